@@ -1,0 +1,97 @@
+#include "app/AppState.h"
+
+#include "app/Settings.h"
+
+namespace app {
+
+bool isPlainName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+std::vector<std::filesystem::path> prepareWorkspace(AppState& state,
+                                                    const std::filesystem::path& exeDir) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> failed;
+    state.Exe_Dir = exeDir;
+    struct Folder {
+        const char* name;
+        fs::path* field;
+    };
+    const Folder folders[] = {{"MASTER", &state.Master_Dir},
+                              {"PROJECTS", &state.Projects_Dir},
+                              {"LANGUAGE", &state.Language_Dir}};
+    for (const Folder& f : folders) {
+        *f.field = exeDir / f.name;
+        std::error_code ec;
+        if (!fs::is_directory(*f.field, ec)) {
+            fs::create_directory(*f.field, ec);
+            if (ec || !fs::is_directory(*f.field)) {
+                failed.push_back(*f.field);
+            }
+        }
+    }
+    return failed;
+}
+
+void Load_Language(AppState& state) {
+    namespace fs = std::filesystem;
+    state.String_Table.Fill_English_Table();
+    std::error_code ec;
+    if (isPlainName(state.Language_Name)) {
+        const fs::path file = state.Language_Dir / (state.Language_Name + ".lng");
+        if (fs::is_regular_file(file, ec)) {
+            state.String_Table.Load_Language_File(file);
+            return;
+        }
+    }
+    state.Language_Name = kDefaultLanguage;
+    const fs::path english = state.Language_Dir / "English.lng";
+    if (fs::is_regular_file(english, ec)) {
+        state.String_Table.Load_Language_File(english);
+    }
+}
+
+void Set_Files(AppState& state) {
+    if (state.Project_Dir.empty()) {
+        state.File_ParGen.clear();
+        state.File_DALI_Access.clear();
+        state.File_DALI2_Access.clear();
+        return;
+    }
+    state.File_ParGen = state.Project_Dir / "ParGen.xml";
+    state.File_DALI_Access = state.Project_Dir / "DALI_Access.xml";
+    state.File_DALI2_Access = state.Project_Dir / "DALI2_Access.xml";
+}
+
+std::vector<std::filesystem::path> startUp(AppState& state, const std::filesystem::path& exeDir) {
+    namespace fs = std::filesystem;
+    state.String_Table = lang::StringTable();
+    auto failed = prepareWorkspace(state, exeDir);
+
+    readSettings(state, state.Exe_Dir / "Tessaron.xml");
+
+    state.Title_Text = kTitleText;
+    state.SW_Code = kSwCode;
+    state.SW_Desc = kSwDesc;
+
+    Load_Language(state);
+
+    // The name is remembered (and saved again) even when its folder is gone; a name that is
+    // not one plain folder name is never turned into a path.
+    state.Project_Dir.clear();
+    std::error_code ec;
+    if (isPlainName(state.Project_Name) &&
+        fs::is_directory(state.Projects_Dir / state.Project_Name, ec)) {
+        state.Project_Dir = state.Projects_Dir / state.Project_Name;
+    }
+    Set_Files(state);
+    state.Read_Back = true;
+    state.Row_Clipboard = dali::RowClipboard();
+    return failed;
+}
+
+} // namespace app

@@ -1,0 +1,93 @@
+#include "app/Settings.h"
+
+#include "platform/AtomicFile.h"
+
+#include <pugixml.hpp>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+// Text of root/group/leaf, or nothing when either element is missing.
+bool leafText(const pugi::xml_node& root, const char* group, const char* leaf,
+              std::string& out) {
+    const pugi::xml_node g = root.child(group);
+    if (!g) {
+        return false;
+    }
+    const pugi::xml_node l = g.child(leaf);
+    if (!l) {
+        return false;
+    }
+    out = l.text().get();
+    return true;
+}
+
+bool flag(const pugi::xml_node& group, const char* leaf) {
+    const pugi::xml_node l = group.child(leaf);
+    return l && std::string_view(l.text().get()) == "1";
+}
+
+} // namespace
+
+void readSettings(AppState& state, const std::filesystem::path& file) {
+    state.Project_Name.clear();
+    state.Last_IP_Address = kDefaultIpAddress;
+    state.Language_Name = kDefaultLanguage;
+    state.Enable_Internet = false;
+    state.Enable_Update = false;
+    state.Enable_Jump_Field_Tables = false;
+    state.Double_Click_Auto_Size = false;
+
+    pugi::xml_document doc;
+    if (!doc.load_file(file.c_str())) {
+        return;
+    }
+    const pugi::xml_node root = doc.first_child();
+
+    std::string text;
+    if (leafText(root, "lastproj", "projectname", text)) {
+        state.Project_Name = text;
+    }
+    if (leafText(root, "lastipadd", "ipaddress", text)) {
+        state.Last_IP_Address = text;
+    }
+    if (leafText(root, "lastlang", "language", text)) {
+        state.Language_Name = text;
+    }
+    if (const pugi::xml_node g = root.child("lastinternet")) {
+        state.Enable_Internet = flag(g, "enable_internet");
+        state.Enable_Update = flag(g, "enable_update");
+        state.Enable_Jump_Field_Tables = flag(g, "enable_jump_field_tables");
+        state.Double_Click_Auto_Size = flag(g, "Double_Click_Auto_Size");
+    }
+}
+
+std::string settingsDocument(const AppState& state) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Conf_Settings");
+    auto leaf = [](pugi::xml_node parent, const char* name, const std::string& value) {
+        parent.append_child(name).text().set(value.c_str());
+    };
+    auto bit = [](bool b) { return std::string(b ? "1" : "0"); };
+    leaf(root.append_child("lastproj"), "projectname", state.Project_Name);
+    leaf(root.append_child("lastipadd"), "ipaddress", state.Last_IP_Address);
+    leaf(root.append_child("lastlang"), "language", state.Language_Name);
+    pugi::xml_node net = root.append_child("lastinternet");
+    leaf(net, "enable_internet", bit(state.Enable_Internet));
+    leaf(net, "enable_update", bit(state.Enable_Update));
+    leaf(net, "enable_jump_field_tables", bit(state.Enable_Jump_Field_Tables));
+    leaf(net, "Double_Click_Auto_Size", bit(state.Double_Click_Auto_Size));
+
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out.str();
+}
+
+bool Save_Setting(const AppState& state, std::string& error) {
+    return platform::writeFileAtomic(state.Exe_Dir / "Tessaron.xml", settingsDocument(state),
+                                     error);
+}
+
+} // namespace app

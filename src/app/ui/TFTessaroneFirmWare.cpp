@@ -1,0 +1,240 @@
+#include "app/ui/TFTessaroneFirmWare.h"
+
+#include "app/Configurations.h"
+#include "app/Settings.h"
+#include "app/ui/TFNew_Project.h"
+#include "app/ui/TFOpenConf.h"
+#include "app/ui/Windows.h"
+#include "lang/AddedTexts.h"
+#include "platform/Process.h"
+#include "ui/Messages.h"
+#include "ui/Style.h"
+#include "ui/Text.h"
+
+#include <BuildSettings.h>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QTimer>
+
+using ui::FlatButton;
+using ui::HotTrack;
+
+namespace {
+
+constexpr int kCommandWidth = 170;
+constexpr int kCommandHeight = 36;
+constexpr int kCommandIcon = 32;
+constexpr int kGlyphSize = 50;
+constexpr int kGlyphIcon = 40;
+
+} // namespace
+
+TFTessaroneFirmWare::TFTessaroneFirmWare(app::AppState& state, Windows& windows)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
+      m_state(state), m_windows(windows) {
+    setObjectName(QStringLiteral("FTessaroneFirmWare"));
+    FormCreate();
+}
+
+void TFTessaroneFirmWare::FormCreate() {
+    // 2. layout first, then the start-up of the state
+    layOut();
+    // Exe_Dir was set by whoever made the state (main: the executable's folder).
+    m_foldersNotCreated = app::startUp(m_state, m_state.Exe_Dir);
+    Timer_Update->stop();
+    if (m_state.Enable_Internet && m_state.Enable_Update) {
+        Timer_Update->start();
+    }
+    setWindowTitle(ui::qs(m_state.Title_Text));
+    ui::setAutoText(L_SW_Code, ui::qs(m_state.SW_Code));
+    ui::setAutoText(L_SW_Desc, ui::qs(m_state.SW_Desc));
+    Set_Lang();
+}
+
+void TFTessaroneFirmWare::layOut() {
+    ui::applyWindowLook(this);
+
+    L_SW_Code = ui::makeLabel(this, QStringLiteral("L_SW_Code"), 16, 8, false, true, 24);
+    L_SW_Desc = ui::makeLabel(this, QStringLiteral("L_SW_Desc"), 16, 42, true, true);
+
+    LL_Update = new QLabel(this);
+    LL_Update->setObjectName(QStringLiteral("LL_Update"));
+    LL_Update->setGeometry(208, 19, 294, 17);
+    LL_Update->setTextFormat(Qt::RichText);
+    LL_Update->setOpenExternalLinks(false);
+    LL_Update->hide();
+
+    auto glyph = [this](const char* name, const char* icon, int left) {
+        auto* b = new FlatButton(this, QString::fromLatin1(name), QString::fromLatin1(icon),
+                                 kGlyphIcon, HotTrack::Yellow);
+        b->setGeometry(left, 8, kGlyphSize, kGlyphSize);
+        b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton { padding-left: 0px; }"));
+        connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
+        return b;
+    };
+    Btn_Info = glyph("Btn_Info", "info", 516);
+    Btn_Opz = glyph("Btn_Opz", "options", 574);
+    Btn_Close = glyph("Btn_Close", "close", 632);
+
+    Shape2 = new QFrame(this);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->setGeometry(80, 70, 348, 36);
+    Shape2->setStyleSheet(QStringLiteral("QFrame#Shape2 { border: 1px solid silver; }"));
+
+    L_Name_Conf = ui::makeLabel(this, QStringLiteral("L_Name_Conf"), 87, 75, false, true);
+    L_Name_Conf_L2 = ui::makeLabel(this, QStringLiteral("L_Name_Conf_L2"), 87, 88, false, true);
+    L_Begin = ui::makeLabel(this, QStringLiteral("L_Begin"), 16, 84, true, true);
+
+    auto command = [this](const char* name, const char* icon, int left, int top) {
+        auto* b = new FlatButton(this, QString::fromLatin1(name), QString::fromLatin1(icon),
+                                 kCommandIcon, HotTrack::SkyBlue);
+        b->setGeometry(left, top, kCommandWidth, kCommandHeight);
+        connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
+        return b;
+    };
+    Btn_New = command("Btn_New", "new", 80, 112);
+    Btn_Open = command("Btn_Open", "open", 258, 112);
+    Btn_Prm_Gen = command("Btn_Prm_Gen", "communication", 80, 156);
+    Btn_DALI_Access = command("Btn_DALI_Access", "dali", 80, 200);
+    Btn_CreateBin = command("Btn_CreateBin", "update", 80, 244);
+
+    // Each step label stands 16 pixels below the top of its buttons; steps 5 to 8 stay hidden.
+    const int stepTops[9] = {0, 112, 156, 200, 244, 0, 0, 0, 0};
+    for (int i = 1; i <= 8; ++i) {
+        L_Step[i] = ui::makeLabel(this, QStringLiteral("L_Step_%1").arg(i), 16,
+                                  stepTops[i] + 16, true, true);
+        if (i > 4) {
+            L_Step[i]->hide();
+        }
+    }
+
+    L_Orvane = ui::makeLabel(this, QStringLiteral("L_Orvane"), 565, L_Step[4]->y(), true, true);
+    L_Orvane->setCursor(Qt::PointingHandCursor);
+    ui::setAutoText(L_Orvane, QString::fromLatin1(build_settings::kWebServer));
+
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(10, Btn_CreateBin->y() + 51, 674, 1);
+    Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { background-color: silver; }"));
+
+    Timer_Update = new QTimer(this);
+    Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
+    Timer_Update->setInterval(60000);
+
+    setFixedSize(694, Btn_CreateBin->y() + 152);
+}
+
+void TFTessaroneFirmWare::setConfigurationLabels() {
+    if (m_state.configurationOpen()) {
+        ui::setAutoText(L_Name_Conf, ui::tr(m_state, 11));
+        ui::setAutoText(L_Name_Conf_L2, ui::qs(m_state.Project_Name));
+    } else {
+        ui::setAutoText(L_Name_Conf, ui::tr(m_state, 9));
+        ui::setAutoText(L_Name_Conf_L2, ui::tr(m_state, 10));
+    }
+}
+
+void TFTessaroneFirmWare::Set_Lang() {
+    ui::setAutoText(L_Begin, ui::tr(m_state, 0));
+    for (int i = 1; i <= 8; ++i) {
+        ui::setAutoText(L_Step[i], ui::tr(m_state, i));
+    }
+    setConfigurationLabels();
+    Btn_Info->setToolTip(ui::tr(m_state, 12));
+    Btn_Opz->setToolTip(ui::tr(m_state, 13));
+    Btn_Close->setToolTip(ui::tr(m_state, 14));
+    Btn_New->setText(ui::tr(m_state, 15));
+    Btn_Open->setText(ui::tr(m_state, 16));
+    Btn_CreateBin->setText(ui::tr(m_state, 17));
+    Btn_Prm_Gen->setText(ui::tr(m_state, 20));
+    Btn_DALI_Access->setText(ui::tr(m_state, 21));
+    Btn_New->setToolTip(ui::tr(m_state, 22));
+    Btn_Open->setToolTip(ui::tr(m_state, 23));
+    Btn_Prm_Gen->setToolTip(ui::tr(m_state, 24));
+    Btn_DALI_Access->setToolTip(ui::tr(m_state, 25));
+    Btn_CreateBin->setToolTip(ui::tr(m_state, 26));
+}
+
+void TFTessaroneFirmWare::Set_Files() { app::Set_Files(m_state); }
+
+void TFTessaroneFirmWare::Btn_Click(QAbstractButton* button) {
+    if (button == Btn_New) {
+        Create_New_Project();
+    } else if (button == Btn_Open) {
+        Open_Project();
+    } else if (button == Btn_Close) {
+        close();
+    } else if (button == Btn_Info) {
+        // the About box joins here
+    } else if (button == Btn_Opz) {
+        // the Software Options dialog joins here
+    } else if (!m_state.configurationOpen()) {
+        ui::Messages::error(this, ui::tr(m_state, 18));
+    } else if (button == Btn_Prm_Gen) {
+        // the Set Communication dialog joins here
+    } else if (button == Btn_DALI_Access) {
+        // the DALI Access dialog joins here
+    } else if (button == Btn_CreateBin) {
+        Update_Device();
+    }
+}
+
+void TFTessaroneFirmWare::Create_New_Project() {
+    if (m_windows.FNew_Project->exec() == QDialog::Accepted) {
+        Set_Files();
+        setConfigurationLabels();
+    }
+}
+
+void TFTessaroneFirmWare::Open_Project() {
+    if (m_windows.FOpenConf->exec() == QDialog::Accepted) {
+        app::openConfiguration(m_state, m_windows.FOpenConf->Name_Conf);
+        setConfigurationLabels();
+        Set_Files();
+    }
+}
+
+void TFTessaroneFirmWare::Update_Device() {
+    // building the images and the update dialog join here
+}
+
+bool TFTessaroneFirmWare::Start_Program(const std::filesystem::path& program,
+                                        const std::vector<std::string>& parameters,
+                                        bool /*hidden*/) {
+    return platform::startProgramAndWait(program, parameters);
+}
+
+bool TFTessaroneFirmWare::Save_Setting() {
+    std::string error;
+    if (app::Save_Setting(m_state, error)) {
+        return true;
+    }
+    ui::Messages::error(this, ui::tr(m_state, lang::added::kSettingsNotSaved) +
+                                  ui::qpath(m_state.Exe_Dir / "Tessaron.xml") +
+                                  ui::tr(m_state, lang::added::kReasonSeparator) +
+                                  ui::qs(error));
+    return false;
+}
+
+void TFTessaroneFirmWare::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_startupReported) {
+        m_startupReported = true;
+        for (const auto& folder : m_foldersNotCreated) {
+            ui::Messages::error(
+                this, ui::tr(m_state, lang::added::kWorkspaceFolderNotCreated) + ui::qpath(folder));
+        }
+    }
+}
+
+void TFTessaroneFirmWare::closeEvent(QCloseEvent* event) {
+    // Whatever closes the window saves the settings, once; closing is never refused.
+    if (!m_saved) {
+        m_saved = true;
+        Save_Setting();
+    }
+    event->accept();
+}

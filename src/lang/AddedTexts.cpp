@@ -1,0 +1,18 @@
+#include "lang/AddedTexts.h"
+
+namespace lang {
+
+namespace {
+
+constexpr EnglishEntry kAdded[] = {
+    // block 0: main window
+    {added::kWorkspaceFolderNotCreated, "Error! This folder of the workspace could not be created: "},
+    {added::kSettingsNotSaved, "Error! The program settings could not be saved to "},
+    {added::kReasonSeparator, " : "},
+};
+
+} // namespace
+
+std::span<const EnglishEntry> addedEntries() { return kAdded; }
+
+} // namespace lang

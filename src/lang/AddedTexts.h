@@ -1,0 +1,18 @@
+#pragma once
+
+#include "lang/EnglishTable.h"
+
+namespace lang {
+
+// Texts this program adds to the built-in table, in unused entries of each window's block.
+std::span<const EnglishEntry> addedEntries();
+
+// Indexes of the added texts, named where the code uses them.
+namespace added {
+// block 0: main window
+inline constexpr int kWorkspaceFolderNotCreated = 41;
+inline constexpr int kSettingsNotSaved = 42;
+inline constexpr int kReasonSeparator = 43;
+} // namespace added
+
+} // namespace lang

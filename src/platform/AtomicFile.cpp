@@ -1,0 +1,92 @@
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string errnoText(int err) { return std::strerror(err); }
+
+} // namespace
+
+bool writeFileAtomic(const std::filesystem::path& target, std::string_view data,
+                     std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        error = errnoText(ENOENT);
+        return false;
+    }
+    if (fs::exists(target, ec) && !fs::is_regular_file(target, ec)) {
+        error = errnoText(EISDIR);
+        return false;
+    }
+    // A write-protected target stays protected: refuse as the plain write would.
+    if (fs::exists(target, ec) && access(target.c_str(), W_OK) != 0) {
+        error = errnoText(errno);
+        return false;
+    }
+
+    std::random_device rd;
+    std::string tmpName = "." + target.filename().string() + ".tmp" + std::to_string(rd());
+    const fs::path tmp = folder / tmpName;
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errnoText(errno);
+        return false;
+    }
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errnoText(errno);
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        error = errnoText(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+        error = errnoText(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool readWholeFile(const std::filesystem::path& path, std::string& data, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = errnoText(errno != 0 ? errno : ENOENT);
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) {
+        error = errnoText(EIO);
+        return false;
+    }
+    data = std::move(ss).str();
+    return true;
+}
+
+} // namespace platform

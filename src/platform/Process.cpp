@@ -1,0 +1,50 @@
+#include "platform/Process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace platform {
+
+bool startProgramAndWait(const std::filesystem::path& program,
+                         const std::vector<std::string>& arguments, int timeoutMs) {
+    std::vector<std::string> args;
+    args.push_back(program.string());
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return true;
+        }
+        if (clock::now() - start >= std::chrono::milliseconds(timeoutMs)) {
+            // Left running: someone still has to collect it when it ends.
+            std::thread([pid] {
+                int st = 0;
+                while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace platform

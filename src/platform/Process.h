@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Starts the program directly (no shell: nothing in the path or the arguments is interpreted)
+// and waits for it, polling every 10 ms; stops waiting after `timeoutMs` and leaves it running.
+// A program still running then is reaped when it ends, so no zombie stays behind.
+// Returns false when the program could not be started.
+bool startProgramAndWait(const std::filesystem::path& program,
+                         const std::vector<std::string>& arguments, int timeoutMs = 150000);
+
+} // namespace platform

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace ui {
+
+// A window that takes its texts from the string table.
+class Translatable {
+public:
+    virtual ~Translatable() = default;
+    // Copies the window's captions, hints, headers and list items from the string table.
+    virtual void Set_Lang() = 0;
+};
+
+// Qt text from a UTF-8 string of the core.
+} // namespace ui

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// One conversion helper per rule; every reader and check uses these.
+namespace util {
+
+// An integer as a person types one: decimal digits with an optional leading "-", within
+// 32 bits. Blanks, "+", hexadecimal, fractions or trailing characters make it not an integer.
+std::optional<int> parseInt(std::string_view text);
+
+// parseInt, with `fallback` for text that is not an integer.
+int toIntOr(std::string_view text, int fallback);
+
+// parseInt, with -1 for text that is not an integer.
+inline int toIntOrMinus1(std::string_view text) { return toIntOr(text, -1); }
+
+// Text without blanks and control characters (code 0 to 32) at both ends.
+std::string trimmed(std::string_view text);
+
+// Upper case of the ASCII letters a to z; other characters unchanged.
+std::string toUpperAscii(std::string_view text);
+
+// Equal when only the case of the ASCII letters a to z differs.
+bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
+
+// The low 8 bits of a value.
+inline unsigned char low8(int value) { return static_cast<unsigned char>(value & 0xFF); }
+
+} // namespace util

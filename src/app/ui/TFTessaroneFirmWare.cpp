@@ -114,6 +114,10 @@ void TFTessaroneFirmWare::layOut() {
     L_Orvane = ui::makeLabel(this, QStringLiteral("L_Orvane"), 565, L_Step[4]->y(), true, true);
     L_Orvane->setCursor(Qt::PointingHandCursor);
     ui::setAutoText(L_Orvane, QString::fromLatin1(build_settings::kWebServer));
+    // A longer address than the window was drawn for moves left instead of being cut off.
+    if (L_Orvane->x() + L_Orvane->width() > 694 - 8) {
+        L_Orvane->move(694 - 8 - L_Orvane->width(), L_Orvane->y());
+    }
 
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));

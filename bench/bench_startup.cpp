@@ -29,7 +29,9 @@ void waitUntilExposed(QWidget& w) {
     QCoreApplication::processEvents();
 }
 
-std::filesystem::path selfPath() { return std::filesystem::read_symlink("/proc/self/exe"); }
+std::filesystem::path selfPath() {
+    return std::filesystem::read_symlink("/proc/self/exe");
+}
 
 // Runs one child to its first shown window; returns seconds, sets peak resident KiB.
 double runChild(const char* mode, const std::filesystem::path& workspace, long& peakKiB) {

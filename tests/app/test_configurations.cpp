@@ -36,10 +36,10 @@ TEST_F(ConfigurationsTest, RefusesNamesWithTheirMessage) {
         std::string name;
         int message;
     };
-    const Case cases[] = {{"", 107},        {"Plant1", 106},   {"?", 105},     {"a:b", 105},
-                          {"..\\Other", 105}, {"A/B", 105},     {".", 105},     {"..", 105},
-                          {"x<y", 105},     {"x|y", 105},      {"x*", 105},    {"tab\there", 105},
-                          {"q\"", 105},     {"x>y", 105}};
+    const Case cases[] = {{"", 107},          {"Plant1", 106}, {"?", 105},  {"a:b", 105},
+                          {"..\\Other", 105}, {"A/B", 105},    {".", 105},  {"..", 105},
+                          {"x<y", 105},       {"x|y", 105},    {"x*", 105}, {"tab\there", 105},
+                          {"q\"", 105},       {"x>y", 105}};
     for (const Case& c : cases) {
         state.Project_Dir.clear();
         EXPECT_EQ(app::createConfiguration(state, c.name), c.message) << "'" << c.name << "'";

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-
 using testing_support::readFile;
 using testing_support::TempDir;
 using testing_support::writeFile;

@@ -24,8 +24,7 @@ TEST(CliLangTemplate, PrintsTheWholeEnglishTable) {
     const std::string out = run(std::string(TESSARON_CLI_PATH) + " lang-template", code);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(out, lang::englishTemplate());
-    EXPECT_NE(out.find("STR9 = \xC2\xB6None Configuration Opened \xC2\xB6\r\n"),
-              std::string::npos);
+    EXPECT_NE(out.find("STR9 = \xC2\xB6None Configuration Opened \xC2\xB6\r\n"), std::string::npos);
     EXPECT_NE(out.find("STR2799 = \xC2\xB6 \xC2\xB6\r\n"), std::string::npos);
 }
 

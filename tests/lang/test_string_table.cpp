@@ -44,8 +44,7 @@ struct LineCase {
     const char* expected; // nullptr: the entry keeps its English text
 };
 
-class LanguageLineTest : public LanguageFileTest,
-                         public ::testing::WithParamInterface<LineCase> {};
+class LanguageLineTest : public LanguageFileTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(LanguageLineTest, AppliesTheLineAsTheLoaderRulesSay) {
     const LineCase& c = GetParam();
@@ -61,25 +60,26 @@ TEST_P(LanguageLineTest, AppliesTheLineAsTheLoaderRulesSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, LanguageLineTest,
-    ::testing::Values(
-        LineCase{"STR12 = Hello", 12, "Hello"},
-        // the character before "=" is dropped whatever it is: here the digit 2
-        LineCase{"STR12=Hello", 1, "Hello"}, LineCase{"STR12=Hello", 12, nullptr},
-        LineCase{"STR12  =  Hello", 12, "Hello"}, LineCase{"STR2799 = x", 2799, "x"},
-        LineCase{"STR2800 = x", 2799, nullptr}, LineCase{"STR-1 = x", 0, nullptr},
-        LineCase{"STR11 = \xC2\xB6Opened Configuration of the Converter : \xC2\xB6", 11,
-                 "Opened Configuration of the Converter : "},
-        LineCase{"STR11 = Opened Configuration of the Converter : ", 11,
-                 "Opened Configuration of the Converter :"},
-        LineCase{"STR20 = Set Communication /#/ main window step 2", 20, "Set Communication"},
-        LineCase{"STR20 = A\xC2\xB6"
-                 "B",
-                 20, "A"},
-        LineCase{"STR5 = /#/ spare", 5, ""}, LineCase{"STR5 =", 5, nullptr},
-        LineCase{"   STR13 = Opzioni  ", 13, "Opzioni"}, LineCase{"str13 = x", 13, nullptr},
-        LineCase{"STR13 x", 13, nullptr}, LineCase{"STRab = x", 0, nullptr},
-        LineCase{"XSTR13 = x", 13, nullptr}, LineCase{"STR = x", 0, nullptr},
-        LineCase{"STR317 = \xC2\xB6 a \xC2\xB6 /#/ blanks kept", 317, " a "}));
+    ::testing::Values(LineCase{"STR12 = Hello", 12, "Hello"},
+                      // the character before "=" is dropped whatever it is: here the digit 2
+                      LineCase{"STR12=Hello", 1, "Hello"}, LineCase{"STR12=Hello", 12, nullptr},
+                      LineCase{"STR12  =  Hello", 12, "Hello"}, LineCase{"STR2799 = x", 2799, "x"},
+                      LineCase{"STR2800 = x", 2799, nullptr}, LineCase{"STR-1 = x", 0, nullptr},
+                      LineCase{"STR11 = \xC2\xB6Opened Configuration of the Converter : \xC2\xB6",
+                               11, "Opened Configuration of the Converter : "},
+                      LineCase{"STR11 = Opened Configuration of the Converter : ", 11,
+                               "Opened Configuration of the Converter :"},
+                      LineCase{"STR20 = Set Communication /#/ main window step 2", 20,
+                               "Set Communication"},
+                      LineCase{"STR20 = A\xC2\xB6"
+                               "B",
+                               20, "A"},
+                      LineCase{"STR5 = /#/ spare", 5, ""}, LineCase{"STR5 =", 5, nullptr},
+                      LineCase{"   STR13 = Opzioni  ", 13, "Opzioni"},
+                      LineCase{"str13 = x", 13, nullptr}, LineCase{"STR13 x", 13, nullptr},
+                      LineCase{"STRab = x", 0, nullptr}, LineCase{"XSTR13 = x", 13, nullptr},
+                      LineCase{"STR = x", 0, nullptr},
+                      LineCase{"STR317 = \xC2\xB6 a \xC2\xB6 /#/ blanks kept", 317, " a "}));
 
 TEST_F(LanguageFileTest, LaterLineWinsAndLineEndingsOfEveryKindSplit) {
     load("STR20 = First\rSTR21 = Second\nSTR20 = Third\r\nSTR22 = Fourth");
@@ -105,9 +105,18 @@ TEST_F(LanguageFileTest, ReadsEachEncoding) {
         return out;
     };
     const Case cases[] = {
-        {"utf-8 with mark", "\xEF\xBB\xBFSTR13 = Gr\xC3\xBC\xC3\x9F" "e", "Grüße"},
-        {"utf-8 without mark", "STR13 = \xC3\x9C" "bersicht", "Übersicht"},
-        {"windows-1252", "STR13 = Gr\xFC\xDF" "e \x80", "Grüße €"},
+        {"utf-8 with mark",
+         "\xEF\xBB\xBFSTR13 = Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "Grüße"},
+        {"utf-8 without mark",
+         "STR13 = \xC3\x9C"
+         "bersicht",
+         "Übersicht"},
+        {"windows-1252",
+         "STR13 = Gr\xFC\xDF"
+         "e \x80",
+         "Grüße €"},
         {"utf-16 le", utf16(u"STR13 = Zoë \u20AC", false), "Zoë €"},
         {"utf-16 be", utf16(u"STR13 = Zoë \u20AC", true), "Zoë €"},
     };

@@ -52,9 +52,9 @@ TEST_F(MainWindowTest, LaysOutTheFourStepsAsDesigned) {
         QRect rect;
     };
     const Place buttons[] = {
-        {"Btn_Info", {516, 8, 50, 50}},         {"Btn_Opz", {574, 8, 50, 50}},
-        {"Btn_Close", {632, 8, 50, 50}},        {"Btn_New", {80, 112, 170, 36}},
-        {"Btn_Open", {258, 112, 170, 36}},      {"Btn_Prm_Gen", {80, 156, 170, 36}},
+        {"Btn_Info", {516, 8, 50, 50}},          {"Btn_Opz", {574, 8, 50, 50}},
+        {"Btn_Close", {632, 8, 50, 50}},         {"Btn_New", {80, 112, 170, 36}},
+        {"Btn_Open", {258, 112, 170, 36}},       {"Btn_Prm_Gen", {80, 156, 170, 36}},
         {"Btn_DALI_Access", {80, 200, 170, 36}}, {"Btn_CreateBin", {80, 244, 170, 36}},
     };
     for (const Place& p : buttons) {
@@ -67,9 +67,12 @@ TEST_F(MainWindowTest, LaysOutTheFourStepsAsDesigned) {
         const char* name;
         QPoint pos;
         const char* text;
-    } labels[] = {{"L_Begin", {16, 84}, "Begin"},   {"L_Step_1", {16, 128}, "Step 1"},
-                  {"L_Step_2", {16, 172}, "Step 2"}, {"L_Step_3", {16, 216}, "Step 3"},
-                  {"L_Step_4", {16, 260}, "Step 4"}, {"L_SW_Code", {16, 8}, "SW40217"},
+    } labels[] = {{"L_Begin", {16, 84}, "Begin"},
+                  {"L_Step_1", {16, 128}, "Step 1"},
+                  {"L_Step_2", {16, 172}, "Step 2"},
+                  {"L_Step_3", {16, 216}, "Step 3"},
+                  {"L_Step_4", {16, 260}, "Step 4"},
+                  {"L_SW_Code", {16, 8}, "SW40217"},
                   {"L_SW_Desc", {16, 42}, "DALI / Modbus Slave - Converter"}};
     for (const auto& l : labels) {
         auto* w = child<QLabel>(&main(), l.name);
@@ -157,8 +160,7 @@ TEST_F(MainWindowTest, OpenPreselectsTheCurrentConfigurationIgnoringCase) {
 TEST_F(MainWindowTest, OpeningAnEmptyProjectsFolderLeavesNoConfigurationOpen) {
     start();
     testing_support::whenModalShown([&](QWidget*) {
-        QTest::mouseClick(child<QPushButton>(windows->FOpenConf.get(), "Btn_OK"),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(windows->FOpenConf.get(), "Btn_OK"), Qt::LeftButton);
     });
     click("Btn_Open");
     EXPECT_TRUE(state->Project_Dir.empty());
@@ -189,8 +191,8 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReported) {
     fs::create_directories(workspace / "Tessaron.xml" / "blocker");
     main().close();
     ASSERT_EQ(Messages::shown().size(), 1);
-    EXPECT_TRUE(Messages::shown()[0].text.startsWith(
-        "Error! The program settings could not be saved to "));
+    EXPECT_TRUE(
+        Messages::shown()[0].text.startsWith("Error! The program settings could not be saved to "));
 }
 
 } // namespace

@@ -1,0 +1,5 @@
+#include "CheckDali.h"
+
+int checkDali(const std::filesystem::path&) {
+    return -1;
+}

@@ -1,5 +1,6 @@
 #include "dali/DaliDocuments.h"
 
+#include "dali/DaliFields.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
 #include "platform/AtomicFile.h"
@@ -101,6 +102,42 @@ void setAttr(pugi::xml_node& row, const char* name, const std::string& value) {
     row.append_attribute(name).set_value(value.c_str());
 }
 
+// The i-th child element of `section` fills table row i; rows beyond the table are ignored.
+template <typename Table, typename Fields, typename First>
+void readRows(const pugi::xml_node& section, Table& table, const Fields& textFields, First first) {
+    std::size_t i = 0;
+    for (const pugi::xml_node row : section.children()) {
+        if (row.type() != pugi::node_element) {
+            continue;
+        }
+        if (i == table.size()) {
+            break;
+        }
+        auto& values = table[i++];
+        RowReader get(row);
+        first(get, values);
+        for (const auto& field : textFields) {
+            get(field.attribute, values.*field.member);
+        }
+    }
+}
+
+// One `row` per table row down to the first whose `key` cell, trimmed, is empty.
+template <typename Table, typename Key, typename Fields, typename First>
+void writeRows(pugi::xml_node section, const Table& table, Key key, const Fields& textFields,
+               First first) {
+    for (const auto& values : table) {
+        if (util::trimmed(values.*key).empty()) {
+            break;
+        }
+        pugi::xml_node row = section.append_child("row");
+        first(row, values);
+        for (const auto& field : textFields) {
+            setAttr(row, field.attribute, values.*field.member);
+        }
+    }
+}
+
 std::string pathText(const std::filesystem::path& file) {
     const std::u8string u8 = file.u8string();
     return std::string(u8.begin(), u8.end());
@@ -162,49 +199,12 @@ std::optional<DocumentError> readDali2Access(const std::filesystem::path& file,
         return error;
     }
     const pugi::xml_node root = doc.child("DALI2_Access");
-
-    std::size_t i = 0;
-    for (const pugi::xml_node row : root.child("DALI2_Functions_Rules").children()) {
-        if (row.type() != pugi::node_element) {
-            continue;
-        }
-        if (i == functions.size()) {
-            break;
-        }
-        FunctionRow& f = functions[i++];
-        RowReader get(row);
-        get("Function", f.function);
-        get("Condition", f.condition);
-        get("Value", f.value);
-        get("Channel", f.channel);
-        get("Val", f.val);
-        get("Next_Function", f.nextFunction);
-        get("Mnemonic", f.mnemonic);
-    }
-
-    i = 0;
-    for (const pugi::xml_node row : root.child("DALI2_SetAccess_Rules").children()) {
-        if (row.type() != pugi::node_element) {
-            continue;
-        }
-        if (i == rules.size()) {
-            break;
-        }
-        RuleRow& r = rules[i++];
-        RowReader get(row);
-        r.enable = std::string_view(get.value("Enable")) != "N";
-        get("DeviceSensor", r.deviceSensor);
-        get("Type", r.type);
-        get("ChannelNumber", r.channelNumber);
-        get("Instance", r.instance);
-        get("Command", r.command);
-        get("TimeSend", r.timeSend);
-        get("TimeOut", r.timeOut);
-        get("Function", r.function);
-        get("Position", r.position);
-        get("NumBytes", r.numBytes);
-        get("Mnemonic", r.mnemonic);
-    }
+    readRows(root.child("DALI2_Functions_Rules"), functions, fields::kFunction,
+             [](RowReader&, FunctionRow&) {});
+    readRows(root.child("DALI2_SetAccess_Rules"), rules, fields::kRule,
+             [](RowReader& get, RuleRow& r) {
+                 r.enable = std::string_view(get.value("Enable")) != "N";
+             });
     return std::nullopt;
 }
 
@@ -234,40 +234,12 @@ std::string dali2AccessXml(const FunctionTable& functions, const RuleTable& rule
     pugi::xml_node root = newDocument(doc, "DALI2_Access");
 
     // Each table ends at its first row without a Function / Dev/Sen.
-    pugi::xml_node fs = root.append_child("DALI2_Functions_Rules");
-    for (const FunctionRow& f : functions) {
-        if (util::trimmed(f.function).empty()) {
-            break;
-        }
-        pugi::xml_node row = fs.append_child("row");
-        setAttr(row, "Function", f.function);
-        setAttr(row, "Condition", f.condition);
-        setAttr(row, "Value", f.value);
-        setAttr(row, "Channel", f.channel);
-        setAttr(row, "Val", f.val);
-        setAttr(row, "Next_Function", f.nextFunction);
-        setAttr(row, "Mnemonic", f.mnemonic);
-    }
-
-    pugi::xml_node rs = root.append_child("DALI2_SetAccess_Rules");
-    for (const RuleRow& r : rules) {
-        if (util::trimmed(r.deviceSensor).empty()) {
-            break;
-        }
-        pugi::xml_node row = rs.append_child("row");
-        setAttr(row, "Enable", r.enable ? "Y" : "N");
-        setAttr(row, "DeviceSensor", r.deviceSensor);
-        setAttr(row, "Type", r.type);
-        setAttr(row, "ChannelNumber", r.channelNumber);
-        setAttr(row, "Instance", r.instance);
-        setAttr(row, "Command", r.command);
-        setAttr(row, "TimeSend", r.timeSend);
-        setAttr(row, "TimeOut", r.timeOut);
-        setAttr(row, "Function", r.function);
-        setAttr(row, "Position", r.position);
-        setAttr(row, "NumBytes", r.numBytes);
-        setAttr(row, "Mnemonic", r.mnemonic);
-    }
+    writeRows(root.append_child("DALI2_Functions_Rules"), functions, &FunctionRow::function,
+              fields::kFunction, [](pugi::xml_node&, const FunctionRow&) {});
+    writeRows(root.append_child("DALI2_SetAccess_Rules"), rules, &RuleRow::deviceSensor,
+              fields::kRule, [](pugi::xml_node& row, const RuleRow& r) {
+                  setAttr(row, "Enable", r.enable ? "Y" : "N");
+              });
     return save(doc);
 }
 

@@ -115,6 +115,18 @@ TEST_F(DaliDocuments, RootNameIsNotExaminedAndDeclarationCommentsIndentationAreS
     EXPECT_EQ(v->functions[0], dali::FunctionRow{}); // missing section: empty
 }
 
+TEST_F(DaliDocuments, DocumentsWithoutElementsReadAsEmpty) {
+    writeFile(daliFile(), "");
+    writeFile(dali2File(), "<!--SW_VERSION = 1.400-->");
+    const auto v = readBack();
+    EXPECT_EQ(v->devices[0], dali::DeviceRow{});
+    EXPECT_EQ(v->rules[0], dali::RuleRow{});
+
+    writeFile(daliFile(), "not a document");
+    dali::DeviceTable devices;
+    EXPECT_TRUE(dali::readDaliAccess(daliFile(), devices));
+}
+
 TEST_F(DaliDocuments, RuleEnableIsUntickedOnlyByExactN) {
     writeRules("", "<row Enable=\"N\" DeviceSensor=\"Device\"/><row Enable=\"n\"/>"
                    "<row/><row Enable=\"Y\" Mnemonic=\"x\"/>");

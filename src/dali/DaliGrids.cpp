@@ -94,7 +94,9 @@ bool isY(const std::string& cell) {
     return util::toUpperAscii(util::trimmed(cell)) == "Y";
 }
 
-char yesNo(bool on) { return on ? 'Y' : 'N'; }
+char yesNo(bool on) {
+    return on ? 'Y' : 'N';
+}
 
 void setFlagCell(Grid& grid, int row, int col, bool on) {
     Cell& cell = grid.cell(row, col);

@@ -5,12 +5,11 @@
 
 namespace dali {
 
-// One copied table row, shared by every editing table for the whole run.
+// The one copied table row, shared by every editing table for the whole run. Whether a table
+// has copied a row is kept by its dialog; only the number of texts is compared on paste.
 struct RowClipboard {
-    bool filled = false;
-    std::vector<std::string> cells;  // cell texts, column 1 onwards
-    std::vector<bool> readOnlyMarks; // per column, the read-only mark of a check-box grid
-    int sourceColumns = 0;           // column count of the table it was copied from
+    std::vector<std::string> texts; // one per data column of the row last copied
+    std::vector<bool> marks;        // per data column: the value came from a check box
 };
 
 } // namespace dali

@@ -1,0 +1,290 @@
+#include "dali/DaliDocuments.h"
+
+#include "dali/DaliFields.h"
+#include "lang/AddedTexts.h"
+#include "lang/StringTable.h"
+#include "platform/AtomicFile.h"
+#include "util/Convert.h"
+
+#include <algorithm>
+#include <pugixml.hpp>
+#include <string_view>
+#include <unordered_map>
+
+namespace dali {
+
+namespace {
+
+constexpr const char* kVersionComment = "SW_VERSION = 1.400";
+
+// Recall levels a reader keeps; any other text reads as "None".
+constexpr std::string_view kRecallMinMax = "Recall Min-Max Level for Switch";
+constexpr std::string_view kRecallOld = "Recall Old Value Level for Switch";
+
+// Loads an existing document. A missing file is no error and gives false with no error.
+bool loadDocument(const std::filesystem::path& file, pugi::xml_document& doc, std::string& data,
+                  std::optional<DocumentError>& error) {
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(file, ec);
+    if (ec || !exists) {
+        return false;
+    }
+    std::string reason;
+    if (!platform::readWholeFile(file, data, reason)) {
+        error = DocumentError{file, reason};
+        return false;
+    }
+    // A document without any element (empty, or only a comment) is no error: its tables read
+    // as empty. Stray text is still reported.
+    const std::size_t bom = data.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const std::size_t first = data.find_first_not_of(" \t\r\n", bom);
+    const bool markupOnly = first == std::string::npos || data[first] == '<';
+    const pugi::xml_parse_result result = doc.load_buffer_inplace(data.data(), data.size());
+    if (!result && !(result.status == pugi::status_no_document_element && markupOnly)) {
+        error = DocumentError{file, std::string(result.description()) + " (byte " +
+                                        std::to_string(result.offset) + ")"};
+        doc.reset();
+        return false;
+    }
+    return true;
+}
+
+// A flag element of DALI_Access.xml is set only by the exact text "1".
+bool isOne(const pugi::xml_node& node) {
+    return node && std::string_view(node.text().get()) == "1";
+}
+
+// Reads a row's attributes by name into cells; a missing one leaves its cell blank. The search
+// starts after the attribute found last, so a row in write order costs one comparison each.
+class RowReader {
+public:
+    explicit RowReader(const pugi::xml_node& row) : m_row(row) {}
+    void operator()(const char* name, std::string& cell) {
+        const pugi::xml_attribute a = m_row.attribute(name, m_hint);
+        if (a) {
+            cell.assign(a.value());
+        } else {
+            cell.clear();
+        }
+    }
+    const char* value(const char* name) {
+        const pugi::xml_attribute a = m_row.attribute(name, m_hint);
+        return a.value();
+    }
+
+private:
+    pugi::xml_node m_row;
+    pugi::xml_attribute m_hint;
+};
+
+// "1" when the cell, trimmed and in upper case, is "Y".
+const char* flagOf(const std::string& cell) {
+    return util::toUpperAscii(util::trimmed(cell)) == "Y" ? "1" : "0";
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, std::size_t size) override {
+        out.append(static_cast<const char*>(data), size);
+    }
+};
+
+// No declaration, no indentation, UTF-8; control characters in attributes are escaped by
+// pugixml (&#10; and so on), so line breaks survive reading.
+std::string save(const pugi::xml_document& doc) {
+    StringWriter writer;
+    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return std::move(writer.out);
+}
+
+pugi::xml_node newDocument(pugi::xml_document& doc, const char* rootName) {
+    pugi::xml_node root = doc.append_child(rootName);
+    doc.append_child(pugi::node_comment).set_value(kVersionComment);
+    return root;
+}
+
+void setAttr(pugi::xml_node& row, const char* name, const std::string& value) {
+    row.append_attribute(name).set_value(value.c_str());
+}
+
+// The i-th child element of `section` fills table row i; rows beyond the table are ignored.
+template <typename Table, typename Fields, typename First>
+void readRows(const pugi::xml_node& section, Table& table, const Fields& textFields, First first) {
+    std::size_t i = 0;
+    for (const pugi::xml_node row : section.children()) {
+        if (row.type() != pugi::node_element) {
+            continue;
+        }
+        if (i == table.size()) {
+            break;
+        }
+        auto& values = table[i++];
+        RowReader get(row);
+        first(get, values);
+        for (const auto& field : textFields) {
+            get(field.attribute, values.*field.member);
+        }
+    }
+}
+
+// One `row` per table row down to the first whose `key` cell, trimmed, is empty.
+template <typename Table, typename Key, typename Fields, typename First>
+void writeRows(pugi::xml_node section, const Table& table, Key key, const Fields& textFields,
+               First first) {
+    for (const auto& values : table) {
+        if (util::trimmed(values.*key).empty()) {
+            break;
+        }
+        pugi::xml_node row = section.append_child("row");
+        first(row, values);
+        for (const auto& field : textFields) {
+            setAttr(row, field.attribute, values.*field.member);
+        }
+    }
+}
+
+std::string pathText(const std::filesystem::path& file) {
+    const std::u8string u8 = file.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+} // namespace
+
+std::optional<DocumentError> readDaliAccess(const std::filesystem::path& file, DeviceTable& out) {
+    std::fill(out.begin(), out.end(), DeviceRow{});
+    pugi::xml_document doc;
+    std::string data; // parsed in place: must outlive doc's use
+    std::optional<DocumentError> error;
+    if (!loadDocument(file, doc, data, error)) {
+        return error;
+    }
+    // The first top-level node is the root whatever its name (declarations and comments are
+    // not nodes with the default parse flags).
+    const pugi::xml_node root = doc.first_child();
+    if (!root) {
+        return std::nullopt;
+    }
+    // One pass over the children instead of 192 searches; of two with a name the first counts.
+    std::unordered_map<std::string_view, pugi::xml_node> children;
+    for (const pugi::xml_node child : root.children()) {
+        if (child.type() == pugi::node_element) {
+            children.try_emplace(child.name(), child);
+        }
+    }
+    const auto child = [&children](const std::string& name) {
+        const auto it = children.find(name);
+        return it == children.end() ? pugi::xml_node() : it->second;
+    };
+    for (int n = 0; n < kDeviceCount; ++n) {
+        const std::string base = "DALI_ID_DEVICE_" + std::to_string(n);
+        DeviceRow& device = out[static_cast<std::size_t>(n)];
+        const pugi::xml_node enable = child(base);
+        device.enable.assign(1, isOne(enable) ? 'Y' : 'N');
+        if (const pugi::xml_node minMax = child(base + "_MIN_MAN_VALUE")) {
+            device.minMax.assign(1, isOne(minMax) ? 'Y' : 'N');
+        }
+        if (const pugi::xml_node recall = child(base + "_RECALL_LEVEL")) {
+            const std::string_view text = recall.text().get();
+            device.recallLevel =
+                text == kRecallMinMax || text == kRecallOld ? std::string(text) : "None";
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DocumentError> readDali2Access(const std::filesystem::path& file,
+                                             FunctionTable& functions, RuleTable& rules) {
+    // Emptied in place: the tables are large.
+    std::fill(functions.begin(), functions.end(), FunctionRow{});
+    std::fill(rules.begin(), rules.end(), RuleRow{});
+    pugi::xml_document doc;
+    std::string data; // parsed in place: must outlive doc's use
+    std::optional<DocumentError> error;
+    if (!loadDocument(file, doc, data, error)) {
+        return error;
+    }
+    const pugi::xml_node root = doc.child("DALI2_Access");
+    readRows(root.child("DALI2_Functions_Rules"), functions, fields::kFunction,
+             [](RowReader&, FunctionRow&) {});
+    readRows(root.child("DALI2_SetAccess_Rules"), rules, fields::kRule,
+             [](RowReader& get, RuleRow& r) {
+                 r.enable = std::string_view(get.value("Enable")) != "N";
+             });
+    return std::nullopt;
+}
+
+ReadReport readDaliDocuments(const std::filesystem::path& daliAccessFile,
+                             const std::filesystem::path& dali2AccessFile, DaliAccessValues& out) {
+    ReadReport report;
+    report.daliAccess = readDaliAccess(daliAccessFile, out.devices);
+    report.dali2Access = readDali2Access(dali2AccessFile, out.functions, out.rules);
+    return report;
+}
+
+std::string daliAccessXml(const DeviceTable& devices) {
+    pugi::xml_document doc;
+    pugi::xml_node root = newDocument(doc, "DALI_Access");
+    for (int n = 0; n < kDeviceCount; ++n) {
+        const DeviceRow& device = devices[static_cast<std::size_t>(n)];
+        const std::string base = "DALI_ID_DEVICE_" + std::to_string(n);
+        root.append_child(base.c_str()).text().set(flagOf(device.enable));
+        root.append_child((base + "_MIN_MAN_VALUE").c_str()).text().set(flagOf(device.minMax));
+        root.append_child((base + "_RECALL_LEVEL").c_str()).text().set(device.recallLevel.c_str());
+    }
+    return save(doc);
+}
+
+std::string dali2AccessXml(const FunctionTable& functions, const RuleTable& rules) {
+    pugi::xml_document doc;
+    pugi::xml_node root = newDocument(doc, "DALI2_Access");
+
+    // Each table ends at its first row without a Function / Dev/Sen.
+    writeRows(root.append_child("DALI2_Functions_Rules"), functions, &FunctionRow::function,
+              fields::kFunction, [](pugi::xml_node&, const FunctionRow&) {});
+    writeRows(root.append_child("DALI2_SetAccess_Rules"), rules, &RuleRow::deviceSensor,
+              fields::kRule, [](pugi::xml_node& row, const RuleRow& r) {
+                  setAttr(row, "Enable", r.enable ? "Y" : "N");
+              });
+    return save(doc);
+}
+
+WriteReport writeDaliDocuments(const std::filesystem::path& daliAccessFile,
+                               const std::filesystem::path& dali2AccessFile,
+                               const DaliAccessValues& values) {
+    WriteReport report;
+    std::string reason;
+    if (!platform::writeFileAtomic(daliAccessFile, daliAccessXml(values.devices), reason)) {
+        report.error = DocumentError{daliAccessFile, reason};
+        return report;
+    }
+    report.firstWritten = true;
+    if (!platform::writeFileAtomic(dali2AccessFile, dali2AccessXml(values.functions, values.rules),
+                                   reason)) {
+        report.error = DocumentError{dali2AccessFile, reason};
+    }
+    return report;
+}
+
+std::string readErrorText(const lang::StringTable& table, const DocumentError& error) {
+    return table.text(lang::added::kDaliDocumentNotRead) + pathText(error.file) +
+           table.text(lang::added::kReasonSeparator) + error.reason;
+}
+
+std::string dialogReadErrorText(const lang::StringTable& table, const DocumentError& error) {
+    return readErrorText(table, error) + "\n" + table.text(lang::added::kDaliDefaultsShown);
+}
+
+std::string writeErrorText(const lang::StringTable& table, const WriteReport& report) {
+    if (!report.error) {
+        return {};
+    }
+    std::string text = table.text(lang::added::kDaliDocumentNotSaved) +
+                       pathText(report.error->file) + table.text(lang::added::kReasonSeparator) +
+                       report.error->reason;
+    if (report.firstWritten) {
+        text += "\n" + table.text(lang::added::kDaliFirstSavedOnly);
+    }
+    return text;
+}
+
+} // namespace dali

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace lang {
+class StringTable;
+}
+
+namespace dali {
+
+inline constexpr int kDeviceCount = 64;
+inline constexpr int kFunctionRows = 250;
+inline constexpr int kRuleRows = 256;
+
+// One device of DALI_Access.xml as the device table shows it.
+struct DeviceRow {
+    std::string enable = "N"; // "Y" / "N"
+    std::string minMax = "N"; // "Y" / "N"
+    std::string recallLevel = "None";
+    friend bool operator==(const DeviceRow&, const DeviceRow&) = default;
+};
+
+// One Functions row: the cell texts as they stand, untrimmed. An empty row is blank.
+struct FunctionRow {
+    std::string function;
+    std::string condition;
+    std::string value; // Event / Value
+    std::string channel;
+    std::string val; // Brightness
+    std::string nextFunction;
+    std::string mnemonic;
+    friend bool operator==(const FunctionRow&, const FunctionRow&) = default;
+};
+
+// One Set Access rule row: the check box and the cell texts as they stand. An empty row is
+// blank with its check box ticked.
+struct RuleRow {
+    bool enable = true;
+    std::string deviceSensor;
+    std::string type;
+    std::string channelNumber;
+    std::string instance;
+    std::string command;
+    std::string timeSend;
+    std::string timeOut;
+    std::string function;
+    std::string position;
+    std::string numBytes;
+    std::string mnemonic;
+    friend bool operator==(const RuleRow&, const RuleRow&) = default;
+};
+
+using DeviceTable = std::array<DeviceRow, kDeviceCount>;
+using FunctionTable = std::array<FunctionRow, kFunctionRows>;
+using RuleTable = std::array<RuleRow, kRuleRows>;
+
+// Everything the DALI Access dialog edits: DALI_Access.xml (devices) and DALI2_Access.xml.
+struct DaliAccessValues {
+    DeviceTable devices;
+    FunctionTable functions;
+    RuleTable rules;
+};
+
+// A document that could not be read or written, and why.
+struct DocumentError {
+    std::filesystem::path file;
+    std::string reason;
+};
+
+// Reading for the dialog. `out` first takes the defaults; a missing file leaves them and is no
+// error. A file that exists but cannot be read or is not well-formed XML leaves the defaults
+// and returns the error.
+std::optional<DocumentError> readDaliAccess(const std::filesystem::path& file, DeviceTable& out);
+std::optional<DocumentError> readDali2Access(const std::filesystem::path& file,
+                                             FunctionTable& functions, RuleTable& rules);
+
+// Both documents into `out`; the errors of the two, DALI_Access.xml first.
+struct ReadReport {
+    std::optional<DocumentError> daliAccess;
+    std::optional<DocumentError> dali2Access;
+    bool ok() const { return !daliAccess && !dali2Access; }
+};
+ReadReport readDaliDocuments(const std::filesystem::path& daliAccessFile,
+                             const std::filesystem::path& dali2AccessFile, DaliAccessValues& out);
+
+// The documents' texts as they are written (UTF-8, no declaration, no indentation).
+std::string daliAccessXml(const DeviceTable& devices);
+std::string dali2AccessXml(const FunctionTable& functions, const RuleTable& rules);
+
+// Replaces both files whole and atomically, DALI_Access.xml first; DALI2_Access.xml is not
+// attempted when the first fails. `firstWritten` tells whether DALI_Access.xml holds the new
+// content when the second failed.
+struct WriteReport {
+    std::optional<DocumentError> error;
+    bool firstWritten = false;
+    bool ok() const { return !error; }
+};
+WriteReport writeDaliDocuments(const std::filesystem::path& daliAccessFile,
+                               const std::filesystem::path& dali2AccessFile,
+                               const DaliAccessValues& values);
+
+// The user's message for a read error: the file and the parser's reason.
+std::string readErrorText(const lang::StringTable& table, const DocumentError& error);
+// The same, telling that the dialog shows that document's defaults and OK would replace it.
+std::string dialogReadErrorText(const lang::StringTable& table, const DocumentError& error);
+// The user's message for a failed save.
+std::string writeErrorText(const lang::StringTable& table, const WriteReport& report);
+
+} // namespace dali

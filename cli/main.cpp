@@ -1,4 +1,5 @@
 // tessaron-cli: the configurator's headless commands.
+#include "CheckCommand.h"
 #include "lang/StringTable.h"
 
 #include <cstdio>
@@ -10,7 +11,9 @@ namespace {
 int usage() {
     std::cerr << "Usage: tessaron-cli COMMAND [ARGUMENTS]\n"
                  "Commands:\n"
-                 "  lang-template        print the built-in English table as a language file\n";
+                 "  lang-template        print the built-in English table as a language file\n"
+                 "  check CONFIG_DIR     check a configuration's documents as the dialogs do on "
+                 "OK\n";
     return 2;
 }
 
@@ -29,6 +32,9 @@ int main(int argc, char* argv[]) {
     const std::string command = argv[1];
     if (command == "lang-template" && argc == 2) {
         return langTemplate();
+    }
+    if (command == "check" && argc == 3) {
+        return cli::checkCommand(argv[2]);
     }
     return usage();
 }

@@ -5,6 +5,7 @@
 #include "app/ui/TFNew_Project.h"
 #include "app/ui/TFOpenConf.h"
 #include "app/ui/Windows.h"
+#include "comm/ui/TFParGen.h"
 #include "lang/AddedTexts.h"
 #include "platform/Process.h"
 #include "ui/Messages.h"
@@ -104,8 +105,8 @@ void TFTessaroneFirmWare::layOut() {
     // Each step label stands 16 pixels below the top of its buttons; steps 5 to 8 stay hidden.
     const int stepTops[9] = {0, 112, 156, 200, 244, 0, 0, 0, 0};
     for (int i = 1; i <= 8; ++i) {
-        L_Step[i] = ui::makeLabel(this, QStringLiteral("L_Step_%1").arg(i), 16,
-                                  stepTops[i] + 16, true, true);
+        L_Step[i] = ui::makeLabel(this, QStringLiteral("L_Step_%1").arg(i), 16, stepTops[i] + 16,
+                                  true, true);
         if (i > 4) {
             L_Step[i]->hide();
         }
@@ -158,7 +159,9 @@ void TFTessaroneFirmWare::Set_Lang() {
     Btn_CreateBin->setToolTip(ui::tr(m_state, 26));
 }
 
-void TFTessaroneFirmWare::Set_Files() { app::Set_Files(m_state); }
+void TFTessaroneFirmWare::Set_Files() {
+    app::Set_Files(m_state);
+}
 
 void TFTessaroneFirmWare::Btn_Click(QAbstractButton* button) {
     if (button == Btn_New) {
@@ -174,7 +177,7 @@ void TFTessaroneFirmWare::Btn_Click(QAbstractButton* button) {
     } else if (!m_state.configurationOpen()) {
         ui::Messages::error(this, ui::tr(m_state, 18));
     } else if (button == Btn_Prm_Gen) {
-        // the Set Communication dialog joins here
+        m_windows.FParGen->exec();
     } else if (button == Btn_DALI_Access) {
         // the DALI Access dialog joins here
     } else if (button == Btn_CreateBin) {
@@ -214,8 +217,7 @@ bool TFTessaroneFirmWare::Save_Setting() {
     }
     ui::Messages::error(this, ui::tr(m_state, lang::added::kSettingsNotSaved) +
                                   ui::qpath(m_state.Exe_Dir / "Tessaron.xml") +
-                                  ui::tr(m_state, lang::added::kReasonSeparator) +
-                                  ui::qs(error));
+                                  ui::tr(m_state, lang::added::kReasonSeparator) + ui::qs(error));
     return false;
 }
 
@@ -224,8 +226,8 @@ void TFTessaroneFirmWare::showEvent(QShowEvent* event) {
     if (!m_startupReported) {
         m_startupReported = true;
         for (const auto& folder : m_foldersNotCreated) {
-            ui::Messages::error(
-                this, ui::tr(m_state, lang::added::kWorkspaceFolderNotCreated) + ui::qpath(folder));
+            ui::Messages::error(this, ui::tr(m_state, lang::added::kWorkspaceFolderNotCreated) +
+                                          ui::qpath(folder));
         }
     }
 }

@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <type_traits>
+#include <utility>
 
 using comm::ParGenEntry;
 
@@ -75,6 +77,12 @@ TFParGen::TFParGen(app::AppState& state)
 QGroupBox* TFParGen::makeBox(const char* name, bool* expanded, Box& box) {
     box.box = new QGroupBox(this);
     box.box->setObjectName(QLatin1String(name));
+    // The caption sits on the frame's top line, so a collapsed box is one thin framed strip.
+    box.box->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 1px solid #b8b8b0; margin-top: 6px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: 8px; top: 0px; "
+                       "padding: 0px; background-color: %1; }")
+            .arg(ui::kBackground.name()));
     box.expanded = expanded;
     const QString base = QLatin1String(name).mid(3); // without "GB_"
     box.collapse = new ui::FlatButton(box.box, QStringLiteral("Btn_") + base + "_Collapse",
@@ -319,10 +327,11 @@ void TFParGen::FormShow() {
     setValues(comm::dialogValues(entries));
     Is_Change = false;
     Move_GroupBoxs();
+    m_loadError.clear();
     if (entries.load == comm::ParGenLoad::Unreadable) {
-        ui::Messages::error(this, ui::qs(comm::fileErrorText(m_state, lang::added::kParGenNotRead,
-                                                             m_state.File_ParGen, error,
-                                                             lang::added::kParGenDefaultsShown)));
+        m_loadError =
+            ui::qs(comm::fileErrorText(m_state, lang::added::kParGenNotRead, m_state.File_ParGen,
+                                       error, lang::added::kParGenDefaultsShown));
     }
 }
 
@@ -331,6 +340,15 @@ void TFParGen::showEvent(QShowEvent* event) {
         FormShow();
     }
     ui::Dialog::showEvent(event);
+    if (!m_loadError.isEmpty()) {
+        // Once the dialog is on the screen, so the user sees the defaults the message speaks of.
+        QTimer::singleShot(0, this, [this] {
+            const QString text = std::exchange(m_loadError, QString());
+            if (isVisible()) {
+                ui::Messages::error(this, text);
+            }
+        });
+    }
 }
 
 void TFParGen::FormActivate() {

@@ -5,6 +5,7 @@
 #include "ui/Dialog.h"
 #include "ui/Translatable.h"
 
+#include <QString>
 #include <array>
 
 class QAbstractButton;
@@ -26,6 +27,7 @@ public:
 
     void Set_Lang() override;
 
+    // Reads the document into the controls; a load error is shown once the dialog is up.
     void FormShow();
     void FormActivate();
     void Btn_OKClick();
@@ -76,6 +78,7 @@ private:
     Box* boxOf(QAbstractButton* button);
 
     app::AppState& m_state;
+    QString m_loadError;
     std::array<QWidget*, comm::kParGenEntryCount> m_controls{};
     std::array<Box, 3> m_boxes{};
 

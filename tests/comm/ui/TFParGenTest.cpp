@@ -42,6 +42,7 @@ protected:
     void open() {
         ui::Messages::clearShown();
         dlg->show();
+        QCoreApplication::processEvents(); // a load error is reported just after showing
     }
     QLineEdit* edit(const char* name) { return child<QLineEdit>(dlg, name); }
     QCheckBox* check(const char* name) { return child<QCheckBox>(dlg, name); }

@@ -70,8 +70,9 @@ ParGenValues dialogValues(const ParGenEntries& entries) {
 std::string parGenDocument(const ParGenValues& values) {
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child(kParGenRoot);
-    doc.append_child(pugi::node_comment)
-        .set_value((std::string("SW_VERSION = ") + app::kSwVersion).c_str());
+    std::string version = "SW_VERSION = ";
+    version.append(app::kSwVersion);
+    doc.append_child(pugi::node_comment).set_value(version.c_str());
     forEachEntry(values, [&root](ParGenEntry e, const auto& member) {
         using T = std::remove_cvref_t<decltype(member)>;
         std::string text;
@@ -80,7 +81,7 @@ std::string parGenDocument(const ParGenValues& values) {
         } else if constexpr (std::is_same_v<T, int>) {
             text = std::to_string(member);
         } else {
-            text = member ? "1" : "0";
+            text.assign(1, member ? '1' : '0');
         }
         root.append_child(entryInfo(e).name).text().set(text.c_str());
     });

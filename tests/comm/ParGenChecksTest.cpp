@@ -87,11 +87,11 @@ TEST(ControlloDati, OnlyTheFirstFailureInCheckOrderCounts) {
     v.DALI_SWITCH_OFF = true;
     // Break every field, then mend them in check order: each step reports the next rule.
     for (const RuleCase& rule : kRules) {
-        v.*rule.field = "x";
+        (v.*rule.field).assign(1, 'x');
     }
     for (const RuleCase& rule : kRules) {
         EXPECT_EQ(comm::Controllo_Dati(v), rule.message) << rule.name;
-        v.*rule.field = "1";
+        (v.*rule.field).assign(1, '1');
     }
     EXPECT_EQ(comm::Controllo_Dati(v), std::nullopt);
 }

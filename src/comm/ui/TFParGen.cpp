@@ -123,11 +123,15 @@ QCheckBox* TFParGen::makeCheck(QWidget* parent, ParGenEntry entry, const char* n
     return c;
 }
 
-QComboBox* TFParGen::makeList(QWidget* parent, ParGenEntry entry, const char* name, int x, int y) {
+QComboBox* TFParGen::makeList(QWidget* parent, ParGenEntry entry, const char* name, int x, int y,
+                              std::span<const char* const> items) {
     auto* l = new QComboBox(parent);
     l->setObjectName(QLatin1String(name));
     l->setEditable(false);
     l->setGeometry(x, y, 192, 22);
+    for (const char* item : items) {
+        l->addItem(QLatin1String(item));
+    }
     connect(l, &QComboBox::currentIndexChanged, this, [this] { Is_Change = true; });
     m_controls[comm::index(entry)] = l;
     return l;
@@ -151,17 +155,11 @@ void TFParGen::makeByteRow(QWidget* parent, ParGenEntry first, const char* prefi
 void TFParGen::createModbusSlaveBox() {
     QGroupBox* gb = makeBox("GB_Modbus_Slave", &GB_Modbus_Slave_Visible, m_boxes[0]);
     L_Modbus_Slave_Baud = ui::makeLabel(gb, QStringLiteral("L_Modbus_Slave_Baud"), 16, 24);
-    QComboBox* baud =
-        makeList(gb, ParGenEntry::MODBUS_SLAVE_BAUDRATE, "CB_Baud_Modbus_Slave", 82, 21);
-    for (const char* item : comm::kBaudRateItems) {
-        baud->addItem(QLatin1String(item));
-    }
+    QComboBox* baud = makeList(gb, ParGenEntry::MODBUS_SLAVE_BAUDRATE, "CB_Baud_Modbus_Slave", 82,
+                               21, comm::kBaudRateItems);
     L_Modbus_Slave_Parity = ui::makeLabel(gb, QStringLiteral("L_Modbus_Slave_Parity"), 16, 58);
-    QComboBox* parity =
-        makeList(gb, ParGenEntry::MODBUS_SLAVE_PARITY, "CB_Par_Modbus_Slave", 82, 55);
-    for (const char* item : comm::kParityItems) {
-        parity->addItem(QLatin1String(item));
-    }
+    makeList(gb, ParGenEntry::MODBUS_SLAVE_PARITY, "CB_Par_Modbus_Slave", 82, 55,
+             comm::kParityItems);
     L_Modbus_Slave_ID_Dev = ui::makeLabel(gb, QStringLiteral("L_Modbus_Slave_ID_Dev"), 16, 92);
     makeEdit(gb, ParGenEntry::MODBUS_SLAVE_IDDEVICE, "E_ID_Modbus_Slave", 82, 89, 192);
     m_boxes[0].last =
@@ -257,35 +255,28 @@ TFParGen::Box* TFParGen::boxOf(QAbstractButton* button) {
 }
 
 void TFParGen::Btn_GB_Collapse(QAbstractButton* sender) {
-    Box* b = boxOf(sender);
-    if (b == nullptr) {
-        return;
+    if (Box* b = boxOf(sender)) {
+        b->box->resize(b->box->width(), kCollapsedHeight);
+        setExpanded(*b, false);
     }
-    b->box->resize(b->box->width(), kCollapsedHeight);
-    for (QWidget* w : b->firstRow) {
-        if (w != nullptr) {
-            w->hide();
-        }
-    }
-    b->collapse->hide();
-    b->expand->show();
-    *b->expanded = false;
-    Move_GroupBoxs();
 }
 
 void TFParGen::Btn_GB_Expande(QAbstractButton* sender) {
-    Box* b = boxOf(sender);
-    if (b == nullptr) {
-        return;
+    if (Box* b = boxOf(sender)) {
+        setExpanded(*b, true); // the layout gives the box its full height again
     }
-    for (QWidget* w : b->firstRow) {
+}
+
+void TFParGen::setExpanded(Box& b, bool expanded) {
+    // The first row would show inside the title strip of a collapsed box.
+    for (QWidget* w : b.firstRow) {
         if (w != nullptr) {
-            w->show();
+            w->setVisible(expanded);
         }
     }
-    b->collapse->show();
-    b->expand->hide();
-    *b->expanded = true;
+    b.collapse->setVisible(expanded);
+    b.expand->setVisible(!expanded);
+    *b.expanded = expanded;
     Move_GroupBoxs();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <array>
+#include <span>
 
 class QAbstractButton;
 class QCheckBox;
@@ -72,10 +73,12 @@ private:
                         int w);
     QCheckBox* makeCheck(QWidget* parent, comm::ParGenEntry entry, const char* name, int x, int y,
                          int w);
-    QComboBox* makeList(QWidget* parent, comm::ParGenEntry entry, const char* name, int x, int y);
+    QComboBox* makeList(QWidget* parent, comm::ParGenEntry entry, const char* name, int x, int y,
+                        std::span<const char* const> items);
     void makeByteRow(QWidget* parent, comm::ParGenEntry first, const char* prefix, int y);
     void Collapse_Expand_Creation();
     Box* boxOf(QAbstractButton* button);
+    void setExpanded(Box& box, bool expanded);
 
     app::AppState& m_state;
     QString m_loadError;

@@ -1,5 +1,5 @@
 // tessaron-cli: the configurator's headless commands.
-#include "CheckDali.h"
+#include "CheckCommand.h"
 #include "lang/StringTable.h"
 
 #include <cstdio>
@@ -12,7 +12,8 @@ int usage() {
     std::cerr << "Usage: tessaron-cli COMMAND [ARGUMENTS]\n"
                  "Commands:\n"
                  "  lang-template        print the built-in English table as a language file\n"
-                 "  check CONFIG_DIR     check the documents of a configuration folder\n";
+                 "  check CONFIG_DIR     check a configuration's documents as the dialogs do on "
+                 "OK\n";
     return 2;
 }
 
@@ -33,8 +34,7 @@ int main(int argc, char* argv[]) {
         return langTemplate();
     }
     if (command == "check" && argc == 3) {
-        const int result = checkDali(argv[2]);
-        return result < 0 ? 0 : result;
+        return cli::checkCommand(argv[2]);
     }
     return usage();
 }

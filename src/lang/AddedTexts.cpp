@@ -10,6 +10,11 @@ constexpr EnglishEntry kAdded[] = {
      "Error! This folder of the workspace could not be created: "},
     {added::kSettingsNotSaved, "Error! The program settings could not be saved to "},
     {added::kReasonSeparator, " : "},
+    // blocks 4, 5: Set Communication
+    {added::kParGenNotRead, "Error! The communication parameters could not be read from "},
+    {added::kParGenNotSaved, "Error! The communication parameters could not be saved to "},
+    {added::kParGenDefaultsShown,
+     ". The default values are shown; the file is not changed until you press OK."},
     // block 7: DALI Access dialog
     {added::kDaliDocumentNotRead, "Error! This document could not be read: "},
     {added::kDaliDefaultsShown,

@@ -13,6 +13,10 @@ namespace added {
 inline constexpr int kWorkspaceFolderNotCreated = 41;
 inline constexpr int kSettingsNotSaved = 42;
 inline constexpr int kReasonSeparator = 43;
+// blocks 4, 5: Set Communication
+inline constexpr int kParGenNotRead = 490;
+inline constexpr int kParGenNotSaved = 491;
+inline constexpr int kParGenDefaultsShown = 492;
 // block 7: DALI Access dialog (780-789 for the documents and checks)
 inline constexpr int kDaliDocumentNotRead = 780;
 inline constexpr int kDaliDefaultsShown = 781;

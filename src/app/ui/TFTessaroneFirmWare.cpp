@@ -5,6 +5,7 @@
 #include "app/ui/TFNew_Project.h"
 #include "app/ui/TFOpenConf.h"
 #include "app/ui/Windows.h"
+#include "comm/ui/TFParGen.h"
 #include "lang/AddedTexts.h"
 #include "platform/Process.h"
 #include "ui/Messages.h"
@@ -190,7 +191,7 @@ void TFTessaroneFirmWare::Btn_Click(QAbstractButton* button) {
     } else if (!m_state.configurationOpen()) {
         ui::Messages::error(this, ui::tr(m_state, 18));
     } else if (button == Btn_Prm_Gen) {
-        // the Set Communication dialog joins here
+        m_windows.FParGen->exec();
     } else if (button == Btn_DALI_Access) {
         // the DALI Access dialog joins here
     } else if (button == Btn_CreateBin) {

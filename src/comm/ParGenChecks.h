@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "comm/ParGenDocument.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace comm {
+
+// Messages of the checks, in check order.
+inline constexpr int kMsgIp1 = 469; // ... kMsgIp1 + 3 for the fourth byte
+inline constexpr int kMsgSubnet1 = 473;
+inline constexpr int kMsgGateway1 = 477;
+inline constexpr int kMsgDeviceId = 587;
+inline constexpr int kMsgConsolePort = 466;
+inline constexpr int kMsgTimeout = 557;
+
+// Controllo_Dati: the checks before the document is written, in their fixed order. Returns the
+// message index of the first rule that fails, nothing when all pass. A text that is empty or
+// not an integer counts as -1.
+std::optional<int> Controllo_Dati(const ParGenValues& values);
+
+// The report of a document that cannot be read or written: entry `message`, the file, the
+// reason, then entry `tail` when given (0: none).
+std::string fileErrorText(const app::AppState& state, int message,
+                          const std::filesystem::path& file, const std::string& reason,
+                          int tail = 0);
+
+} // namespace comm

@@ -1,0 +1,98 @@
+#include "comm/ParGenDocument.h"
+
+#include "app/AppState.h"
+#include "platform/AtomicFile.h"
+#include "util/Convert.h"
+
+#include <pugixml.hpp>
+#include <sstream>
+#include <system_error>
+#include <type_traits>
+
+namespace comm {
+
+ParGenEntries readParGenEntries(const std::filesystem::path& path, std::string& error) {
+    namespace fs = std::filesystem;
+    ParGenEntries out;
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (st.type() == fs::file_type::not_found) {
+        return out;
+    }
+    out.load = ParGenLoad::Unreadable;
+    if (st.type() == fs::file_type::directory) {
+        error = std::make_error_code(std::errc::is_a_directory).message();
+        return out;
+    }
+    std::string data;
+    if (!platform::readWholeFile(path, data, error)) {
+        return out;
+    }
+    pugi::xml_document doc;
+    // Keep an element holding only blanks as it was typed: the default flags would drop
+    // whitespace-only text, and a field's text is stored unchanged.
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(data.data(), data.size(),
+                        pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+    if (!parsed) {
+        error = parsed.description();
+        return out;
+    }
+    out.load = ParGenLoad::Loaded;
+    const pugi::xml_node root = doc.first_child();
+    for (std::size_t i = 0; i < kParGenEntryCount; ++i) {
+        if (const pugi::xml_node node = root.child(kParGenEntries[i].name)) {
+            out.text[i] = node.text().get();
+        }
+    }
+    return out;
+}
+
+ParGenValues dialogValues(const ParGenEntries& entries) {
+    ParGenValues values;
+    forEachEntry(values, [&entries](ParGenEntry e, auto& member) {
+        const std::optional<std::string>& text = entries[e];
+        if (!text) {
+            return; // the member already holds the default
+        }
+        using T = std::remove_reference_t<decltype(member)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+            member = *text;
+        } else if constexpr (std::is_same_v<T, int>) {
+            member = util::toIntOr(*text, entryInfo(e).defaultValue);
+        } else {
+            member = *text == "1";
+        }
+    });
+    return values;
+}
+
+std::string parGenDocument(const ParGenValues& values) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child(kParGenRoot);
+    std::string version = "SW_VERSION = ";
+    version.append(app::kSwVersion);
+    doc.append_child(pugi::node_comment).set_value(version.c_str());
+    forEachEntry(values, [&root](ParGenEntry e, const auto& member) {
+        using T = std::remove_cvref_t<decltype(member)>;
+        std::string text;
+        if constexpr (std::is_same_v<T, std::string>) {
+            text = member;
+        } else if constexpr (std::is_same_v<T, int>) {
+            text = std::to_string(member);
+        } else {
+            text.assign(1, member ? '1' : '0');
+        }
+        root.append_child(entryInfo(e).name).text().set(text.c_str());
+    });
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out.str();
+}
+
+bool writeParGen(const std::filesystem::path& path, const ParGenValues& values,
+                 std::string& error) {
+    return platform::writeFileAtomic(path, parGenDocument(values), error);
+}
+
+} // namespace comm

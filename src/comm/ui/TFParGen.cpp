@@ -1,0 +1,402 @@
+#include "comm/ui/TFParGen.h"
+
+#include "comm/ParGenChecks.h"
+#include "lang/AddedTexts.h"
+#include "ui/Messages.h"
+#include "ui/Style.h"
+#include "ui/Text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <type_traits>
+#include <utility>
+
+using comm::ParGenEntry;
+
+namespace {
+
+constexpr int kClientWidth = 312;
+constexpr int kBoxLeft = 8;
+constexpr int kBoxWidth = 296;
+constexpr int kFirstBoxTop = 70;
+constexpr int kBoxGap = 6;
+constexpr int kBoxPadding = 15;      // below a box's lowest control
+constexpr int kCollapsedHeight = 26; // the title strip
+constexpr int kButtonsGap = 13;      // from the last box to the buttons
+constexpr int kBottomMargin = 54;    // from the last box to the client bottom
+constexpr int kByteLefts[] = {16, 82, 148, 214};
+constexpr int kDotLefts[] = {77, 143, 209};
+
+// Caption (0: none) and hint of each entry's control, in entry order.
+struct ControlTexts {
+    int text;
+    int hint;
+};
+constexpr std::array<ControlTexts, comm::kParGenEntryCount> kControlTexts{{
+    {0, 427},     {0, 428}, {0, 429},   {0, 430}, {0, 431},     {0, 432},     {0, 433}, {0, 434},
+    {407, 435},   {0, 436}, {0, 437},   {0, 438}, {0, 439},     {0, 584},     {0, 585}, {0, 586},
+    {1264, 1265}, {0, 465}, {553, 555}, {0, 556}, {1290, 1291}, {1292, 1293},
+}};
+
+int bottomOf(const QWidget* w) {
+    return w->y() + w->height();
+}
+
+} // namespace
+
+TFParGen::TFParGen(app::AppState& state)
+    : ui::Dialog(QStringLiteral("FParGen"), kClientWidth, 676, ui::qs(state.SW_Code)),
+      m_state(state) {
+    // FormCreate
+    buttonPanel()->hide(); // the buttons follow the boxes, placed by Move_GroupBoxs
+    createModbusSlaveBox();
+    createDaliBox();
+    createEthernetBox();
+    Btn_OK = new ui::FlatButton(this, QStringLiteral("Btn_OK"), QStringLiteral("ok"), 24,
+                                ui::HotTrack::Yellow);
+    Btn_Cancel = new ui::FlatButton(this, QStringLiteral("Btn_Cancel"), QStringLiteral("cancel"),
+                                    24, ui::HotTrack::Yellow);
+    Btn_OK->setGeometry(71, 0, 112, 28);
+    Btn_Cancel->setGeometry(192, 0, 112, 28);
+    for (ui::FlatButton* b : {Btn_OK, Btn_Cancel}) {
+        b->setAutoDefault(false);
+    }
+    connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &TFParGen::Btn_CancelClick);
+
+    Collapse_Expand_Creation();
+    Move_GroupBoxs();
+    Set_Lang();
+}
+
+QGroupBox* TFParGen::makeBox(const char* name, bool* expanded, Box& box) {
+    box.box = new QGroupBox(this);
+    box.box->setObjectName(QLatin1String(name));
+    // The caption sits on the frame's top line, so a collapsed box is one thin framed strip.
+    box.box->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 1px solid #b8b8b0; margin-top: 6px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: 8px; top: 0px; "
+                       "padding: 0px; background-color: %1; }")
+            .arg(ui::kBackground.name()));
+    box.expanded = expanded;
+    const QString base = QLatin1String(name).mid(3); // without "GB_"
+    box.collapse = new ui::FlatButton(box.box, QStringLiteral("Btn_") + base + "_Collapse",
+                                      QStringLiteral("collapse"), 9);
+    box.expand = new ui::FlatButton(box.box, QStringLiteral("Btn_") + base + "_Expande",
+                                    QStringLiteral("expand"), 7);
+    for (ui::FlatButton* b : {box.collapse, box.expand}) {
+        // A small tool button: no caption padding, not in the tab chain, never the default.
+        b->setStyleSheet(b->styleSheet() +
+                         QStringLiteral("QPushButton { padding: 0px; text-align: center; }"));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        b->setGeometry(280, 10, 11, 11);
+    }
+    connect(box.collapse, &QPushButton::clicked, this,
+            [this, &box] { Btn_GB_Collapse(box.collapse); });
+    connect(box.expand, &QPushButton::clicked, this, [this, &box] { Btn_GB_Expande(box.expand); });
+    return box.box;
+}
+
+QLineEdit* TFParGen::makeEdit(QWidget* parent, ParGenEntry entry, const char* name, int x, int y,
+                              int w) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setGeometry(x, y, w, 21);
+    connect(e, &QLineEdit::textChanged, this, [this] { Is_Change = true; }); // On_Change
+    m_controls[comm::index(entry)] = e;
+    return e;
+}
+
+QCheckBox* TFParGen::makeCheck(QWidget* parent, ParGenEntry entry, const char* name, int x, int y,
+                               int w) {
+    auto* c = new QCheckBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setGeometry(x, y, w, 17);
+    connect(c, &QCheckBox::toggled, this, [this] { Is_Change = true; }); // On_Click
+    m_controls[comm::index(entry)] = c;
+    return c;
+}
+
+QComboBox* TFParGen::makeList(QWidget* parent, ParGenEntry entry, const char* name, int x, int y,
+                              std::span<const char* const> items) {
+    auto* l = new QComboBox(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setEditable(false);
+    l->setGeometry(x, y, 192, 22);
+    for (const char* item : items) {
+        l->addItem(QLatin1String(item));
+    }
+    connect(l, &QComboBox::currentIndexChanged, this, [this] { Is_Change = true; });
+    m_controls[comm::index(entry)] = l;
+    return l;
+}
+
+void TFParGen::makeByteRow(QWidget* parent, ParGenEntry first, const char* prefix, int y) {
+    for (int i = 0; i < 4; ++i) {
+        const auto entry = static_cast<ParGenEntry>(static_cast<int>(first) + i);
+        const QByteArray name = QByteArray(prefix) + QByteArray::number(i + 1);
+        QLineEdit* e = makeEdit(parent, entry, name.constData(), kByteLefts[i], y, 60);
+        e->installEventFilter(this); // KeyPress
+    }
+    for (int i = 0; i < 3; ++i) {
+        QLabel* dot =
+            ui::makeLabel(parent, QStringLiteral("L_%1Dot%2").arg(QLatin1String(prefix)).arg(i + 1),
+                          kDotLefts[i], y + 3);
+        ui::setAutoText(dot, QStringLiteral("."));
+    }
+}
+
+void TFParGen::createModbusSlaveBox() {
+    QGroupBox* gb = makeBox("GB_Modbus_Slave", &GB_Modbus_Slave_Visible, m_boxes[0]);
+    L_Modbus_Slave_Baud = ui::makeLabel(gb, QStringLiteral("L_Modbus_Slave_Baud"), 16, 24);
+    QComboBox* baud = makeList(gb, ParGenEntry::MODBUS_SLAVE_BAUDRATE, "CB_Baud_Modbus_Slave", 82,
+                               21, comm::kBaudRateItems);
+    L_Modbus_Slave_Parity = ui::makeLabel(gb, QStringLiteral("L_Modbus_Slave_Parity"), 16, 58);
+    makeList(gb, ParGenEntry::MODBUS_SLAVE_PARITY, "CB_Par_Modbus_Slave", 82, 55,
+             comm::kParityItems);
+    L_Modbus_Slave_ID_Dev = ui::makeLabel(gb, QStringLiteral("L_Modbus_Slave_ID_Dev"), 16, 92);
+    makeEdit(gb, ParGenEntry::MODBUS_SLAVE_IDDEVICE, "E_ID_Modbus_Slave", 82, 89, 192);
+    m_boxes[0].last =
+        makeCheck(gb, ParGenEntry::MODBUS_SLAVE_DALI_MAP, "CB_Modbus_Slave_Map_DALI", 16, 126, 258);
+    m_boxes[0].firstRow = {L_Modbus_Slave_Baud, baud};
+}
+
+void TFParGen::createDaliBox() {
+    QGroupBox* gb = makeBox("GB_DALI", &GB_DALI_Visible, m_boxes[1]);
+    L_DALI_Console_Port = ui::makeLabel(gb, QStringLiteral("L_DALI_Console_Port"), 16, 24);
+    QLineEdit* port =
+        makeEdit(gb, ParGenEntry::DALI_CONSOLE_PORT, "E_DALI_Console_Port", 148, 21, 126);
+    makeCheck(gb, ParGenEntry::DALI_SWITCH_OFF, "CB_DALI_SwitchOff", 16, 58, 257);
+    L_DALI_TimeOut = ui::makeLabel(gb, QStringLiteral("L_DALI_TimeOut"), 16, 92);
+    makeEdit(gb, ParGenEntry::DALI_TIMEOUT, "E_DALI_TimeOut", 148, 89, 126);
+    makeCheck(gb, ParGenEntry::DALI_DISABLE_SCAN, "CB_DALI_Disable_Scan", 16, 126, 257);
+    m_boxes[1].last =
+        makeCheck(gb, ParGenEntry::DALI_ENABLE_DALI_2, "CB_DALI_En_DALI2", 16, 160, 257);
+    m_boxes[1].firstRow = {L_DALI_Console_Port, port};
+}
+
+void TFParGen::createEthernetBox() {
+    QGroupBox* gb = makeBox("GB_Modbus_TCP_Slave", &GB_Modbus_TCP_Slave_Visible, m_boxes[2]);
+    L_ModTCPs_IP = ui::makeLabel(gb, QStringLiteral("L_ModTCPs_IP"), 16, 24);
+    makeByteRow(gb, ParGenEntry::MTCPs_IP1, "E_IP", 43);
+    L_ModTCPs_SM = ui::makeLabel(gb, QStringLiteral("L_ModTCPs_SM"), 16, 79);
+    makeByteRow(gb, ParGenEntry::MTCPs_SUB1, "E_SM", 98);
+    makeCheck(gb, ParGenEntry::MTCPs_EN_GAT, "CB_ModTCPs_EN_GAT", 16, 134, 256);
+    makeByteRow(gb, ParGenEntry::MTCPs_GAT1, "E_GAT", 154);
+    m_boxes[2].last = m_controls[comm::index(ParGenEntry::MTCPs_GAT4)];
+    m_boxes[2].firstRow = {L_ModTCPs_IP, nullptr};
+}
+
+void TFParGen::Set_Lang() {
+    setWindowTitle(ui::tr(m_state, 400));
+    ui::setAutoText(titleDesc(), ui::tr(m_state, 401));
+    Btn_OK->setText(ui::tr(m_state, 402));
+    Btn_Cancel->setText(ui::tr(m_state, 403));
+    Btn_OK->setToolTip(ui::tr(m_state, 425));
+    Btn_Cancel->setToolTip(ui::tr(m_state, 426));
+    const int boxCaptions[] = {580, 463, 468};
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+        m_boxes[i].box->setTitle(ui::tr(m_state, boxCaptions[i]));
+        m_boxes[i].collapse->setToolTip(ui::tr(m_state, 409));
+        m_boxes[i].expand->setToolTip(ui::tr(m_state, 410));
+    }
+    ui::setAutoText(L_Modbus_Slave_Baud, ui::tr(m_state, 581));
+    ui::setAutoText(L_Modbus_Slave_Parity, ui::tr(m_state, 582));
+    ui::setAutoText(L_Modbus_Slave_ID_Dev, ui::tr(m_state, 583));
+    ui::setAutoText(L_DALI_Console_Port, ui::tr(m_state, 464));
+    ui::setAutoText(L_DALI_TimeOut, ui::tr(m_state, 554));
+    ui::setAutoText(L_ModTCPs_IP, ui::tr(m_state, 405));
+    ui::setAutoText(L_ModTCPs_SM, ui::tr(m_state, 406));
+    for (std::size_t i = 0; i < m_controls.size(); ++i) {
+        if (kControlTexts[i].text != 0) {
+            static_cast<QCheckBox*>(m_controls[i])->setText(ui::tr(m_state, kControlTexts[i].text));
+        }
+        m_controls[i]->setToolTip(ui::tr(m_state, kControlTexts[i].hint));
+    }
+}
+
+void TFParGen::Collapse_Expand_Creation() {
+    for (Box& b : m_boxes) {
+        *b.expanded = true;
+        b.collapse->setGeometry(280, 10, 11, 11);
+        b.collapse->show();
+        b.expand->setGeometry(280, 10, 11, 11);
+        b.expand->hide();
+    }
+}
+
+void TFParGen::Move_GroupBoxs() {
+    int top = kFirstBoxTop;
+    for (Box& b : m_boxes) {
+        b.box->setVisible(true);
+        const int height = *b.expanded ? bottomOf(b.last) + kBoxPadding : b.box->height();
+        b.box->setGeometry(kBoxLeft, top, kBoxWidth, height);
+        top = bottomOf(b.box) + kBoxGap;
+    }
+    const int last = bottomOf(m_boxes.back().box);
+    Btn_OK->move(Btn_OK->x(), last + kButtonsGap);
+    Btn_Cancel->move(Btn_Cancel->x(), last + kButtonsGap);
+    setFixedSize(kClientWidth, last + kBottomMargin);
+}
+
+TFParGen::Box* TFParGen::boxOf(QAbstractButton* button) {
+    for (Box& b : m_boxes) {
+        if (button == b.collapse || button == b.expand) {
+            return &b;
+        }
+    }
+    return nullptr;
+}
+
+void TFParGen::Btn_GB_Collapse(QAbstractButton* sender) {
+    if (Box* b = boxOf(sender)) {
+        b->box->resize(b->box->width(), kCollapsedHeight);
+        setExpanded(*b, false);
+    }
+}
+
+void TFParGen::Btn_GB_Expande(QAbstractButton* sender) {
+    if (Box* b = boxOf(sender)) {
+        setExpanded(*b, true); // the layout gives the box its full height again
+    }
+}
+
+void TFParGen::setExpanded(Box& b, bool expanded) {
+    // The first row would show inside the title strip of a collapsed box.
+    for (QWidget* w : b.firstRow) {
+        if (w != nullptr) {
+            w->setVisible(expanded);
+        }
+    }
+    b.collapse->setVisible(expanded);
+    b.expand->setVisible(!expanded);
+    *b.expanded = expanded;
+    Move_GroupBoxs();
+}
+
+comm::ParGenValues TFParGen::values() const {
+    comm::ParGenValues v;
+    comm::forEachEntry(v, [this](ParGenEntry e, auto& member) {
+        QWidget* w = m_controls[comm::index(e)];
+        using T = std::remove_reference_t<decltype(member)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+            member = ui::ss(static_cast<QLineEdit*>(w)->text());
+        } else if constexpr (std::is_same_v<T, int>) {
+            member = static_cast<QComboBox*>(w)->currentIndex();
+        } else {
+            member = static_cast<QCheckBox*>(w)->isChecked();
+        }
+    });
+    return v;
+}
+
+void TFParGen::setValues(const comm::ParGenValues& values) {
+    comm::forEachEntry(values, [this](ParGenEntry e, const auto& member) {
+        QWidget* w = m_controls[comm::index(e)];
+        using T = std::remove_cvref_t<decltype(member)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+            static_cast<QLineEdit*>(w)->setText(ui::qs(member));
+        } else if constexpr (std::is_same_v<T, int>) {
+            auto* list = static_cast<QComboBox*>(w);
+            // An index outside the list shows no selection (and is written back as -1).
+            list->setCurrentIndex(member >= 0 && member < list->count() ? member : -1);
+        } else {
+            static_cast<QCheckBox*>(w)->setChecked(member);
+        }
+    });
+}
+
+void TFParGen::FormShow() {
+    std::string error;
+    const comm::ParGenEntries entries = comm::readParGenEntries(m_state.File_ParGen, error);
+    setValues(comm::dialogValues(entries));
+    Is_Change = false;
+    Move_GroupBoxs();
+    m_loadError.clear();
+    if (entries.load == comm::ParGenLoad::Unreadable) {
+        m_loadError =
+            ui::qs(comm::fileErrorText(m_state, lang::added::kParGenNotRead, m_state.File_ParGen,
+                                       error, lang::added::kParGenDefaultsShown));
+    }
+}
+
+void TFParGen::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+    ui::Dialog::showEvent(event);
+    if (!m_loadError.isEmpty()) {
+        // Once the dialog is on the screen, so the user sees the defaults the message speaks of.
+        QTimer::singleShot(0, this, [this] {
+            const QString text = std::exchange(m_loadError, QString());
+            if (isVisible()) {
+                ui::Messages::error(this, text);
+            }
+        });
+    }
+}
+
+void TFParGen::FormActivate() {
+    if (y() < 0) {
+        move(x(), 0);
+    }
+}
+
+bool TFParGen::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        FormActivate();
+    }
+    return ui::Dialog::event(event);
+}
+
+bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
+    // The byte fields take no ".": the dot between the bytes is never typed into a field.
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->text() == QLatin1String(".")) {
+        return true;
+    }
+    return ui::Dialog::eventFilter(watched, event);
+}
+
+void TFParGen::keyPressEvent(QKeyEvent* event) {
+    // Escape acts as the Cancel button, so a change is never dropped without the question.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Btn_CancelClick();
+        return;
+    }
+    ui::Dialog::keyPressEvent(event);
+}
+
+bool TFParGen::Controllo_Dati() {
+    if (const std::optional<int> failed = comm::Controllo_Dati(values())) {
+        ui::Messages::error(this, ui::tr(m_state, *failed));
+        return false;
+    }
+    return true;
+}
+
+void TFParGen::Btn_OKClick() {
+    if (!Controllo_Dati()) {
+        return;
+    }
+    std::string error;
+    if (!comm::writeParGen(m_state.File_ParGen, values(), error)) {
+        ui::Messages::error(this, ui::qs(comm::fileErrorText(m_state, lang::added::kParGenNotSaved,
+                                                             m_state.File_ParGen, error)));
+        return;
+    }
+    accept();
+}
+
+void TFParGen::Btn_CancelClick() {
+    if (Is_Change && !ui::Messages::confirm(this, ui::tr(m_state, 424))) {
+        return;
+    }
+    reject();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "comm/ParGenDocument.h"
+#include "ui/Dialog.h"
+#include "ui/Translatable.h"
+
+#include <QString>
+#include <array>
+#include <span>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+namespace ui {
+class FlatButton;
+}
+
+// Set Communication: the communication parameters of the open configuration (ParGen.xml).
+class TFParGen : public ui::Dialog, public ui::Translatable {
+    Q_OBJECT
+public:
+    explicit TFParGen(app::AppState& state);
+
+    void Set_Lang() override;
+
+    // Reads the document into the controls; a load error is shown once the dialog is up.
+    void FormShow();
+    void FormActivate();
+    void Btn_OKClick();
+    void Btn_CancelClick();
+    void Btn_GB_Collapse(QAbstractButton* sender);
+    void Btn_GB_Expande(QAbstractButton* sender);
+    void Move_GroupBoxs();
+    // Runs the checks; shows the first failure's message. True when all pass.
+    bool Controllo_Dati();
+
+    // The values the controls hold, and the controls filled from values.
+    comm::ParGenValues values() const;
+    void setValues(const comm::ParGenValues& values);
+
+    bool Is_Change = false;
+    bool GB_Modbus_Slave_Visible = true;
+    bool GB_DALI_Visible = true;
+    bool GB_Modbus_TCP_Slave_Visible = true;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // One collapsible box: its buttons, the flag and the first-row controls a collapse hides.
+    struct Box {
+        QGroupBox* box = nullptr;
+        ui::FlatButton* collapse = nullptr;
+        ui::FlatButton* expand = nullptr;
+        bool* expanded = nullptr;
+        QWidget* last = nullptr; // the lowest control: the expanded height follows it
+        std::array<QWidget*, 2> firstRow{};
+    };
+
+    void createModbusSlaveBox();
+    void createDaliBox();
+    void createEthernetBox();
+    QGroupBox* makeBox(const char* name, bool* expanded, Box& box);
+    QLineEdit* makeEdit(QWidget* parent, comm::ParGenEntry entry, const char* name, int x, int y,
+                        int w);
+    QCheckBox* makeCheck(QWidget* parent, comm::ParGenEntry entry, const char* name, int x, int y,
+                         int w);
+    QComboBox* makeList(QWidget* parent, comm::ParGenEntry entry, const char* name, int x, int y,
+                        std::span<const char* const> items);
+    void makeByteRow(QWidget* parent, comm::ParGenEntry first, const char* prefix, int y);
+    void Collapse_Expand_Creation();
+    Box* boxOf(QAbstractButton* button);
+    void setExpanded(Box& box, bool expanded);
+
+    app::AppState& m_state;
+    QString m_loadError;
+    std::array<QWidget*, comm::kParGenEntryCount> m_controls{};
+    std::array<Box, 3> m_boxes{};
+
+    QLabel* L_Modbus_Slave_Baud = nullptr;
+    QLabel* L_Modbus_Slave_Parity = nullptr;
+    QLabel* L_Modbus_Slave_ID_Dev = nullptr;
+    QLabel* L_DALI_Console_Port = nullptr;
+    QLabel* L_DALI_TimeOut = nullptr;
+    QLabel* L_ModTCPs_IP = nullptr;
+    QLabel* L_ModTCPs_SM = nullptr;
+    ui::FlatButton* Btn_OK = nullptr;
+    ui::FlatButton* Btn_Cancel = nullptr;
+};

@@ -1,13 +1,17 @@
 #include "app/ui/Windows.h"
 
+#include "app/ui/TFAbout.h"
 #include "app/ui/TFNew_Project.h"
 #include "app/ui/TFOpenConf.h"
+#include "app/ui/TFSoftOptions.h"
 #include "app/ui/TFTessaroneFirmWare.h"
 
 Windows::Windows(app::AppState& s) : state(s) {
     FTessaroneFirmWare = std::make_unique<TFTessaroneFirmWare>(state, *this);
     FNew_Project = std::make_unique<TFNew_Project>(state);
     FOpenConf = std::make_unique<TFOpenConf>(state);
+    FAbout = std::make_unique<TFAbout>(state);
+    FSoftOptions = std::make_unique<TFSoftOptions>(state, *this);
 }
 
 Windows::~Windows() = default;
@@ -16,4 +20,5 @@ void Windows::Change_Language() {
     FTessaroneFirmWare->Set_Lang();
     FNew_Project->Set_Lang();
     FOpenConf->Set_Lang();
+    FSoftOptions->Set_Lang();
 }

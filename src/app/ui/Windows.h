@@ -7,6 +7,8 @@
 class TFTessaroneFirmWare;
 class TFNew_Project;
 class TFOpenConf;
+class TFAbout;
+class TFSoftOptions;
 
 // Every window of the program, one instance each, created once at start in the fixed order
 // (the main window first: its creation loads the string table) and kept until exit.
@@ -24,4 +26,6 @@ public:
     std::unique_ptr<TFTessaroneFirmWare> FTessaroneFirmWare;
     std::unique_ptr<TFNew_Project> FNew_Project;
     std::unique_ptr<TFOpenConf> FOpenConf;
+    std::unique_ptr<TFAbout> FAbout;
+    std::unique_ptr<TFSoftOptions> FSoftOptions;
 };

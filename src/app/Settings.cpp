@@ -10,8 +10,7 @@ namespace app {
 namespace {
 
 // Text of root/group/leaf, or nothing when either element is missing.
-bool leafText(const pugi::xml_node& root, const char* group, const char* leaf,
-              std::string& out) {
+bool leafText(const pugi::xml_node& root, const char* group, const char* leaf, std::string& out) {
     const pugi::xml_node g = root.child(group);
     if (!g) {
         return false;

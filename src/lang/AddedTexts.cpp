@@ -6,13 +6,16 @@ namespace {
 
 constexpr EnglishEntry kAdded[] = {
     // block 0: main window
-    {added::kWorkspaceFolderNotCreated, "Error! This folder of the workspace could not be created: "},
+    {added::kWorkspaceFolderNotCreated,
+     "Error! This folder of the workspace could not be created: "},
     {added::kSettingsNotSaved, "Error! The program settings could not be saved to "},
     {added::kReasonSeparator, " : "},
 };
 
 } // namespace
 
-std::span<const EnglishEntry> addedEntries() { return kAdded; }
+std::span<const EnglishEntry> addedEntries() {
+    return kAdded;
+}
 
 } // namespace lang

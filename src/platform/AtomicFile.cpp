@@ -13,7 +13,9 @@ namespace platform {
 
 namespace {
 
-std::string errnoText(int err) { return std::strerror(err); }
+std::string errnoText(int err) {
+    return std::strerror(err);
+}
 
 } // namespace
 

@@ -8,8 +8,8 @@
 
 namespace ui {
 
-Dialog::Dialog(const QString& objectName, int clientWidth, int clientHeight,
-               const QString& swCode, bool resizable)
+Dialog::Dialog(const QString& objectName, int clientWidth, int clientHeight, const QString& swCode,
+               bool resizable)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            (resizable ? Qt::WindowFlags() : Qt::MSWindowsFixedSizeDialogHint)) {

@@ -65,7 +65,9 @@ void Messages::scriptAnswers(std::initializer_list<bool> answers) {
     }
 }
 
-QList<ShownMessage> Messages::shown() { return script().shown; }
+QList<ShownMessage> Messages::shown() {
+    return script().shown;
+}
 
 QStringList Messages::shownTexts() {
     QStringList out;
@@ -81,6 +83,8 @@ void Messages::clearShown() {
     script().unanswered = 0;
 }
 
-int Messages::unansweredQuestions() { return script().unanswered; }
+int Messages::unansweredQuestions() {
+    return script().unanswered;
+}
 
 } // namespace ui

@@ -2,16 +2,26 @@
 
 #include "ui/Icons.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 
 namespace ui {
 
 QFont baseFont() {
-    QFont f(QStringLiteral("Verdana"));
-    f.setPixelSize(11);
-    f.setStyleHint(QFont::SansSerif);
-    return f;
+    // Verdana where it is installed; elsewhere the system's sans-serif font, picked once
+    // (a missing family costs a font-matching round at every use).
+    static const QFont base = [] {
+        const QString verdana = QStringLiteral("Verdana");
+        QFont font = QFontDatabase::families().contains(verdana, Qt::CaseInsensitive)
+                         ? QFont(verdana)
+                         : QGuiApplication::font();
+        font.setPixelSize(11);
+        return font;
+    }();
+    return base;
 }
 
 void applyWindowLook(QWidget* window) {
@@ -24,22 +34,65 @@ void applyWindowLook(QWidget* window) {
 
 FlatButton::FlatButton(QWidget* parent, const QString& objectName, const QString& iconName,
                        int iconSize, HotTrack hot)
-    : QPushButton(parent) {
+    : QPushButton(parent), m_iconName(iconName), m_iconSize(iconSize),
+      m_hot(hot == HotTrack::Yellow ? kYellow : kSkyBlue) {
     setObjectName(objectName);
     setFlat(true);
+    setAutoDefault(false);
     setFocusPolicy(Qt::TabFocus);
-    if (!iconName.isEmpty()) {
-        setIcon(ui::icon(iconName, iconSize));
-        setIconSize(QSize(iconSize, iconSize));
+    setAttribute(Qt::WA_Hover);
+    setIconSize(QSize(iconSize, iconSize));
+}
+
+void FlatButton::loadIcon() {
+    // Pictures are drawn when the button is first shown, so windows that are created at start
+    // but not yet opened cost nothing for them.
+    if (!m_iconLoaded && !m_iconName.isEmpty()) {
+        m_iconLoaded = true;
+        setIcon(ui::icon(m_iconName, m_iconSize));
     }
-    const QColor h = hot == HotTrack::Yellow ? kYellow : kSkyBlue;
-    setStyleSheet(QStringLiteral("QPushButton { border: 1px solid transparent; background: "
-                                 "transparent; text-align: left; padding-left: 4px; }"
-                                 "QPushButton:hover { background-color: %1; border: 1px solid "
-                                 "%2; }"
-                                 "QPushButton:pressed { background-color: %3; }"
-                                 "QPushButton:disabled { color: gray; }")
-                      .arg(h.name(), h.darker(130).name(), kPressed.name()));
+}
+
+void FlatButton::showEvent(QShowEvent* event) {
+    loadIcon();
+    QPushButton::showEvent(event);
+}
+
+void FlatButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    const bool pressed = isDown() || isChecked();
+    if (isEnabled() && (pressed || underMouse())) {
+        p.fillRect(r, pressed ? kPressed : m_hot);
+        p.setPen(m_hot.darker(130));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        p.drawRect(r.adjusted(1, 1, -2, -2));
+    }
+    const QString caption = text();
+    int x = 4;
+    if (!icon().isNull()) {
+        const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        const QPixmap pm = icon().pixmap(iconSize(), mode);
+        const int iw = iconSize().width();
+        const int ih = iconSize().height();
+        // picture only: centred; with a caption: at the left, the caption after it
+        const int ix = caption.isEmpty() ? (r.width() - iw) / 2 : x;
+        if (!isEnabled()) {
+            p.setOpacity(0.4);
+        }
+        p.drawPixmap(ix, (r.height() - ih) / 2, iw, ih, pm);
+        p.setOpacity(1.0);
+        x = ix + iw + 4;
+    }
+    if (!caption.isEmpty()) {
+        p.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : kGreyText);
+        p.setFont(font());
+        p.drawText(QRect(x, 0, r.width() - x - 2, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   caption);
+    }
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& objectName, int x, int y, bool bold, bool grey,

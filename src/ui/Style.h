@@ -29,8 +29,22 @@ void applyWindowLook(QWidget* window);
 class FlatButton : public QPushButton {
     Q_OBJECT
 public:
-    FlatButton(QWidget* parent, const QString& objectName, const QString& iconName,
-               int iconSize, HotTrack hot = HotTrack::SkyBlue);
+    FlatButton(QWidget* parent, const QString& objectName, const QString& iconName, int iconSize,
+               HotTrack hot = HotTrack::SkyBlue);
+
+    const QString& iconName() const { return m_iconName; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void loadIcon();
+
+    QString m_iconName;
+    int m_iconSize;
+    QColor m_hot;
+    bool m_iconLoaded = false;
 };
 
 // A grey label: `pointSize` 0 keeps the base size.

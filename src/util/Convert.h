@@ -15,7 +15,9 @@ std::optional<int> parseInt(std::string_view text);
 int toIntOr(std::string_view text, int fallback);
 
 // parseInt, with -1 for text that is not an integer.
-inline int toIntOrMinus1(std::string_view text) { return toIntOr(text, -1); }
+inline int toIntOrMinus1(std::string_view text) {
+    return toIntOr(text, -1);
+}
 
 // Text without blanks and control characters (code 0 to 32) at both ends.
 std::string trimmed(std::string_view text);
@@ -27,6 +29,8 @@ std::string toUpperAscii(std::string_view text);
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
 // The low 8 bits of a value.
-inline unsigned char low8(int value) { return static_cast<unsigned char>(value & 0xFF); }
+inline unsigned char low8(int value) {
+    return static_cast<unsigned char>(value & 0xFF);
+}
 
 } // namespace util

@@ -10,8 +10,7 @@
 #include <QLineEdit>
 
 TFNew_Project::TFNew_Project(app::AppState& state)
-    : ui::Dialog(QStringLiteral("FNew_Project"), 331, 162, ui::qs(state.SW_Code)),
-      m_state(state) {
+    : ui::Dialog(QStringLiteral("FNew_Project"), 331, 162, ui::qs(state.SW_Code)), m_state(state) {
     Label1 = ui::makeLabel(this, QStringLiteral("Label1"), 16, 70);
     E_New_Proj = new QLineEdit(this);
     E_New_Proj->setObjectName(QStringLiteral("E_New_Proj"));

@@ -66,10 +66,6 @@ TFSoftOptions::TFSoftOptions(app::AppState& state, Windows& windows)
     Btn_Next = new ui::FlatButton(TS_Language, QStringLiteral("Btn_Next"), QString(), 0);
     Btn_Next->setGeometry(379, 205, 110, 28);
     for (ui::FlatButton* b : {Btn_Prev, Btn_Next}) {
-        b->setAutoDefault(false);
-        b->setStyleSheet(b->styleSheet() +
-                         QStringLiteral("QPushButton { text-align: center; padding-left: 0px; "
-                                        "border: 1px solid silver; }"));
         connect(b, &QPushButton::clicked, this, [this, b] { Btn_NextClick(b); });
     }
 

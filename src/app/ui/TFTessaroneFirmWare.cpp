@@ -77,7 +77,6 @@ void TFTessaroneFirmWare::layOut() {
         auto* b = new FlatButton(this, QString::fromLatin1(name), QString::fromLatin1(icon),
                                  kGlyphIcon, HotTrack::Yellow);
         b->setGeometry(left, 8, kGlyphSize, kGlyphSize);
-        b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton { padding-left: 0px; }"));
         connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
         return b;
     };
@@ -88,7 +87,13 @@ void TFTessaroneFirmWare::layOut() {
     Shape2 = new QFrame(this);
     Shape2->setObjectName(QStringLiteral("Shape2"));
     Shape2->setGeometry(80, 70, 348, 36);
-    Shape2->setStyleSheet(QStringLiteral("QFrame#Shape2 { border: 1px solid silver; }"));
+    Shape2->setFrameShape(QFrame::Box);
+    Shape2->setLineWidth(1);
+    {
+        QPalette pal = Shape2->palette();
+        pal.setColor(QPalette::WindowText, QColor(192, 192, 192));
+        Shape2->setPalette(pal);
+    }
 
     L_Name_Conf = ui::makeLabel(this, QStringLiteral("L_Name_Conf"), 87, 75, false, true);
     L_Name_Conf_L2 = ui::makeLabel(this, QStringLiteral("L_Name_Conf_L2"), 87, 88, false, true);
@@ -110,8 +115,8 @@ void TFTessaroneFirmWare::layOut() {
     // Each step label stands 16 pixels below the top of its buttons; steps 5 to 8 stay hidden.
     const int stepTops[9] = {0, 112, 156, 200, 244, 0, 0, 0, 0};
     for (int i = 1; i <= 8; ++i) {
-        L_Step[i] = ui::makeLabel(this, QStringLiteral("L_Step_%1").arg(i), 16,
-                                  stepTops[i] + 16, true, true);
+        L_Step[i] = ui::makeLabel(this, QStringLiteral("L_Step_%1").arg(i), 16, stepTops[i] + 16,
+                                  true, true);
         if (i > 4) {
             L_Step[i]->hide();
         }
@@ -121,11 +126,20 @@ void TFTessaroneFirmWare::layOut() {
     L_Orvane->setCursor(Qt::PointingHandCursor);
     ui::setAutoText(L_Orvane, QString::fromLatin1(build_settings::kWebServer));
     ui::onClick(L_Orvane, [this] { L_OrvaneClick(); });
+    // A longer address than the window was drawn for moves left instead of being cut off.
+    if (L_Orvane->x() + L_Orvane->width() > 694 - 8) {
+        L_Orvane->move(694 - 8 - L_Orvane->width(), L_Orvane->y());
+    }
 
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(10, Btn_CreateBin->y() + 51, 674, 1);
-    Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { background-color: silver; }"));
+    Shape1->setAutoFillBackground(true);
+    {
+        QPalette pal = Shape1->palette();
+        pal.setColor(QPalette::Window, QColor(192, 192, 192));
+        Shape1->setPalette(pal);
+    }
 
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
@@ -166,7 +180,9 @@ void TFTessaroneFirmWare::Set_Lang() {
     Btn_CreateBin->setToolTip(ui::tr(m_state, 26));
 }
 
-void TFTessaroneFirmWare::Set_Files() { app::Set_Files(m_state); }
+void TFTessaroneFirmWare::Set_Files() {
+    app::Set_Files(m_state);
+}
 
 void TFTessaroneFirmWare::Btn_Click(QAbstractButton* button) {
     if (button == Btn_New) {
@@ -225,8 +241,7 @@ bool TFTessaroneFirmWare::Save_Setting() {
     }
     ui::Messages::error(this, ui::tr(m_state, lang::added::kSettingsNotSaved) +
                                   ui::qpath(m_state.Exe_Dir / "Tessaron.xml") +
-                                  ui::tr(m_state, lang::added::kReasonSeparator) +
-                                  ui::qs(error));
+                                  ui::tr(m_state, lang::added::kReasonSeparator) + ui::qs(error));
     return false;
 }
 
@@ -262,8 +277,8 @@ void TFTessaroneFirmWare::showEvent(QShowEvent* event) {
     if (!m_startupReported) {
         m_startupReported = true;
         for (const auto& folder : m_foldersNotCreated) {
-            ui::Messages::error(
-                this, ui::tr(m_state, lang::added::kWorkspaceFolderNotCreated) + ui::qpath(folder));
+            ui::Messages::error(this, ui::tr(m_state, lang::added::kWorkspaceFolderNotCreated) +
+                                          ui::qpath(folder));
         }
     }
 }

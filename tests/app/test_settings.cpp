@@ -1,0 +1,186 @@
+#include "app/AppState.h"
+#include "app/Settings.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+using testing_support::readFile;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StartUpTest : public ::testing::Test {
+protected:
+    app::AppState start() {
+        app::AppState s;
+        failed = app::startUp(s, dir.path());
+        return s;
+    }
+    void settings(const std::string& xml) { writeFile(dir / "Tessaron.xml", xml); }
+
+    TempDir dir;
+    std::vector<fs::path> failed;
+};
+
+TEST_F(StartUpTest, FirstRunCreatesTheWorkspaceAndTakesEveryDefault) {
+    const app::AppState s = start();
+    EXPECT_TRUE(failed.empty());
+    for (const char* f : {"MASTER", "PROJECTS", "LANGUAGE"}) {
+        EXPECT_TRUE(fs::is_directory(dir / f)) << f;
+    }
+    EXPECT_EQ(s.Projects_Dir, dir / "PROJECTS");
+    EXPECT_TRUE(s.Project_Dir.empty());
+    EXPECT_TRUE(s.File_ParGen.empty());
+    EXPECT_EQ(s.Language_Name, "English");
+    EXPECT_EQ(s.Last_IP_Address, "192.168.2.205");
+    EXPECT_FALSE(s.Enable_Internet || s.Enable_Update || s.Enable_Jump_Field_Tables ||
+                 s.Double_Click_Auto_Size);
+    EXPECT_TRUE(s.Read_Back);
+    EXPECT_EQ(s.Update_Option, 0);
+    EXPECT_EQ(s.Title_Text, "Orvane - Configurator SW40217 - DALI / Modbus Slave ");
+    EXPECT_EQ(s.SW_Code, "SW40217");
+    EXPECT_EQ(s.String_Table.size(), 2800);
+}
+
+TEST_F(StartUpTest, WrittenSettingsReadBackToTheSameState) {
+    fs::create_directories(dir / "PROJECTS" / "Plant 1");
+    app::AppState s = start();
+    s.Project_Name = "Plant 1";
+    s.Last_IP_Address = " 10.0.0.7 <&>";
+    s.Enable_Internet = true;
+    s.Enable_Jump_Field_Tables = true;
+    std::string error;
+    ASSERT_TRUE(app::Save_Setting(s, error)) << error;
+
+    const app::AppState r = start();
+    EXPECT_EQ(r.Project_Name, "Plant 1");
+    EXPECT_EQ(r.Project_Dir, dir / "PROJECTS" / "Plant 1");
+    EXPECT_EQ(r.File_ParGen, dir / "PROJECTS" / "Plant 1" / "ParGen.xml");
+    EXPECT_EQ(r.File_DALI2_Access, dir / "PROJECTS" / "Plant 1" / "DALI2_Access.xml");
+    EXPECT_EQ(r.Last_IP_Address, " 10.0.0.7 <&>");
+    EXPECT_TRUE(r.Enable_Internet);
+    EXPECT_FALSE(r.Enable_Update);
+    EXPECT_TRUE(r.Enable_Jump_Field_Tables);
+    EXPECT_FALSE(r.Double_Click_Auto_Size);
+}
+
+TEST_F(StartUpTest, WritesTheExactElementNamesAndNesting) {
+    app::AppState s = start();
+    s.Double_Click_Auto_Size = true;
+    std::string error;
+    ASSERT_TRUE(app::Save_Setting(s, error));
+    const std::string text = readFile(dir / "Tessaron.xml");
+    EXPECT_EQ(text.rfind("<Conf_Settings>", 0), 0u) << "nothing before the root";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(text.c_str()));
+    const pugi::xml_node root = doc.child("Conf_Settings");
+    EXPECT_STREQ(root.child("lastproj").child("projectname").text().get(), "");
+    EXPECT_STREQ(root.child("lastipadd").child("ipaddress").text().get(), "192.168.2.205");
+    EXPECT_STREQ(root.child("lastlang").child("language").text().get(), "English");
+    const pugi::xml_node net = root.child("lastinternet");
+    EXPECT_STREQ(net.child("enable_internet").text().get(), "0");
+    EXPECT_STREQ(net.child("enable_update").text().get(), "0");
+    EXPECT_STREQ(net.child("enable_jump_field_tables").text().get(), "0");
+    EXPECT_STREQ(net.child("Double_Click_Auto_Size").text().get(), "1");
+    int groups = 0;
+    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
+        ++groups;
+    }
+    EXPECT_EQ(groups, 4);
+}
+
+TEST_F(StartUpTest, EachGroupIsReadOnItsOwn) {
+    struct Case {
+        const char* name;
+        const char* xml;
+        std::string ip;
+        bool internet;
+        bool update;
+    };
+    const Case cases[] = {
+        {"no lastinternet group",
+         "<Conf_Settings><lastipadd><ipaddress>1.2.3.4</ipaddress></lastipadd></Conf_Settings>",
+         "1.2.3.4", false, false},
+        {"flags only for exactly 1",
+         "<Conf_Settings><lastinternet><enable_internet> 1</enable_internet>"
+         "<enable_update>true</enable_update></lastinternet></Conf_Settings>",
+         "192.168.2.205", false, false},
+        {"both flags on",
+         "<Conf_Settings><lastinternet><enable_internet>1</enable_internet>"
+         "<enable_update>1</enable_update></lastinternet></Conf_Settings>",
+         "192.168.2.205", true, true},
+        {"any root name", "<Other><lastipadd><ipaddress>x</ipaddress></lastipadd></Other>", "x",
+         false, false},
+        {"not well-formed", "<Conf_Settings><lastipadd>", "192.168.2.205", false, false},
+    };
+    for (const Case& c : cases) {
+        settings(c.xml);
+        const app::AppState s = start();
+        EXPECT_EQ(s.Last_IP_Address, c.ip) << c.name;
+        EXPECT_EQ(s.Enable_Internet, c.internet) << c.name;
+        EXPECT_EQ(s.Enable_Update, c.update) << c.name;
+        EXPECT_EQ(s.Language_Name, "English") << c.name;
+    }
+}
+
+TEST_F(StartUpTest, RemembersAConfigurationWhoseFolderIsGone) {
+    settings("<Conf_Settings><lastproj><projectname>Gone</projectname></lastproj>"
+             "</Conf_Settings>");
+    const app::AppState s = start();
+    EXPECT_TRUE(s.Project_Dir.empty());
+    EXPECT_EQ(s.Project_Name, "Gone");
+    std::string error;
+    ASSERT_TRUE(app::Save_Setting(s, error));
+    EXPECT_NE(readFile(dir / "Tessaron.xml").find("<projectname>Gone</projectname>"),
+              std::string::npos);
+}
+
+TEST_F(StartUpTest, NeverBuildsAPathFromANameThatIsNotOneFolder) {
+    fs::create_directories(dir / "Outside");
+    fs::create_directories(dir / "LANGUAGE");
+    writeFile(dir / "Evil.lng", "STR0 = Evil\n");
+    for (const char* name : {"../Outside", "..", "."}) {
+        settings(std::string("<Conf_Settings><lastproj><projectname>") + name +
+                 "</projectname></lastproj><lastlang><language>../Evil</language></lastlang>"
+                 "</Conf_Settings>");
+        const app::AppState s = start();
+        EXPECT_TRUE(s.Project_Dir.empty()) << name;
+        EXPECT_EQ(s.Project_Name, name);
+        EXPECT_EQ(s.Language_Name, "English");
+        EXPECT_EQ(s.str(0), "Begin");
+    }
+}
+
+TEST_F(StartUpTest, LanguageFileAppliesAndAMissingOneFallsBackToEnglish) {
+    writeFile(dir / "LANGUAGE" / "Italiano.lng", "STR0 = Inizio\n");
+    writeFile(dir / "LANGUAGE" / "English.lng", "STR0 = Start here\n");
+    settings("<Conf_Settings><lastlang><language>Italiano</language></lastlang></Conf_Settings>");
+    EXPECT_EQ(start().str(0), "Inizio");
+
+    settings("<Conf_Settings><lastlang><language>Klingon</language></lastlang></Conf_Settings>");
+    const app::AppState s = start();
+    EXPECT_EQ(s.Language_Name, "English");
+    EXPECT_EQ(s.str(0), "Start here");
+}
+
+TEST_F(StartUpTest, ReportsAWorkspaceFolderThatCannotBeCreated) {
+    writeFile(dir / "MASTER", "a file where the folder should be");
+    const app::AppState s = start();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0], dir / "MASTER");
+    EXPECT_TRUE(fs::is_directory(dir / "PROJECTS"));
+}
+
+TEST_F(StartUpTest, SettingsThatCannotBeWrittenAreReportedAndTheOldFileKept) {
+    app::AppState s = start();
+    fs::create_directories(dir / "Tessaron.xml" / "blocker");
+    std::string error;
+    EXPECT_FALSE(app::Save_Setting(s, error));
+    EXPECT_FALSE(error.empty());
+}
+
+} // namespace

@@ -54,6 +54,10 @@ TFAbout::TFAbout(const app::AppState& state)
     pal.setColor(QPalette::WindowText, Qt::blue);
     Label4->setPalette(pal);
     Label4->adjustSize();
+    // A longer address than the box was drawn for moves left instead of being cut off.
+    if (Label4->x() + Label4->width() > 425 - 8) {
+        Label4->move(425 - 8 - Label4->width(), Label4->y());
+    }
     Label4->setCursor(Qt::PointingHandCursor);
     ui::onClick(Label4, [this] { openHomePage(); });
 

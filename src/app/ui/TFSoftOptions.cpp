@@ -39,6 +39,7 @@ TFSoftOptions::TFSoftOptions(app::AppState& state, Windows& windows)
     auto page = [this](const char* name) {
         auto* p = new QWidget;
         p->setObjectName(QString::fromLatin1(name));
+        ui::applyWindowLook(p);
         PC_Options->addTab(p, QString());
         return p;
     };

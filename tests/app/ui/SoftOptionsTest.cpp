@@ -372,3 +372,35 @@ TEST_F(SoftOptionsTest, AboutBoxShowsTheIdentityAndOpensTheHomePage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SoftOptionsTest, ControlsStandWhereTheyBelong) {
+    TFSoftOptions& d = showOptions();
+    EXPECT_EQ(d.size(), QSize(509, 373));
+    const struct {
+        const char* name;
+        QRect geometry;
+    } cases[] = {
+        {"I_L1", {24, 40, 48, 48}},   {"I_L2", {26, 94, 48, 48}},    {"I_L3", {24, 148, 48, 48}},
+        {"I_L4", {254, 40, 48, 48}},  {"I_L5", {254, 94, 48, 48}},   {"I_L6", {254, 148, 48, 48}},
+        {"Btn_Prev", {12, 204, 110, 28}}, {"Btn_Next", {379, 205, 110, 28}},
+        {"Btn_Check_Update", {36, 78, 204, 28}}, {"Btn_OK", {16, 6, 110, 28}},
+        {"Btn_Cancel", {134, 6, 110, 28}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(control<QWidget>(c.name)->geometry(), c.geometry) << c.name;
+    }
+    const struct {
+        const char* name;
+        QPoint position;
+    } points[] = {{"L_Sel_Lang", {12, 11}},   {"L_L1", {80, 56}},      {"L_L6", {310, 164}},
+                  {"L_Page_Lang", {220, 212}}, {"CB_En_Con", {12, 16}}, {"CB_Update", {36, 47}},
+                  {"LL_Check_Update", {40, 120}}, {"CB_DoubleClick_Auto_Size", {12, 39}}};
+    for (const auto& p : points) {
+        EXPECT_EQ(control<QWidget>(p.name)->pos(), p.position) << p.name;
+    }
+    d.reject();
+}
+
+} // namespace

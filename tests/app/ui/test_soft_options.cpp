@@ -404,3 +404,33 @@ TEST_F(SoftOptionsTest, ControlsStandWhereTheyBelong) {
 }
 
 } // namespace
+
+namespace {
+
+// The shipped Italian file, picked as a user does: the whole program speaks Italian.
+TEST_F(SoftOptionsTest, ShippedItalianReachesEveryWindowAndMessage) {
+    const fs::path shipped = fs::path(TESSARON_FIXTURES_DIR).parent_path().parent_path() /
+                             "languages";
+    fs::create_directories(languageDir());
+    for (const char* f : {"Italiano.lng", "Italiano.bmp", "English.lng", "English.bmp"}) {
+        fs::copy_file(shipped / f, languageDir() / f);
+    }
+    TFSoftOptions& d = showOptions();
+    ASSERT_EQ(text("L_L2"), QStringLiteral("Italiano"));
+    ui::Messages::scriptAnswers({true});
+    click("L_L2");
+    d.reject();
+
+    TFTessaroneFirmWare& main = *windows->FTessaroneFirmWare;
+    EXPECT_EQ(mainButton("Btn_Open"), QStringLiteral("Apri configurazione"));
+    EXPECT_EQ(child<QLabel>(&main, "L_Name_Conf")->text(),
+              QStringLiteral("Nessuna configurazione aperta "));
+    EXPECT_EQ(windows->FOpenConf->windowTitle(), QStringLiteral("Apri configurazione"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Opzioni software"));
+    ui::Messages::clearShown();
+    QTest::mouseClick(child<QPushButton>(&main, "Btn_Prm_Gen"), Qt::LeftButton);
+    EXPECT_EQ(ui::Messages::shownTexts(),
+              QStringList{QStringLiteral("Errore! Progetto non valido")});
+}
+
+} // namespace

@@ -10,6 +10,10 @@ constexpr EnglishEntry kAdded[] = {
      "Error! This folder of the workspace could not be created: "},
     {added::kSettingsNotSaved, "Error! The program settings could not be saved to "},
     {added::kReasonSeparator, " : "},
+    // block 3: message box buttons
+    {added::kMessageYes, "Yes"},
+    {added::kMessageNo, "No"},
+    {added::kMessageOk, "OK"},
 };
 
 } // namespace

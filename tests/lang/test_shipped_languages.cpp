@@ -1,4 +1,5 @@
 // The language files that ship with the program translate every text this model shows.
+#include "lang/AddedTexts.h"
 #include "lang/EnglishTable.h"
 #include "lang/StringTable.h"
 
@@ -36,7 +37,10 @@ TEST(ShippedLanguages, TranslateEveryShownTextKeepingBlanksAndNumbers) {
         }
         ASSERT_TRUE(table.Load_Language_File(file));
         int translated = 0;
-        for (const lang::EnglishEntry& e : lang::englishEntries()) {
+        std::vector<lang::EnglishEntry> entries(lang::englishEntries().begin(),
+                                                lang::englishEntries().end());
+        entries.insert(entries.end(), lang::addedEntries().begin(), lang::addedEntries().end());
+        for (const lang::EnglishEntry& e : entries) {
             const std::string& en = english.text(e.index);
             const std::string& t = table.text(e.index);
             ASSERT_NE(t, kUnset) << "entry " << e.index << " is not translated";

@@ -5,9 +5,13 @@
 #include "app/ui/TFOpenConf.h"
 #include "app/ui/TFSoftOptions.h"
 #include "app/ui/TFTessaroneFirmWare.h"
+#include "lang/AddedTexts.h"
+#include "ui/Messages.h"
+#include "ui/Text.h"
 
 Windows::Windows(app::AppState& s) : state(s) {
     FTessaroneFirmWare = std::make_unique<TFTessaroneFirmWare>(state, *this);
+    setMessageButtons();
     FNew_Project = std::make_unique<TFNew_Project>(state);
     FOpenConf = std::make_unique<TFOpenConf>(state);
     FAbout = std::make_unique<TFAbout>(state);
@@ -16,7 +20,14 @@ Windows::Windows(app::AppState& s) : state(s) {
 
 Windows::~Windows() = default;
 
+void Windows::setMessageButtons() {
+    ui::Messages::setButtonTexts(ui::tr(state, lang::added::kMessageYes),
+                                 ui::tr(state, lang::added::kMessageNo),
+                                 ui::tr(state, lang::added::kMessageOk));
+}
+
 void Windows::Change_Language() {
+    setMessageButtons();
     FTessaroneFirmWare->Set_Lang();
     FNew_Project->Set_Lang();
     FOpenConf->Set_Lang();

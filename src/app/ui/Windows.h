@@ -28,4 +28,8 @@ public:
     std::unique_ptr<TFOpenConf> FOpenConf;
     std::unique_ptr<TFAbout> FAbout;
     std::unique_ptr<TFSoftOptions> FSoftOptions;
+
+private:
+    // The message boxes' buttons take the current language too.
+    void setMessageButtons();
 };

@@ -432,6 +432,7 @@ TEST_F(SoftOptionsTest, ShippedItalianReachesEveryWindowAndMessage) {
     QTest::mouseClick(child<QPushButton>(&main, "Btn_Prm_Gen"), Qt::LeftButton);
     EXPECT_EQ(ui::Messages::shownTexts(),
               QStringList{QStringLiteral("Errore! Progetto non valido")});
+    EXPECT_EQ(ui::Messages::buttonTexts(), (QStringList{QStringLiteral("Sì"), "No", "OK"}));
 }
 
 } // namespace

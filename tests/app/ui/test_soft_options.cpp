@@ -238,6 +238,7 @@ TEST_F(SoftOptionsTest, OkStoresTheOptionsAndTheNextStartUsesThem) {
     start();
     TFTessaroneFirmWare& main = *windows->FTessaroneFirmWare;
     ASSERT_FALSE(main.Timer_Update->isActive());
+    main.Timer_Update->setTimerType(Qt::PreciseTimer); // a countdown the test can read exactly
 
     testing_support::whenModalShown([this](QWidget* modal) {
         ASSERT_EQ(modal, windows->FSoftOptions.get());

@@ -36,8 +36,7 @@ bool Check_Version(const std::string& baseUrl, long timeoutMs) {
     platform::HttpRequest request;
     request.url = versionQueryUrl(baseUrl);
     request.http10 = true;
-    request.headers = {
-        "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"};
+    request.headers = {"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"};
     request.userAgent = std::string("Tessaron/") + kSwVersion;
     request.timeoutMs = timeoutMs;
     request.maxBody = kVersionAnswerMaxBytes;

@@ -37,7 +37,9 @@ void centreOnScreen(QWidget* window) {
     }
 }
 
-void Dialog::centreOnScreen() { ui::centreOnScreen(this); }
+void Dialog::centreOnScreen() {
+    ui::centreOnScreen(this);
+}
 
 void Dialog::showEvent(QShowEvent* event) {
     centreOnScreen();

@@ -21,6 +21,8 @@ void openLink(const QUrl& url) {
     QDesktopServices::openUrl(url);
 }
 
-void setLinkOpener(std::function<void(const QUrl&)> o) { opener() = std::move(o); }
+void setLinkOpener(std::function<void(const QUrl&)> o) {
+    opener() = std::move(o);
+}
 
 } // namespace ui

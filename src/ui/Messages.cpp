@@ -88,7 +88,9 @@ void Messages::setButtonTexts(const QString& yes, const QString& no, const QStri
     buttons() = ButtonTexts{yes, no, ok};
 }
 
-QStringList Messages::buttonTexts() { return {buttons().yes, buttons().no, buttons().ok}; }
+QStringList Messages::buttonTexts() {
+    return {buttons().yes, buttons().no, buttons().ok};
+}
 
 void Messages::startScripting() {
     script() = Script();

@@ -16,14 +16,14 @@ TEST(LanguageList, ListsWritablePlainLanguageFilesSortedWithoutRegardToCase) {
         writeFile(dir / name, "STR0 = x\n");
     }
     writeFile(dir / "ReadOnly.lng", "STR0 = x\n");
-    fs::permissions(dir / "ReadOnly.lng", fs::perms::owner_write | fs::perms::group_write |
-                                              fs::perms::others_write,
+    fs::permissions(dir / "ReadOnly.lng",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     fs::create_directory(dir / "Folder.lng");
     fs::create_symlink(dir / "Deutsch.lng", dir / "Link.lng");
     writeFile(dir / std::string("Bad\xff.lng"), "STR0 = x\n");
 
-    const std::vector<std::string> expected = {".Hidden.lng",  "Deutsch.lng", "english.lng",
+    const std::vector<std::string> expected = {".Hidden.lng",  "Deutsch.lng",  "english.lng",
                                                "Français.lng", "Italiano.lng", "Zulu.lng"};
     EXPECT_EQ(app::languageFileNames(dir.path()), expected);
 }

@@ -13,9 +13,16 @@ TEST(ConvVersion, ReadsTheDigitsOfTheVersion) {
         const char* text;
         int expected;
     } cases[] = {
-        {"VER. 1.401", 1401}, {"1.400", 1400},   {"VER. 2.000", 2000}, {"VER.  1.999 ", 1999},
-        {"VER. 1.4", -1},     {"VER. ", -1},     {"", -1},             {"VER. x.abc", -1},
-        {"VER. 1.40a", -1},   {"VER. 1,401", 1401},
+        {"VER. 1.401", 1401},
+        {"1.400", 1400},
+        {"VER. 2.000", 2000},
+        {"VER.  1.999 ", 1999},
+        {"VER. 1.4", -1},
+        {"VER. ", -1},
+        {"", -1},
+        {"VER. x.abc", -1},
+        {"VER. 1.40a", -1},
+        {"VER. 1,401", 1401},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(app::Conv_Version(c.text), c.expected) << '"' << c.text << '"';

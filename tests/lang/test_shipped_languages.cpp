@@ -11,7 +11,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path shippedDir() { return fs::path(TESSARON_FIXTURES_DIR).parent_path().parent_path() / "languages"; }
+fs::path shippedDir() {
+    return fs::path(TESSARON_FIXTURES_DIR).parent_path().parent_path() / "languages";
+}
 
 int countOf(const std::string& text, const std::string& what) {
     int n = 0;

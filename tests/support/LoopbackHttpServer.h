@@ -126,8 +126,7 @@ private:
         }
         std::size_t sent = 0;
         while (sent < m_reply.size()) {
-            const ssize_t n =
-                ::send(c, m_reply.data() + sent, m_reply.size() - sent, MSG_NOSIGNAL);
+            const ssize_t n = ::send(c, m_reply.data() + sent, m_reply.size() - sent, MSG_NOSIGNAL);
             if (n <= 0) {
                 return;
             }

@@ -70,7 +70,9 @@ TFAbout::TFAbout(const app::AppState& state)
     setFixedSize(425, 148);
 }
 
-void TFAbout::openHomePage() { ui::openLink(QUrl(ui::qs(app::homePageUrl()))); }
+void TFAbout::openHomePage() {
+    ui::openLink(QUrl(ui::qs(app::homePageUrl())));
+}
 
 void TFAbout::showEvent(QShowEvent* event) {
     ui::centreOnScreen(this);

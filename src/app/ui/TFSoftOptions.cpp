@@ -31,8 +31,8 @@ constexpr struct {
 } // namespace
 
 TFSoftOptions::TFSoftOptions(app::AppState& state, Windows& windows)
-    : ui::Dialog(QStringLiteral("FSoftOptions"), 509, 373, ui::qs(state.SW_Code)),
-      m_state(state), m_windows(windows), m_versionServer(app::vendorBaseUrl()) {
+    : ui::Dialog(QStringLiteral("FSoftOptions"), 509, 373, ui::qs(state.SW_Code)), m_state(state),
+      m_windows(windows), m_versionServer(app::vendorBaseUrl()) {
     PC_Options = new QTabWidget(this);
     PC_Options->setObjectName(QStringLiteral("PC_Options"));
     PC_Options->setGeometry(0, 69, 509, 373 - 69 - 40);
@@ -231,8 +231,8 @@ void TFSoftOptions::LangClick(int position) {
         return;
     }
     const std::string name = app::languageName(SL_Languages[static_cast<std::size_t>(index)]);
-    const QString question = ui::tr(m_state, 316) + ui::qs(Language_In_Use) +
-                             ui::tr(m_state, 317) + ui::qs(name) + ui::tr(m_state, 318);
+    const QString question = ui::tr(m_state, 316) + ui::qs(Language_In_Use) + ui::tr(m_state, 317) +
+                             ui::qs(name) + ui::tr(m_state, 318);
     if (!ui::Messages::confirm(this, question)) {
         return;
     }
@@ -268,7 +268,9 @@ void TFSoftOptions::Btn_Check_UpdateClick() {
     LL_Check_Update->show();
 }
 
-void TFSoftOptions::LL_Check_UpdateLinkClick(const QString& link) { ui::openLink(QUrl(link)); }
+void TFSoftOptions::LL_Check_UpdateLinkClick(const QString& link) {
+    ui::openLink(QUrl(link));
+}
 
 bool TFSoftOptions::Check_Version() const {
     return app::Check_Version(m_versionServer, m_versionTimeoutMs);

@@ -268,9 +268,13 @@ void TFTessaroneFirmWare::Timer_UpdateTimer() {
     Timer_Update->start();
 }
 
-void TFTessaroneFirmWare::LL_UpdateLinkClick(const QString& link) { ui::openLink(QUrl(link)); }
+void TFTessaroneFirmWare::LL_UpdateLinkClick(const QString& link) {
+    ui::openLink(QUrl(link));
+}
 
-void TFTessaroneFirmWare::L_OrvaneClick() { ui::openLink(QUrl(ui::qs(app::homePageUrl()))); }
+void TFTessaroneFirmWare::L_OrvaneClick() {
+    ui::openLink(QUrl(ui::qs(app::homePageUrl())));
+}
 
 void TFTessaroneFirmWare::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

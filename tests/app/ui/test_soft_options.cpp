@@ -190,7 +190,8 @@ TEST_F(SoftOptionsTest, CheckBoxesEnableWhatDependsOnThem) {
 
 TEST_F(SoftOptionsTest, YesChangesEveryWindowAtOnceAndCancelKeepsItForTheRun) {
     addLanguage("Italiano", kItaliano);
-    addLanguage("Broken", std::string("STR\x01\xff=\n==STR=\nSTRabc = x\n\0\0\0", 30));
+    static constexpr char kNonsense[] = "STR\x01\xff=\n==STR=\nSTRabc = x\n\0\0\0";
+    addLanguage("Broken", std::string(kNonsense, sizeof kNonsense - 1));
     TFSoftOptions& d = showOptions();
     ASSERT_EQ(text("L_L2"), QStringLiteral("Italiano"));
 
@@ -384,10 +385,16 @@ TEST_F(SoftOptionsTest, ControlsStandWhereTheyBelong) {
         const char* name;
         QRect geometry;
     } cases[] = {
-        {"I_L1", {24, 40, 48, 48}},   {"I_L2", {26, 94, 48, 48}},    {"I_L3", {24, 148, 48, 48}},
-        {"I_L4", {254, 40, 48, 48}},  {"I_L5", {254, 94, 48, 48}},   {"I_L6", {254, 148, 48, 48}},
-        {"Btn_Prev", {12, 204, 110, 28}}, {"Btn_Next", {379, 205, 110, 28}},
-        {"Btn_Check_Update", {36, 78, 204, 28}}, {"Btn_OK", {16, 6, 110, 28}},
+        {"I_L1", {24, 40, 48, 48}},
+        {"I_L2", {26, 94, 48, 48}},
+        {"I_L3", {24, 148, 48, 48}},
+        {"I_L4", {254, 40, 48, 48}},
+        {"I_L5", {254, 94, 48, 48}},
+        {"I_L6", {254, 148, 48, 48}},
+        {"Btn_Prev", {12, 204, 110, 28}},
+        {"Btn_Next", {379, 205, 110, 28}},
+        {"Btn_Check_Update", {36, 78, 204, 28}},
+        {"Btn_OK", {16, 6, 110, 28}},
         {"Btn_Cancel", {134, 6, 110, 28}},
     };
     for (const auto& c : cases) {
@@ -396,8 +403,9 @@ TEST_F(SoftOptionsTest, ControlsStandWhereTheyBelong) {
     const struct {
         const char* name;
         QPoint position;
-    } points[] = {{"L_Sel_Lang", {12, 11}},   {"L_L1", {80, 56}},      {"L_L6", {310, 164}},
-                  {"L_Page_Lang", {220, 212}}, {"CB_En_Con", {12, 16}}, {"CB_Update", {36, 47}},
+    } points[] = {{"L_Sel_Lang", {12, 11}},       {"L_L1", {80, 56}},
+                  {"L_L6", {310, 164}},           {"L_Page_Lang", {220, 212}},
+                  {"CB_En_Con", {12, 16}},        {"CB_Update", {36, 47}},
                   {"LL_Check_Update", {40, 120}}, {"CB_DoubleClick_Auto_Size", {12, 39}}};
     for (const auto& p : points) {
         EXPECT_EQ(control<QWidget>(p.name)->pos(), p.position) << p.name;
@@ -411,8 +419,8 @@ namespace {
 
 // The shipped Italian file, picked as a user does: the whole program speaks Italian.
 TEST_F(SoftOptionsTest, ShippedItalianReachesEveryWindowAndMessage) {
-    const fs::path shipped = fs::path(TESSARON_FIXTURES_DIR).parent_path().parent_path() /
-                             "languages";
+    const fs::path shipped =
+        fs::path(TESSARON_FIXTURES_DIR).parent_path().parent_path() / "languages";
     fs::create_directories(languageDir());
     for (const char* f : {"Italiano.lng", "Italiano.bmp", "English.lng", "English.bmp"}) {
         fs::copy_file(shipped / f, languageDir() / f);

@@ -123,17 +123,18 @@ void TFSoftOptions::Set_Lang() {
     setLanguageLabels();
     Btn_Prev->setText(ui::tr(m_state, 307));
     Btn_Next->setText(ui::tr(m_state, 308));
-    CB_En_Con->setText(ui::tr(m_state, 309));
-    CB_En_Con->adjustSize();
-    CB_Update->setText(ui::tr(m_state, 310));
-    CB_Update->adjustSize();
     Btn_Check_Update->setText(ui::tr(m_state, 311));
     Btn_OK->setText(ui::tr(m_state, 312));
     Btn_Cancel->setText(ui::tr(m_state, 313));
-    CB_Soft_Set_Jump_Table->setText(ui::tr(m_state, 320));
-    CB_Soft_Set_Jump_Table->adjustSize();
-    CB_DoubleClick_Auto_Size->setText(ui::tr(m_state, 321));
-    CB_DoubleClick_Auto_Size->adjustSize();
+    // check boxes fit their captions, as auto-sized ones do
+    const std::pair<QCheckBox*, int> boxes[] = {{CB_En_Con, 309},
+                                                {CB_Update, 310},
+                                                {CB_Soft_Set_Jump_Table, 320},
+                                                {CB_DoubleClick_Auto_Size, 321}};
+    for (const auto& [box, entry] : boxes) {
+        box->setText(ui::tr(m_state, entry));
+        box->adjustSize();
+    }
 }
 
 int TFSoftOptions::pageCount() const {

@@ -10,6 +10,10 @@ constexpr EnglishEntry kAdded[] = {
      "Error! This folder of the workspace could not be created: "},
     {added::kSettingsNotSaved, "Error! The program settings could not be saved to "},
     {added::kReasonSeparator, " : "},
+    // block 3: message box buttons
+    {added::kMessageYes, "Yes"},
+    {added::kMessageNo, "No"},
+    {added::kMessageOk, "OK"},
     // blocks 4, 5: Set Communication
     {added::kParGenNotRead, "Error! The communication parameters could not be read from "},
     {added::kParGenNotSaved, "Error! The communication parameters could not be saved to "},

@@ -13,6 +13,10 @@ namespace added {
 inline constexpr int kWorkspaceFolderNotCreated = 41;
 inline constexpr int kSettingsNotSaved = 42;
 inline constexpr int kReasonSeparator = 43;
+// block 3: the buttons of every message box (they follow the language like the rest)
+inline constexpr int kMessageYes = 322;
+inline constexpr int kMessageNo = 323;
+inline constexpr int kMessageOk = 324;
 // blocks 4, 5: Set Communication
 inline constexpr int kParGenNotRead = 490;
 inline constexpr int kParGenNotSaved = 491;

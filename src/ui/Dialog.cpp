@@ -29,12 +29,16 @@ Dialog::Dialog(const QString& objectName, int clientWidth, int clientHeight, con
     }
 }
 
-void Dialog::centreOnScreen() {
+void centreOnScreen(QWidget* window) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
-        move(avail.x() + (avail.width() - width()) / 2,
-             avail.y() + (avail.height() - height()) / 2);
+        window->move(avail.x() + (avail.width() - window->width()) / 2,
+                     avail.y() + (avail.height() - window->height()) / 2);
     }
+}
+
+void Dialog::centreOnScreen() {
+    ui::centreOnScreen(this);
 }
 
 void Dialog::showEvent(QShowEvent* event) {

@@ -7,6 +7,9 @@ class QWidget;
 
 namespace ui {
 
+// Moves a window to the middle of the primary screen's free area.
+void centreOnScreen(QWidget* window);
+
 // The common frame of the program's dialogs: fixed single border with only the system menu,
 // the window colour and font, the title panel (69 px) and the button panel (40 px).
 class Dialog : public QDialog {

@@ -1,6 +1,7 @@
 #include "ui/Messages.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace ui {
 
@@ -18,6 +19,36 @@ Script& script() {
     return s;
 }
 
+struct ButtonTexts {
+    QString yes = QStringLiteral("Yes");
+    QString no = QStringLiteral("No");
+    QString ok = QStringLiteral("OK");
+};
+
+ButtonTexts& buttons() {
+    static ButtonTexts b;
+    return b;
+}
+
+// A modal box with the buttons in the user's language; true when Yes was pressed.
+bool showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+             bool question) {
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    QPushButton* yes = nullptr;
+    if (question) {
+        yes = box.addButton(buttons().yes, QMessageBox::YesRole);
+        QPushButton* no = box.addButton(buttons().no, QMessageBox::NoRole);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+    } else {
+        QPushButton* ok = box.addButton(buttons().ok, QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+    }
+    box.exec();
+    return yes != nullptr && box.clickedButton() == yes;
+}
+
 const QString& title() {
     static const QString t = QStringLiteral("SW40217");
     return t;
@@ -30,7 +61,7 @@ void Messages::error(QWidget* parent, const QString& text) {
         script().shown.append({MessageKind::Error, text});
         return;
     }
-    QMessageBox::critical(parent, title(), text, QMessageBox::Ok);
+    showBox(parent, QMessageBox::Critical, title(), text, false);
 }
 
 void Messages::warning(QWidget* parent, const QString& text) {
@@ -38,7 +69,7 @@ void Messages::warning(QWidget* parent, const QString& text) {
         script().shown.append({MessageKind::Warning, text});
         return;
     }
-    QMessageBox::warning(parent, title(), text, QMessageBox::Ok);
+    showBox(parent, QMessageBox::Warning, title(), text, false);
 }
 
 bool Messages::confirm(QWidget* parent, const QString& text) {
@@ -50,8 +81,15 @@ bool Messages::confirm(QWidget* parent, const QString& text) {
         }
         return script().answers.takeFirst();
     }
-    return QMessageBox::question(parent, title(), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return showBox(parent, QMessageBox::Question, title(), text, true);
+}
+
+void Messages::setButtonTexts(const QString& yes, const QString& no, const QString& ok) {
+    buttons() = ButtonTexts{yes, no, ok};
+}
+
+QStringList Messages::buttonTexts() {
+    return {buttons().yes, buttons().no, buttons().ok};
 }
 
 void Messages::startScripting() {

@@ -24,6 +24,10 @@ public:
     static void warning(QWidget* parent, const QString& text);
     static bool confirm(QWidget* parent, const QString& text);
 
+    // Captions of the boxes' buttons in the user's language (the toolkit's own are English).
+    static void setButtonTexts(const QString& yes, const QString& no, const QString& ok);
+    static QStringList buttonTexts(); // Yes, No, OK
+
     static void startScripting();
     static void scriptAnswers(std::initializer_list<bool> answers);
     static QList<ShownMessage> shown();

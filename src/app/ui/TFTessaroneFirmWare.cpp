@@ -2,12 +2,17 @@
 
 #include "app/Configurations.h"
 #include "app/Settings.h"
+#include "app/VendorSite.h"
+#include "app/ui/TFAbout.h"
 #include "app/ui/TFNew_Project.h"
 #include "app/ui/TFOpenConf.h"
+#include "app/ui/TFSoftOptions.h"
 #include "app/ui/Windows.h"
 #include "comm/ui/TFParGen.h"
 #include "lang/AddedTexts.h"
 #include "platform/Process.h"
+#include "ui/Clickable.h"
+#include "ui/Links.h"
 #include "ui/Messages.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
@@ -28,6 +33,8 @@ constexpr int kCommandHeight = 36;
 constexpr int kCommandIcon = 32;
 constexpr int kGlyphSize = 50;
 constexpr int kGlyphIcon = 40;
+constexpr int kFirstCheckMs = 60000;
+constexpr int kLaterChecksMs = 7200000;
 
 } // namespace
 
@@ -45,10 +52,7 @@ void TFTessaroneFirmWare::FormCreate() {
     layOut();
     // Exe_Dir was set by whoever made the state (main: the executable's folder).
     m_foldersNotCreated = app::startUp(m_state, m_state.Exe_Dir);
-    Timer_Update->stop();
-    if (m_state.Enable_Internet && m_state.Enable_Update) {
-        Timer_Update->start();
-    }
+    setUpdateTimerEnabled(m_state.Enable_Internet && m_state.Enable_Update);
     setWindowTitle(ui::qs(m_state.Title_Text));
     ui::setAutoText(L_SW_Code, ui::qs(m_state.SW_Code));
     ui::setAutoText(L_SW_Desc, ui::qs(m_state.SW_Desc));
@@ -67,6 +71,8 @@ void TFTessaroneFirmWare::layOut() {
     LL_Update->setTextFormat(Qt::RichText);
     LL_Update->setOpenExternalLinks(false);
     LL_Update->hide();
+    connect(LL_Update, &QLabel::linkActivated, this,
+            [this](const QString& link) { LL_UpdateLinkClick(link); });
 
     auto glyph = [this](const char* name, const char* icon, int left) {
         auto* b = new FlatButton(this, QString::fromLatin1(name), QString::fromLatin1(icon),
@@ -120,6 +126,7 @@ void TFTessaroneFirmWare::layOut() {
     L_Orvane = ui::makeLabel(this, QStringLiteral("L_Orvane"), 565, L_Step[4]->y(), true, true);
     L_Orvane->setCursor(Qt::PointingHandCursor);
     ui::setAutoText(L_Orvane, QString::fromLatin1(build_settings::kWebServer));
+    ui::onClick(L_Orvane, [this] { L_OrvaneClick(); });
     // A longer address than the window was drawn for moves left instead of being cut off.
     if (L_Orvane->x() + L_Orvane->width() > 694 - 8) {
         L_Orvane->move(694 - 8 - L_Orvane->width(), L_Orvane->y());
@@ -137,7 +144,8 @@ void TFTessaroneFirmWare::layOut() {
 
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
-    Timer_Update->setInterval(60000);
+    Timer_Update->setInterval(kFirstCheckMs);
+    connect(Timer_Update, &QTimer::timeout, this, [this] { Timer_UpdateTimer(); });
 
     setFixedSize(694, Btn_CreateBin->y() + 152);
 }
@@ -185,9 +193,12 @@ void TFTessaroneFirmWare::Btn_Click(QAbstractButton* button) {
     } else if (button == Btn_Close) {
         close();
     } else if (button == Btn_Info) {
-        // the About box joins here
+        m_windows.FAbout->exec();
     } else if (button == Btn_Opz) {
-        // the Software Options dialog joins here
+        if (m_windows.FSoftOptions->exec() == QDialog::Accepted) {
+            Save_Setting();
+            setUpdateTimerEnabled(m_state.Enable_Internet && m_state.Enable_Update);
+        }
     } else if (!m_state.configurationOpen()) {
         ui::Messages::error(this, ui::tr(m_state, 18));
     } else if (button == Btn_Prm_Gen) {
@@ -233,6 +244,37 @@ bool TFTessaroneFirmWare::Save_Setting() {
                                   ui::qpath(m_state.Exe_Dir / "Tessaron.xml") +
                                   ui::tr(m_state, lang::added::kReasonSeparator) + ui::qs(error));
     return false;
+}
+
+void TFTessaroneFirmWare::setUpdateTimerEnabled(bool enabled) {
+    if (!enabled) {
+        Timer_Update->stop();
+    } else if (!Timer_Update->isActive()) {
+        Timer_Update->start();
+    }
+}
+
+void TFTessaroneFirmWare::Timer_UpdateTimer() {
+    Timer_Update->stop();
+    if (m_windows.FSoftOptions->Check_Version()) {
+        // Composed now: after a language change it keeps its text until the next check.
+        LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                               .arg(ui::qs(app::downloadPageUrl()).toHtmlEscaped(),
+                                    ui::tr(m_state, 19).toHtmlEscaped()));
+        LL_Update->show();
+    } else {
+        LL_Update->hide();
+    }
+    Timer_Update->setInterval(kLaterChecksMs);
+    Timer_Update->start();
+}
+
+void TFTessaroneFirmWare::LL_UpdateLinkClick(const QString& link) {
+    ui::openLink(QUrl(link));
+}
+
+void TFTessaroneFirmWare::L_OrvaneClick() {
+    ui::openLink(QUrl(ui::qs(app::homePageUrl())));
 }
 
 void TFTessaroneFirmWare::showEvent(QShowEvent* event) {

@@ -35,6 +35,11 @@ public:
                        const std::vector<std::string>& parameters, bool hidden);
     // Writes Tessaron.xml; a failure is reported to the user.
     bool Save_Setting();
+    void Timer_UpdateTimer();
+    void LL_UpdateLinkClick(const QString& link);
+    void L_OrvaneClick();
+    // Runs the version-check timer or stops it; a timer already running keeps its countdown.
+    void setUpdateTimerEnabled(bool enabled);
 
     QTimer* Timer_Update = nullptr;
 

@@ -8,6 +8,8 @@ class TFTessaroneFirmWare;
 class TFNew_Project;
 class TFOpenConf;
 class TFParGen;
+class TFAbout;
+class TFSoftOptions;
 
 // Every window of the program, one instance each, created once at start in the fixed order
 // (the main window first: its creation loads the string table) and kept until exit.
@@ -26,4 +28,10 @@ public:
     std::unique_ptr<TFNew_Project> FNew_Project;
     std::unique_ptr<TFOpenConf> FOpenConf;
     std::unique_ptr<TFParGen> FParGen;
+    std::unique_ptr<TFAbout> FAbout;
+    std::unique_ptr<TFSoftOptions> FSoftOptions;
+
+private:
+    // The message boxes' buttons take the current language too.
+    void setMessageButtons();
 };

@@ -1,0 +1,294 @@
+#include "app/ui/TFSoftOptions.h"
+
+#include "app/LanguageList.h"
+#include "app/VendorSite.h"
+#include "app/ui/TFTessaroneFirmWare.h"
+#include "app/ui/Windows.h"
+#include "ui/Clickable.h"
+#include "ui/Links.h"
+#include "ui/Messages.h"
+#include "ui/Style.h"
+#include "ui/Text.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int kFlagSize = 48;
+
+// Flag pictures and name labels of the six positions: left column 1 to 3, right column 4 to 6.
+constexpr struct {
+    int pictureX, pictureY, labelX, labelY;
+} kPositions[TFSoftOptions::kPerPage] = {
+    {24, 40, 80, 56},   {26, 94, 80, 110},   {24, 148, 80, 164},
+    {254, 40, 310, 56}, {254, 94, 310, 110}, {254, 148, 310, 164},
+};
+
+} // namespace
+
+TFSoftOptions::TFSoftOptions(app::AppState& state, Windows& windows)
+    : ui::Dialog(QStringLiteral("FSoftOptions"), 509, 373, ui::qs(state.SW_Code)), m_state(state),
+      m_windows(windows), m_versionServer(app::vendorBaseUrl()) {
+    PC_Options = new QTabWidget(this);
+    PC_Options->setObjectName(QStringLiteral("PC_Options"));
+    PC_Options->setGeometry(0, 69, 509, 373 - 69 - 40);
+    auto page = [this](const char* name) {
+        auto* p = new QWidget;
+        p->setObjectName(QString::fromLatin1(name));
+        ui::applyWindowLook(p);
+        PC_Options->addTab(p, QString());
+        return p;
+    };
+    TS_Language = page("TS_Language");
+    TS_Con_Options = page("TS_Con_Options");
+    TS_Soft_Settings = page("TS_Soft_Settings");
+
+    // Language page
+    L_Sel_Lang = ui::makeLabel(TS_Language, QStringLiteral("L_Sel_Lang"), 12, 11);
+    for (int i = 1; i <= kPerPage; ++i) {
+        const auto& pos = kPositions[i - 1];
+        I_L[i] = new QLabel(TS_Language);
+        I_L[i]->setObjectName(QStringLiteral("I_L%1").arg(i));
+        I_L[i]->setGeometry(pos.pictureX, pos.pictureY, kFlagSize, kFlagSize);
+        I_L[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        L_L[i] = ui::makeLabel(TS_Language, QStringLiteral("L_L%1").arg(i), pos.labelX, pos.labelY);
+        for (QLabel* w : {I_L[i], L_L[i]}) {
+            w->setCursor(Qt::PointingHandCursor);
+            ui::onClick(w, [this, i] { LangClick(i); });
+        }
+    }
+    L_Page_Lang = ui::makeLabel(TS_Language, QStringLiteral("L_Page_Lang"), 220, 212);
+    Btn_Prev = new ui::FlatButton(TS_Language, QStringLiteral("Btn_Prev"), QString(), 0);
+    Btn_Prev->setGeometry(12, 204, 110, 28);
+    Btn_Next = new ui::FlatButton(TS_Language, QStringLiteral("Btn_Next"), QString(), 0);
+    Btn_Next->setGeometry(379, 205, 110, 28);
+    for (ui::FlatButton* b : {Btn_Prev, Btn_Next}) {
+        connect(b, &QPushButton::clicked, this, [this, b] { Btn_NextClick(b); });
+    }
+
+    // Connection page
+    auto check = [](QWidget* parent, const char* name, int x, int y) {
+        auto* c = new QCheckBox(parent);
+        c->setObjectName(QString::fromLatin1(name));
+        c->move(x, y);
+        return c;
+    };
+    CB_En_Con = check(TS_Con_Options, "CB_En_Con", 12, 16);
+    CB_Update = check(TS_Con_Options, "CB_Update", 36, 47);
+    Btn_Check_Update = new ui::FlatButton(TS_Con_Options, QStringLiteral("Btn_Check_Update"),
+                                          QStringLiteral("update"), 20);
+    Btn_Check_Update->setGeometry(36, 78, 204, 28);
+    Btn_Check_Update->setAutoDefault(false);
+    connect(Btn_Check_Update, &QPushButton::clicked, this, [this] { Btn_Check_UpdateClick(); });
+    LL_Check_Update = new QLabel(TS_Con_Options);
+    LL_Check_Update->setObjectName(QStringLiteral("LL_Check_Update"));
+    LL_Check_Update->move(40, 120);
+    LL_Check_Update->setOpenExternalLinks(false);
+    connect(LL_Check_Update, &QLabel::linkActivated, this,
+            [this](const QString& link) { LL_Check_UpdateLinkClick(link); });
+
+    // Software settings page
+    CB_Soft_Set_Jump_Table = check(TS_Soft_Settings, "CB_Soft_Set_Jump_Table", 12, 16);
+    CB_DoubleClick_Auto_Size = check(TS_Soft_Settings, "CB_DoubleClick_Auto_Size", 12, 39);
+    for (QCheckBox* c : {CB_En_Con, CB_Update, CB_Soft_Set_Jump_Table, CB_DoubleClick_Auto_Size}) {
+        connect(c, &QCheckBox::toggled, this, [this] { Update_CheckBox(); });
+    }
+
+    Btn_OK = new ui::FlatButton(buttonPanel(), QStringLiteral("Btn_OK"), QStringLiteral("ok"), 24);
+    Btn_OK->setGeometry(16, 6, 110, 28);
+    Btn_Cancel = new ui::FlatButton(buttonPanel(), QStringLiteral("Btn_Cancel"),
+                                    QStringLiteral("cancel"), 24);
+    Btn_Cancel->setGeometry(134, 6, 110, 28);
+    Btn_OK->setAutoDefault(false);
+    Btn_Cancel->setAutoDefault(false);
+    connect(Btn_OK, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // FormCreate
+    Language_In_Use = m_state.Language_Name;
+    PC_Options->setCurrentWidget(TS_Con_Options);
+    Set_Lang();
+}
+
+void TFSoftOptions::Set_Lang() {
+    setWindowTitle(ui::tr(m_state, 300));
+    ui::setAutoText(titleDesc(), ui::tr(m_state, 301));
+    PC_Options->setTabText(PC_Options->indexOf(TS_Language), ui::tr(m_state, 302));
+    PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), ui::tr(m_state, 303));
+    PC_Options->setTabText(PC_Options->indexOf(TS_Soft_Settings), ui::tr(m_state, 319));
+    setLanguageLabels();
+    Btn_Prev->setText(ui::tr(m_state, 307));
+    Btn_Next->setText(ui::tr(m_state, 308));
+    Btn_Check_Update->setText(ui::tr(m_state, 311));
+    Btn_OK->setText(ui::tr(m_state, 312));
+    Btn_Cancel->setText(ui::tr(m_state, 313));
+    // check boxes fit their captions, as auto-sized ones do
+    const std::pair<QCheckBox*, int> boxes[] = {{CB_En_Con, 309},
+                                                {CB_Update, 310},
+                                                {CB_Soft_Set_Jump_Table, 320},
+                                                {CB_DoubleClick_Auto_Size, 321}};
+    for (const auto& [box, entry] : boxes) {
+        box->setText(ui::tr(m_state, entry));
+        box->adjustSize();
+    }
+}
+
+int TFSoftOptions::pageCount() const {
+    return (static_cast<int>(SL_Languages.size()) + kPerPage - 1) / kPerPage;
+}
+
+void TFSoftOptions::setLanguageLabels() {
+    ui::setAutoText(L_Sel_Lang, ui::tr(m_state, 304) + ui::qs(Language_In_Use));
+    ui::setAutoText(L_Page_Lang, ui::tr(m_state, 305) + QString::number(Show_Page) +
+                                     ui::tr(m_state, 306) + QString::number(pageCount()));
+}
+
+void TFSoftOptions::showEvent(QShowEvent* event) {
+    Language_In_Use = m_state.Language_Name;
+    Create_Lang_List();
+    Update_CheckBox();
+    LL_Check_Update->hide();
+    PC_Options->setCurrentWidget(TS_Language);
+    CB_En_Con->setChecked(m_state.Enable_Internet);
+    CB_Update->setChecked(m_state.Enable_Update);
+    CB_Soft_Set_Jump_Table->setChecked(m_state.Enable_Jump_Field_Tables);
+    CB_DoubleClick_Auto_Size->setChecked(m_state.Double_Click_Auto_Size);
+    Update_CheckBox();
+    ui::Dialog::showEvent(event);
+}
+
+void TFSoftOptions::Create_Lang_List() {
+    SL_Languages = app::languageFileNames(m_state.Language_Dir);
+    Show_Page = 1;
+    Update_Lang_Page(1);
+}
+
+void TFSoftOptions::Update_Lang_Page(int page) {
+    const int count = static_cast<int>(SL_Languages.size());
+    const int pages = pageCount();
+    setLanguageLabels();
+    Btn_Prev->setVisible(page != 1);
+    Btn_Next->setVisible(page != pages);
+    const int shown = std::clamp(count - (page - 1) * kPerPage, 0, kPerPage);
+    for (int i = 1; i <= kPerPage; ++i) {
+        if (i > shown) {
+            I_L[i]->hide();
+            L_L[i]->hide();
+            continue;
+        }
+        const std::string name = app::languageName(
+            SL_Languages[static_cast<std::size_t>((page - 1) * kPerPage + i - 1)]);
+        ui::setAutoText(L_L[i], ui::qs(name));
+        L_L[i]->show();
+        showFlag(I_L[i], name);
+    }
+}
+
+void TFSoftOptions::showFlag(QLabel* picture, const std::string& name) {
+    namespace fs = std::filesystem;
+    // The language's own flag, else the default flag; a picture that cannot be read counts as
+    // missing.
+    for (const fs::path& file :
+         {m_state.Language_Dir / (name + ".bmp"), m_state.Language_Dir / "DefaultFlag.bmp"}) {
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) {
+            continue;
+        }
+        QPixmap pix(ui::qpath(file));
+        if (pix.isNull()) {
+            continue;
+        }
+        if (pix.width() > kFlagSize || pix.height() > kFlagSize) {
+            pix = pix.scaled(kFlagSize, kFlagSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        picture->setPixmap(pix);
+        picture->show();
+        return;
+    }
+    picture->clear();
+    picture->hide();
+}
+
+void TFSoftOptions::Btn_NextClick(QAbstractButton* button) {
+    if (button == Btn_Next) {
+        if (pageCount() >= Show_Page + 1) {
+            ++Show_Page;
+        }
+    } else if (button == Btn_Prev) {
+        if (Show_Page > 1) {
+            --Show_Page;
+        }
+    }
+    Update_Lang_Page(Show_Page);
+}
+
+void TFSoftOptions::LangClick(int position) {
+    const int index = (Show_Page - 1) * kPerPage + position - 1;
+    if (position < 1 || position > kPerPage || index >= static_cast<int>(SL_Languages.size())) {
+        return;
+    }
+    const std::string name = app::languageName(SL_Languages[static_cast<std::size_t>(index)]);
+    const QString question = ui::tr(m_state, 316) + ui::qs(Language_In_Use) + ui::tr(m_state, 317) +
+                             ui::qs(name) + ui::tr(m_state, 318);
+    if (!ui::Messages::confirm(this, question)) {
+        return;
+    }
+    Language_In_Use = name;
+    // The texts change now; the stored language only on OK.
+    const std::string kept = m_state.Language_Name;
+    m_state.Language_Name = name;
+    app::Load_Language(m_state);
+    m_state.Language_Name = kept;
+    m_windows.Change_Language();
+    setLanguageLabels();
+}
+
+void TFSoftOptions::Update_CheckBox() {
+    CB_Update->setEnabled(CB_En_Con->isChecked());
+    Btn_Check_Update->setEnabled(CB_Update->isEnabled() && CB_Update->isChecked());
+}
+
+void TFSoftOptions::Btn_Check_UpdateClick() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool newer = Check_Version();
+    QApplication::restoreOverrideCursor();
+    if (newer) {
+        LL_Check_Update->setTextFormat(Qt::RichText);
+        LL_Check_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                                     .arg(ui::qs(app::downloadPageUrl()).toHtmlEscaped(),
+                                          ui::tr(m_state, 314).toHtmlEscaped()));
+    } else {
+        LL_Check_Update->setTextFormat(Qt::PlainText);
+        LL_Check_Update->setText(ui::tr(m_state, 315));
+    }
+    LL_Check_Update->adjustSize();
+    LL_Check_Update->show();
+}
+
+void TFSoftOptions::LL_Check_UpdateLinkClick(const QString& link) {
+    ui::openLink(QUrl(link));
+}
+
+bool TFSoftOptions::Check_Version() const {
+    return app::Check_Version(m_versionServer, m_versionTimeoutMs);
+}
+
+void TFSoftOptions::setVersionServer(std::string baseUrl, long timeoutMs) {
+    m_versionServer = std::move(baseUrl);
+    m_versionTimeoutMs = timeoutMs;
+}
+
+void TFSoftOptions::Btn_OKClick() {
+    m_state.Language_Name = Language_In_Use;
+    m_state.Enable_Internet = CB_En_Con->isChecked();
+    m_state.Enable_Update = CB_Update->isChecked();
+    m_windows.FTessaroneFirmWare->setUpdateTimerEnabled(m_state.Enable_Internet &&
+                                                        m_state.Enable_Update);
+    m_state.Enable_Jump_Field_Tables = CB_Soft_Set_Jump_Table->isChecked();
+    m_state.Double_Click_Auto_Size = CB_DoubleClick_Auto_Size->isChecked();
+    accept();
+}

@@ -1,0 +1,447 @@
+#include "app/VendorSite.h"
+#include "app/ui/TFAbout.h"
+#include "app/ui/TFOpenConf.h"
+#include "app/ui/TFSoftOptions.h"
+#include "app/ui/TFTessaroneFirmWare.h"
+#include "support/LoopbackHttpServer.h"
+#include "ui/Links.h"
+#include "ui/Text.h"
+#include "ui/UiFixture.h"
+
+#include <BuildSettings.h>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::LoopbackHttpServer;
+using testing_support::readFile;
+using testing_support::writeFile;
+
+constexpr const char* kItaliano = "\xEF\xBB\xBF"
+                                  "STR15 = Nuova configurazione\r\n"
+                                  "STR300 = Opzioni software\r\n"
+                                  "STR304 = \xC2\xB6Lingua selezionata : \xC2\xB6\r\n"
+                                  "STR305 = \xC2\xB6Pagina \xC2\xB6\r\n"
+                                  "STR316 = \xC2\xB6Vuoi cambiare la lingua da \xC2\xB6\r\n"
+                                  "STR317 = \xC2\xB6 a \xC2\xB6\r\n";
+
+class SoftOptionsTest : public testing_support::UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        ui::setLinkOpener([this](const QUrl& url) { opened << url.toString(); });
+    }
+    void TearDown() override { ui::setLinkOpener({}); }
+
+    fs::path languageDir() const { return workspace.path() / "LANGUAGE"; }
+
+    void addLanguage(const std::string& name, const std::string& text = "STR0 = x\n") {
+        writeFile(languageDir() / (name + ".lng"), text);
+    }
+
+    // A 48 x 48 picture of one colour.
+    void addFlag(const std::string& name, QColor colour) {
+        fs::create_directories(languageDir());
+        QImage image(48, 48, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(ui::qpath(languageDir() / (name + ".bmp")), "BMP"));
+    }
+
+    TFSoftOptions& options() {
+        if (!windows) {
+            start();
+        }
+        return *windows->FSoftOptions;
+    }
+    TFSoftOptions& showOptions() {
+        TFSoftOptions& d = options();
+        d.show();
+        return d;
+    }
+    template <class T> T* control(const char* name) { return child<T>(&options(), name); }
+    QString text(const char* name) { return control<QLabel>(name)->text(); }
+    bool shown(const char* name) { return !control<QWidget>(name)->isHidden(); }
+    QString mainButton(const char* name) {
+        return child<QPushButton>(windows->FTessaroneFirmWare.get(), name)->text();
+    }
+    void click(const char* name) { QTest::mouseClick(control<QWidget>(name), Qt::LeftButton); }
+
+    // Restarts the program on the same workspace, as the next run would.
+    void restart() {
+        windows.reset();
+        start();
+    }
+
+    QStringList opened;
+};
+
+TEST_F(SoftOptionsTest, SevenLanguagesMakeTwoPages) {
+    for (int i = 1; i <= 7; ++i) {
+        addLanguage("Lang" + std::to_string(i));
+    }
+    addFlag("Lang1", Qt::red);
+    addFlag("DefaultFlag", Qt::green);
+    TFSoftOptions& d = showOptions();
+
+    EXPECT_EQ(text("L_Sel_Lang"), QStringLiteral("Selected Language : English"));
+    EXPECT_EQ(text("L_Page_Lang"), QStringLiteral("Page 1 / 2"));
+    EXPECT_TRUE(shown("Btn_Next"));
+    EXPECT_FALSE(shown("Btn_Prev"));
+    for (int i = 1; i <= 6; ++i) {
+        const QByteArray label = "L_L" + QByteArray::number(i);
+        const QByteArray picture = "I_L" + QByteArray::number(i);
+        EXPECT_TRUE(shown(label.constData()));
+        EXPECT_EQ(text(label.constData()), QStringLiteral("Lang%1").arg(i));
+        ASSERT_TRUE(shown(picture.constData()));
+        const QImage flag = control<QLabel>(picture.constData())->pixmap().toImage();
+        EXPECT_EQ(flag.size(), QSize(48, 48));
+        EXPECT_EQ(flag.pixelColor(10, 10), i == 1 ? QColor(Qt::red) : QColor(Qt::green));
+    }
+
+    click("Btn_Next");
+    EXPECT_EQ(d.Show_Page, 2);
+    EXPECT_EQ(text("L_Page_Lang"), QStringLiteral("Page 2 / 2"));
+    EXPECT_EQ(text("L_L1"), QStringLiteral("Lang7"));
+    EXPECT_TRUE(shown("I_L1"));
+    for (const char* hidden : {"L_L2", "L_L3", "L_L4", "L_L5", "L_L6", "I_L2", "I_L6"}) {
+        EXPECT_FALSE(shown(hidden)) << hidden;
+    }
+    EXPECT_TRUE(shown("Btn_Prev"));
+    EXPECT_FALSE(shown("Btn_Next"));
+
+    click("Btn_Prev");
+    EXPECT_EQ(text("L_Page_Lang"), QStringLiteral("Page 1 / 2"));
+    EXPECT_EQ(text("L_L6"), QStringLiteral("Lang6"));
+    EXPECT_FALSE(shown("Btn_Prev"));
+    d.reject();
+}
+
+TEST_F(SoftOptionsTest, ListSortedWithoutCaseAndReadOnlyFilesLeftOut) {
+    addLanguage("english");
+    addLanguage("Deutsch");
+    addLanguage("Locked");
+    fs::permissions(languageDir() / "Locked.lng",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    addFlag("english", Qt::blue); // no DefaultFlag.bmp: Deutsch has no picture
+    TFSoftOptions& d = showOptions();
+
+    EXPECT_EQ(d.SL_Languages, (std::vector<std::string>{"Deutsch.lng", "english.lng"}));
+    EXPECT_EQ(text("L_L1"), QStringLiteral("Deutsch"));
+    EXPECT_EQ(text("L_L2"), QStringLiteral("english"));
+    EXPECT_FALSE(shown("I_L1"));
+    EXPECT_TRUE(shown("I_L2"));
+    EXPECT_FALSE(shown("L_L3"));
+    EXPECT_EQ(text("L_Page_Lang"), QStringLiteral("Page 1 / 1"));
+    EXPECT_FALSE(shown("Btn_Next"));
+    d.reject();
+
+    // a file added while the program runs is listed at the next showing
+    addLanguage("Aaa");
+    showOptions();
+    EXPECT_EQ(text("L_L1"), QStringLiteral("Aaa"));
+    d.reject();
+}
+
+TEST_F(SoftOptionsTest, NoLanguageFileShowsNoPosition) {
+    TFSoftOptions& d = showOptions();
+    EXPECT_EQ(text("L_Page_Lang"), QStringLiteral("Page 1 / 0"));
+    EXPECT_TRUE(shown("Btn_Next"));
+    click("Btn_Next");
+    EXPECT_EQ(d.Show_Page, 1);
+    for (const char* hidden : {"L_L1", "I_L1", "L_L6", "Btn_Prev"}) {
+        EXPECT_FALSE(shown(hidden)) << hidden;
+    }
+    d.reject();
+}
+
+TEST_F(SoftOptionsTest, CheckBoxesEnableWhatDependsOnThem) {
+    const struct {
+        bool internet, update, updateEnabled, checkEnabled;
+    } cases[] = {
+        {false, false, false, false},
+        {false, true, false, false},
+        {true, false, true, false},
+        {true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        start();
+        state->Enable_Internet = c.internet;
+        state->Enable_Update = c.update;
+        TFSoftOptions& d = showOptions();
+        control<QTabWidget>("PC_Options")->setCurrentIndex(1);
+        EXPECT_EQ(control<QCheckBox>("CB_Update")->isEnabled(), c.updateEnabled);
+        EXPECT_EQ(control<QCheckBox>("CB_Update")->isChecked(), c.update);
+        EXPECT_EQ(control<QPushButton>("Btn_Check_Update")->isEnabled(), c.checkEnabled);
+
+        // ticking the connection box the other way round flips both, the tick stays
+        click("CB_En_Con");
+        EXPECT_EQ(control<QCheckBox>("CB_Update")->isEnabled(), !c.updateEnabled);
+        EXPECT_EQ(control<QCheckBox>("CB_Update")->isChecked(), c.update);
+        EXPECT_EQ(control<QPushButton>("Btn_Check_Update")->isEnabled(), !c.internet && c.update);
+        d.reject();
+    }
+}
+
+TEST_F(SoftOptionsTest, YesChangesEveryWindowAtOnceAndCancelKeepsItForTheRun) {
+    addLanguage("Italiano", kItaliano);
+    static constexpr char kNonsense[] = "STR\x01\xff=\n==STR=\nSTRabc = x\n\0\0\0";
+    addLanguage("Broken", std::string(kNonsense, sizeof kNonsense - 1));
+    TFSoftOptions& d = showOptions();
+    ASSERT_EQ(text("L_L2"), QStringLiteral("Italiano"));
+
+    // No: nothing happens
+    ui::Messages::scriptAnswers({false});
+    click("L_L2");
+    EXPECT_EQ(mainButton("Btn_New"), QStringLiteral("New Configuration"));
+
+    ui::Messages::clearShown();
+    ui::Messages::scriptAnswers({true});
+    click("I_L2");
+    EXPECT_EQ(ui::Messages::shownTexts(),
+              QStringList{QStringLiteral("Do you want to change the Language from English to "
+                                         "Italiano?")});
+    EXPECT_EQ(mainButton("Btn_New"), QStringLiteral("Nuova configurazione"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Opzioni software"));
+    EXPECT_EQ(text("L_Sel_Lang"), QStringLiteral("Lingua selezionata : Italiano"));
+    EXPECT_EQ(text("L_Page_Lang"), QStringLiteral("Pagina 1 / 1"));
+    EXPECT_EQ(state->Language_Name, "English");
+
+    // the next question is asked in the new language
+    ui::Messages::clearShown();
+    ui::Messages::scriptAnswers({true});
+    click("L_L1"); // Broken: nonsense lines leave the English texts
+    EXPECT_EQ(ui::Messages::shownTexts(),
+              QStringList{QStringLiteral("Vuoi cambiare la lingua da Italiano a Broken?")});
+    EXPECT_EQ(mainButton("Btn_New"), QStringLiteral("New Configuration"));
+
+    ui::Messages::scriptAnswers({true});
+    click("L_L2");
+    click("Btn_Cancel");
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(mainButton("Btn_New"), QStringLiteral("Nuova configurazione"));
+    EXPECT_EQ(state->Language_Name, "English");
+
+    // closing saves the language stored before; the next start comes up in it
+    windows->FTessaroneFirmWare->close();
+    restart();
+    EXPECT_EQ(state->Language_Name, "English");
+    EXPECT_EQ(mainButton("Btn_New"), QStringLiteral("New Configuration"));
+}
+
+TEST_F(SoftOptionsTest, OkStoresTheOptionsAndTheNextStartUsesThem) {
+    addLanguage("Italiano", kItaliano);
+    start();
+    TFTessaroneFirmWare& main = *windows->FTessaroneFirmWare;
+    ASSERT_FALSE(main.Timer_Update->isActive());
+    main.Timer_Update->setTimerType(Qt::PreciseTimer); // a countdown the test can read exactly
+
+    testing_support::whenModalShown([this](QWidget* modal) {
+        ASSERT_EQ(modal, windows->FSoftOptions.get());
+        ui::Messages::scriptAnswers({true});
+        click("L_L1");
+        click("CB_En_Con");
+        click("CB_Update");
+        click("CB_Soft_Set_Jump_Table");
+        click("Btn_OK");
+    });
+    QTest::mouseClick(child<QPushButton>(&main, "Btn_Opz"), Qt::LeftButton);
+
+    EXPECT_EQ(state->Language_Name, "Italiano");
+    EXPECT_TRUE(state->Enable_Internet);
+    EXPECT_TRUE(state->Enable_Update);
+    EXPECT_TRUE(state->Enable_Jump_Field_Tables);
+    EXPECT_FALSE(state->Double_Click_Auto_Size);
+    ASSERT_TRUE(main.Timer_Update->isActive());
+    EXPECT_EQ(main.Timer_Update->interval(), 60000);
+    const std::string saved = readFile(workspace.path() / "Tessaron.xml");
+    EXPECT_NE(saved.find("<language>Italiano</language>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<enable_update>1</enable_update>"), std::string::npos) << saved;
+
+    // OK again while the timer runs: its countdown goes on; Cancel changes nothing
+    QTest::qWait(150);
+    testing_support::whenModalShown([this](QWidget*) { click("Btn_OK"); });
+    QTest::mouseClick(child<QPushButton>(&main, "Btn_Opz"), Qt::LeftButton);
+    EXPECT_LT(main.Timer_Update->remainingTime(), 59900);
+    fs::remove(workspace.path() / "Tessaron.xml");
+    testing_support::whenModalShown([this](QWidget*) {
+        click("CB_En_Con");
+        click("Btn_Cancel");
+    });
+    QTest::mouseClick(child<QPushButton>(&main, "Btn_Opz"), Qt::LeftButton);
+    EXPECT_FALSE(fs::exists(workspace.path() / "Tessaron.xml"));
+    EXPECT_TRUE(main.Timer_Update->isActive());
+    EXPECT_TRUE(state->Enable_Internet);
+
+    // unticking the connection box stops the timer, yet keeps the update box's tick
+    testing_support::whenModalShown([this](QWidget*) {
+        click("CB_En_Con");
+        click("Btn_OK");
+    });
+    QTest::mouseClick(child<QPushButton>(&main, "Btn_Opz"), Qt::LeftButton);
+    EXPECT_FALSE(main.Timer_Update->isActive());
+    EXPECT_TRUE(state->Enable_Update);
+
+    main.close();
+    restart();
+    EXPECT_EQ(state->Language_Name, "Italiano");
+    EXPECT_EQ(mainButton("Btn_New"), QStringLiteral("Nuova configurazione"));
+}
+
+TEST_F(SoftOptionsTest, ManualCheckShowsTheLinkOrNoUpdate) {
+    const struct {
+        std::string body;
+        bool newer;
+    } cases[] = {{"VER. 1.401", true}, {"VER. 0.000", false}, {"VER. 1.400", false}};
+    for (const auto& c : cases) {
+        LoopbackHttpServer server(LoopbackHttpServer::reply(200, c.body));
+        state.reset();
+        TFSoftOptions& d = options();
+        state->Enable_Internet = state->Enable_Update = true;
+        d.setVersionServer(server.baseUrl(), 2000);
+        d.show();
+        EXPECT_FALSE(shown("LL_Check_Update"));
+        click("Btn_Check_Update");
+        EXPECT_EQ(server.requests(), 1);
+        auto* link = control<QLabel>("LL_Check_Update");
+        EXPECT_TRUE(shown("LL_Check_Update"));
+        if (c.newer) {
+            EXPECT_TRUE(link->text().contains(QStringLiteral("New Version Available. Click Here "
+                                                             "for more Details")));
+            opened.clear();
+            emit link->linkActivated(ui::qs(app::downloadPageUrl()));
+            EXPECT_EQ(opened, QStringList{ui::qs(app::downloadPageUrl())});
+            EXPECT_TRUE(link->text().contains(ui::qs(app::downloadPageUrl())));
+        } else {
+            EXPECT_EQ(link->text(), QStringLiteral("No Update Available"));
+            EXPECT_EQ(link->textFormat(), Qt::PlainText);
+        }
+        d.reject();
+        windows.reset();
+    }
+}
+
+TEST_F(SoftOptionsTest, TimerCheckShowsOrHidesTheMainWindowsLink) {
+    start();
+    TFTessaroneFirmWare& main = *windows->FTessaroneFirmWare;
+    auto* link = child<QLabel>(&main, "LL_Update");
+    {
+        LoopbackHttpServer server(LoopbackHttpServer::reply(200, "ver. 1.401"));
+        windows->FSoftOptions->setVersionServer(server.baseUrl(), 2000);
+        main.Timer_UpdateTimer();
+        EXPECT_FALSE(link->isHidden());
+        EXPECT_TRUE(link->text().contains(QStringLiteral("New Version Available")));
+        EXPECT_TRUE(main.Timer_Update->isActive());
+        EXPECT_EQ(main.Timer_Update->interval(), 7200000);
+        emit link->linkActivated(ui::qs(app::downloadPageUrl()));
+    }
+    windows->FSoftOptions->setVersionServer(LoopbackHttpServer::refusedBaseUrl(), 2000);
+    main.Timer_UpdateTimer();
+    EXPECT_TRUE(link->isHidden());
+    EXPECT_EQ(main.Timer_Update->interval(), 7200000);
+
+    QTest::mouseClick(child<QLabel>(&main, "L_Orvane"), Qt::LeftButton);
+    EXPECT_EQ(opened, (QStringList{ui::qs(app::downloadPageUrl()), ui::qs(app::homePageUrl())}));
+    EXPECT_EQ(app::homePageUrl(), app::vendorBaseUrl() + "/HOME/default.asp?frompg=SW40217");
+}
+
+TEST_F(SoftOptionsTest, AboutBoxShowsTheIdentityAndOpensTheHomePage) {
+    start();
+    TFTessaroneFirmWare& main = *windows->FTessaroneFirmWare;
+    QStringList texts;
+    testing_support::whenModalShown([&](QWidget* modal) {
+        ASSERT_EQ(modal, windows->FAbout.get());
+        for (const char* name : {"Label1", "Label2", "Label6", "Label9", "Label3", "Label10",
+                                 "Label8", "Label12", "Label4"}) {
+            texts << child<QLabel>(modal, name)->text();
+        }
+        QTest::mouseClick(child<QLabel>(modal, "Image2"), Qt::LeftButton);
+        QTest::mouseClick(child<QLabel>(modal, "Label4"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(modal, "LbButton1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(&main, "Btn_Info"), Qt::LeftButton);
+    EXPECT_EQ(texts, (QStringList{"Software Tessaron ", "DALI / Modbus Slave - Converter",
+                                  "Software Code : ", "SW40217", "Version :", "1.400",
+                                  "Document Code :", "MN40217",
+                                  QString::fromLatin1(build_settings::kWebServer)}));
+    EXPECT_EQ(opened, (QStringList{ui::qs(app::homePageUrl()), ui::qs(app::homePageUrl())}));
+    EXPECT_FALSE(windows->FAbout->isVisible());
+    EXPECT_EQ(windows->FAbout->size(), QSize(425, 148));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoftOptionsTest, ControlsStandWhereTheyBelong) {
+    TFSoftOptions& d = showOptions();
+    EXPECT_EQ(d.size(), QSize(509, 373));
+    const struct {
+        const char* name;
+        QRect geometry;
+    } cases[] = {
+        {"I_L1", {24, 40, 48, 48}},
+        {"I_L2", {26, 94, 48, 48}},
+        {"I_L3", {24, 148, 48, 48}},
+        {"I_L4", {254, 40, 48, 48}},
+        {"I_L5", {254, 94, 48, 48}},
+        {"I_L6", {254, 148, 48, 48}},
+        {"Btn_Prev", {12, 204, 110, 28}},
+        {"Btn_Next", {379, 205, 110, 28}},
+        {"Btn_Check_Update", {36, 78, 204, 28}},
+        {"Btn_OK", {16, 6, 110, 28}},
+        {"Btn_Cancel", {134, 6, 110, 28}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(control<QWidget>(c.name)->geometry(), c.geometry) << c.name;
+    }
+    const struct {
+        const char* name;
+        QPoint position;
+    } points[] = {{"L_Sel_Lang", {12, 11}},       {"L_L1", {80, 56}},
+                  {"L_L6", {310, 164}},           {"L_Page_Lang", {220, 212}},
+                  {"CB_En_Con", {12, 16}},        {"CB_Update", {36, 47}},
+                  {"LL_Check_Update", {40, 120}}, {"CB_DoubleClick_Auto_Size", {12, 39}}};
+    for (const auto& p : points) {
+        EXPECT_EQ(control<QWidget>(p.name)->pos(), p.position) << p.name;
+    }
+    d.reject();
+}
+
+} // namespace
+
+namespace {
+
+// The shipped Italian file, picked as a user does: the whole program speaks Italian.
+TEST_F(SoftOptionsTest, ShippedItalianReachesEveryWindowAndMessage) {
+    const fs::path shipped =
+        fs::path(TESSARON_FIXTURES_DIR).parent_path().parent_path() / "languages";
+    fs::create_directories(languageDir());
+    for (const char* f : {"Italiano.lng", "Italiano.bmp", "English.lng", "English.bmp"}) {
+        fs::copy_file(shipped / f, languageDir() / f);
+    }
+    TFSoftOptions& d = showOptions();
+    ASSERT_EQ(text("L_L2"), QStringLiteral("Italiano"));
+    ui::Messages::scriptAnswers({true});
+    click("L_L2");
+    d.reject();
+
+    TFTessaroneFirmWare& main = *windows->FTessaroneFirmWare;
+    EXPECT_EQ(mainButton("Btn_Open"), QStringLiteral("Apri configurazione"));
+    EXPECT_EQ(child<QLabel>(&main, "L_Name_Conf")->text(),
+              QStringLiteral("Nessuna configurazione aperta "));
+    EXPECT_EQ(windows->FOpenConf->windowTitle(), QStringLiteral("Apri configurazione"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Opzioni software"));
+    ui::Messages::clearShown();
+    QTest::mouseClick(child<QPushButton>(&main, "Btn_Prm_Gen"), Qt::LeftButton);
+    EXPECT_EQ(ui::Messages::shownTexts(),
+              QStringList{QStringLiteral("Errore! Progetto non valido")});
+    EXPECT_EQ(ui::Messages::buttonTexts(), (QStringList{QStringLiteral("Sì"), "No", "OK"}));
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
@@ -119,8 +120,7 @@ QWidget* makeTitlePanel(QWidget* parent, int width, const QString& swCode) {
     panel->setObjectName(QStringLiteral("P_Title"));
     panel->setGeometry(0, 0, width, 69);
     QLabel* code = makeLabel(panel, QStringLiteral("L_SW_Code"), 16, 8, false, true, 24);
-    code->setText(swCode);
-    code->adjustSize();
+    setAutoText(code, swCode);
     makeLabel(panel, QStringLiteral("L_SW_Desc"), 16, 42, true, true);
     return panel;
 }
@@ -129,9 +129,49 @@ QWidget* makeTitlePanel(QWidget* parent, int width, const QString& swCode) {
 
 namespace ui {
 
+namespace {
+
+constexpr const char* kSizePending = "tessaronSizePending";
+constexpr const char* kSizerInstalled = "tessaronSizerInstalled";
+
+// Fits the labels of a window to their texts when the window is shown: measuring text is the
+// costly part of creating a window, and windows are created at start long before they show.
+class LabelSizer : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* w = qobject_cast<QWidget*>(watched)) {
+                for (QLabel* l : w->findChildren<QLabel*>()) {
+                    if (l->property(kSizePending).toBool()) {
+                        l->setProperty(kSizePending, false);
+                        l->adjustSize();
+                    }
+                }
+            }
+        }
+        return false;
+    }
+};
+
+LabelSizer* labelSizer() {
+    static auto* sizer = new LabelSizer;
+    return sizer;
+}
+
+} // namespace
+
 void setAutoText(QLabel* label, const QString& text) {
     label->setText(text);
-    label->adjustSize();
+    QWidget* window = label->window();
+    if (window->isVisible()) {
+        label->adjustSize();
+        return;
+    }
+    label->setProperty(kSizePending, true);
+    if (!window->property(kSizerInstalled).toBool()) {
+        window->setProperty(kSizerInstalled, true);
+        window->installEventFilter(labelSizer());
+    }
 }
 
 } // namespace ui

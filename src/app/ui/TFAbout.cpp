@@ -23,7 +23,6 @@ TFAbout::TFAbout(const app::AppState& state)
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(32, 24, 81, 81);
-    Image2->setPixmap(ui::pixmap(QStringLiteral("logo"), 81));
     Image2->setCursor(Qt::PointingHandCursor);
     ui::onClick(Image2, [this] { openHomePage(); });
 
@@ -75,6 +74,9 @@ void TFAbout::openHomePage() {
 }
 
 void TFAbout::showEvent(QShowEvent* event) {
+    if (Image2->pixmap().isNull()) { // the logo is drawn at the first showing
+        Image2->setPixmap(ui::pixmap(QStringLiteral("logo"), 81));
+    }
     ui::centreOnScreen(this);
     QDialog::showEvent(event);
 }

@@ -128,6 +128,7 @@ void TFTessaroneFirmWare::layOut() {
     ui::setAutoText(L_Orvane, QString::fromLatin1(build_settings::kWebServer));
     ui::onClick(L_Orvane, [this] { L_OrvaneClick(); });
     // A longer address than the window was drawn for moves left instead of being cut off.
+    L_Orvane->adjustSize();
     if (L_Orvane->x() + L_Orvane->width() > 694 - 8) {
         L_Orvane->move(694 - 8 - L_Orvane->width(), L_Orvane->y());
     }

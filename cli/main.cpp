@@ -1,4 +1,5 @@
 // tessaron-cli: the configurator's headless commands.
+#include "Commands.h"
 #include "lang/StringTable.h"
 
 #include <cstdio>
@@ -10,7 +11,9 @@ namespace {
 int usage() {
     std::cerr << "Usage: tessaron-cli COMMAND [ARGUMENTS]\n"
                  "Commands:\n"
-                 "  lang-template        print the built-in English table as a language file\n";
+                 "  lang-template        print the built-in English table as a language file\n"
+                 "  build CONFIG_DIR     build the configuration images into CONFIG_DIR/bin\n"
+                 "  decode FILE          show what a bank file holds\n";
     return 2;
 }
 
@@ -29,6 +32,12 @@ int main(int argc, char* argv[]) {
     const std::string command = argv[1];
     if (command == "lang-template" && argc == 2) {
         return langTemplate();
+    }
+    if (command == "build" && argc == 3) {
+        return cli::buildCommand(argv[2]);
+    }
+    if (command == "decode" && argc == 3) {
+        return cli::decodeCommand(argv[2]);
     }
     return usage();
 }

@@ -27,6 +27,7 @@ struct OccupancyValue {
     int condition;
 };
 std::span<const OccupancyValue> occupancyValues();
+inline constexpr int kPushButton = 1; // the sensor type whose events have names
 inline constexpr int kConditionEqual = 1;
 inline constexpr int kConditionAnd = 4;
 inline constexpr int kConditionNand = 7;

@@ -28,6 +28,7 @@ constexpr EnglishEntry kAdded[] = {
     {added::kFileNotRead, "Error! This file could not be read: "},
     {added::kNotAnImage, "Error! This file is not a configuration image (bank.bin 10496 bytes, "
                          "bank_ESP32_1.bin 2048 bytes, bank_ESP32_2.bin 8448 bytes): "},
+    {added::kNotAConfigurationFolder, "Error! This is not a configuration folder: "},
 };
 
 } // namespace

@@ -25,6 +25,7 @@ inline constexpr int kImageNotWritten = 57;
 inline constexpr int kImagePartlyWritten = 58;
 inline constexpr int kFileNotRead = 59;
 inline constexpr int kNotAnImage = 60;
+inline constexpr int kNotAConfigurationFolder = 61;
 } // namespace added
 
 } // namespace lang

@@ -164,14 +164,32 @@ std::uint8_t addressingIndex(std::string_view channel) {
 
 namespace {
 
-const char* attributeOr(const pugi::xml_node& row, const char* name, const char* missing) {
-    const pugi::xml_attribute a = row.attribute(name);
-    return a ? a.value() : missing;
-}
+// The attributes of a row, looked up in one pass: `values[i]` is the value of `names[i]`, null
+// when the row lacks it (of two with the same name the first counts). The search starts after
+// the previous match, so a row written in the usual order costs one comparison per attribute.
+template <std::size_t N> struct RowAttributes {
+    std::array<const char*, N> values{};
 
-int intAttribute(const pugi::xml_node& row, const char* name) {
-    return util::toIntOr(attributeOr(row, name, ""), 0);
-}
+    RowAttributes(const pugi::xml_node& row, const std::array<const char*, N>& names) {
+        std::size_t next = 0;
+        for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
+            const char* name = a.name();
+            for (std::size_t k = 0; k < N; ++k) {
+                const std::size_t i = (next + k) % N;
+                if (std::strcmp(names[i], name) == 0) {
+                    if (values[i] == nullptr) {
+                        values[i] = a.value();
+                    }
+                    next = i + 1;
+                    break;
+                }
+            }
+        }
+    }
+    bool has(std::size_t i) const { return values[i] != nullptr; }
+    std::string_view text(std::size_t i) const { return has(i) ? values[i] : ""; }
+    int integer(std::size_t i) const { return util::toIntOr(text(i), 0); }
+};
 
 [[noreturn]] void missingAttribute(const std::filesystem::path& file, int row, const char* name) {
     ImageError e = ImageError::of(ImageError::Kind::MissingAttribute, file);
@@ -195,39 +213,49 @@ template <class F> void forEachRow(const pugi::xml_node& list, F f) {
     }
 }
 
-RuleRecord readRule(const pugi::xml_node& r, int row, const std::filesystem::path& file,
-                    long long& positionMark) {
+enum RuleAttribute {
+    kEnable, kDeviceSensor, kType, kChannelNumber, kInstance, kCommand, kTimeSend, kTimeOut,
+    kFunction, kPosition, kNumBytes, kEvent, kRuleAttributes
+};
+constexpr std::array<const char*, kRuleAttributes> kRuleNames = {
+    "Enable",  "DeviceSensor", "Type",     "ChannelNumber", "Instance", "Command",
+    "TimeSend", "TimeOut",     "Function", "Position",      "NumBytes", "Event"};
+
+RuleRecord readRule(const RowAttributes<kRuleAttributes>& a, int row,
+                    const std::filesystem::path& file, long long& positionMark) {
     RuleRecord rec;
-    rec.sensor = std::string_view(attributeOr(r, "DeviceSensor", "")) == "Sensor" ? 1 : 0;
+    rec.sensor = a.text(kDeviceSensor) == "Sensor" ? 1 : 0;
     const auto types = rec.sensor != 0 ? codes::sensorTypes() : codes::deviceTypes();
-    rec.typeCode = static_cast<std::uint8_t>(codes::find(types, attributeOr(r, "Type", "")).value_or(0));
-    rec.channel = util::low8(intAttribute(r, "ChannelNumber"));
-    rec.instance = util::low8(intAttribute(r, "Instance"));
-    rec.event = static_cast<std::uint16_t>(ruleEventCode(attributeOr(r, "Event", "")) & 0xFFFF);
-    rec.timeSend = static_cast<std::uint32_t>(intAttribute(r, "TimeSend"));
-    rec.timeOut = static_cast<std::uint32_t>(intAttribute(r, "TimeOut"));
-    const int position = util::toIntOr(attributeOr(r, "Position", ""), -1);
+    rec.typeCode = static_cast<std::uint8_t>(codes::find(types, a.text(kType)).value_or(0));
+    rec.channel = util::low8(a.integer(kChannelNumber));
+    rec.instance = util::low8(a.integer(kInstance));
+    rec.event = static_cast<std::uint16_t>(ruleEventCode(a.text(kEvent)) & 0xFFFF);
+    rec.timeSend = static_cast<std::uint32_t>(a.integer(kTimeSend));
+    rec.timeOut = static_cast<std::uint32_t>(a.integer(kTimeOut));
+    const int position = util::toIntOr(a.text(kPosition), -1);
     if (position >= 0) {
         rec.position = static_cast<std::uint16_t>(position & 0xFFFF);
         positionMark = std::max(positionMark, static_cast<long long>(position) + 1);
     }
     if (rec.sensor != 0) {
-        const pugi::xml_attribute numBytes = r.attribute("NumBytes");
-        if (!numBytes) {
+        if (!a.has(kNumBytes)) {
             missingAttribute(file, row, "NumBytes");
         }
-        if (util::toIntOr(numBytes.value(), 0) == 2) {
+        if (a.integer(kNumBytes) == 2) {
             rec.options |= 0x01;
         }
     }
-    rec.command = util::low8(intAttribute(r, "Command"));
-    const pugi::xml_attribute function = r.attribute("Function");
-    if (!function) {
+    rec.command = util::low8(a.integer(kCommand));
+    if (!a.has(kFunction)) {
         missingAttribute(file, row, "Function");
     }
-    rec.function = ruleFunctionNumber(function.value());
+    rec.function = ruleFunctionNumber(a.text(kFunction));
     return rec;
 }
+
+enum FunctionAttribute { kFnFunction, kFnCondition, kFnValue, kFnChannel, kFnVal, kFnNext, kFunctionAttributes };
+constexpr std::array<const char*, kFunctionAttributes> kFunctionNames = {
+    "Function", "Condition", "Value", "Channel", "Val", "Next_Function"};
 
 } // namespace
 
@@ -236,10 +264,11 @@ int Load_DALI2_Rules(DaliTables& tables, ParameterBlock& block, const pugi::xml_
     int stored = 0;
     long long positionMark = 0;
     forEachRow(dali2List(dali2, "DALI2_SetAccess_Rules"), [&](const pugi::xml_node& r, int row) {
-        if (std::string_view(attributeOr(r, "Enable", "")) != "Y") {
+        const RowAttributes<kRuleAttributes> a(r, kRuleNames);
+        if (a.text(kEnable) != "Y") {
             return;
         }
-        const RuleRecord rec = readRule(r, row, file, positionMark);
+        const RuleRecord rec = readRule(a, row, file, positionMark);
         // Every enabled rule is read and checked; the count decides afterwards.
         if (stored < static_cast<int>(kRuleRecords)) {
             tables.rules[static_cast<std::size_t>(stored)] = rec;
@@ -266,15 +295,16 @@ void Load_DALI2_Functions(DaliTables& tables, const pugi::xml_document* dali2,
         if (row >= static_cast<int>(kFunctionRecords)) {
             return;
         }
+        const RowAttributes<kFunctionAttributes> a(f, kFunctionNames);
         FunctionRecord& rec = tables.functions[static_cast<std::size_t>(row)];
         rec.function = static_cast<std::uint8_t>(
-            codes::find(codes::functions(), attributeOr(f, "Function", "")).value_or(0));
+            codes::find(codes::functions(), a.text(kFnFunction)).value_or(0));
         rec.condition = static_cast<std::uint8_t>(
-            codes::find(codes::conditions(), attributeOr(f, "Condition", "")).value_or(0));
-        rec.value = functionValue(attributeOr(f, "Value", ""), separator);
-        rec.channel = addressingIndex(attributeOr(f, "Channel", ""));
-        rec.brightness = util::low8(intAttribute(f, "Val"));
-        rec.next = util::low8(intAttribute(f, "Next_Function"));
+            codes::find(codes::conditions(), a.text(kFnCondition)).value_or(0));
+        rec.value = functionValue(a.text(kFnValue), separator);
+        rec.channel = addressingIndex(a.text(kFnChannel));
+        rec.brightness = util::low8(a.integer(kFnVal));
+        rec.next = util::low8(a.integer(kFnNext));
     });
     if (count >= static_cast<int>(kFunctionRecords)) {
         ImageError e = ImageError::of(ImageError::Kind::TooManyFunctions, file);

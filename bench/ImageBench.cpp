@@ -23,17 +23,28 @@ struct MaximalConfiguration {
 
         std::string par = "<Par_Gen>";
         const char* entries[][2] = {
-            {"MTCPs_IP1", "192"},           {"MTCPs_IP2", "168"},
-            {"MTCPs_IP3", "1"},             {"MTCPs_IP4", "50"},
-            {"MTCPs_SUB1", "255"},          {"MTCPs_SUB2", "255"},
-            {"MTCPs_SUB3", "255"},          {"MTCPs_SUB4", "0"},
-            {"MTCPs_EN_GAT", "1"},          {"MTCPs_GAT1", "192"},
-            {"MTCPs_GAT2", "168"},          {"MTCPs_GAT3", "1"},
-            {"MTCPs_GAT4", "1"},            {"MODBUS_SLAVE_BAUDRATE", "7"},
-            {"MODBUS_SLAVE_PARITY", "0"},   {"MODBUS_SLAVE_IDDEVICE", "10"},
-            {"MODBUS_SLAVE_DALI_MAP", "1"}, {"DALI_CONSOLE_PORT", "10001"},
-            {"DALI_SWITCH_OFF", "1"},       {"DALI_TIMEOUT", "30000"},
-            {"DALI_DISABLE_SCAN", "0"},     {"DALI_ENABLE_DALI_2", "1"},
+            {"MTCPs_IP1", "192"},
+            {"MTCPs_IP2", "168"},
+            {"MTCPs_IP3", "1"},
+            {"MTCPs_IP4", "50"},
+            {"MTCPs_SUB1", "255"},
+            {"MTCPs_SUB2", "255"},
+            {"MTCPs_SUB3", "255"},
+            {"MTCPs_SUB4", "0"},
+            {"MTCPs_EN_GAT", "1"},
+            {"MTCPs_GAT1", "192"},
+            {"MTCPs_GAT2", "168"},
+            {"MTCPs_GAT3", "1"},
+            {"MTCPs_GAT4", "1"},
+            {"MODBUS_SLAVE_BAUDRATE", "7"},
+            {"MODBUS_SLAVE_PARITY", "0"},
+            {"MODBUS_SLAVE_IDDEVICE", "10"},
+            {"MODBUS_SLAVE_DALI_MAP", "1"},
+            {"DALI_CONSOLE_PORT", "10001"},
+            {"DALI_SWITCH_OFF", "1"},
+            {"DALI_TIMEOUT", "30000"},
+            {"DALI_DISABLE_SCAN", "0"},
+            {"DALI_ENABLE_DALI_2", "1"},
         };
         for (const auto& e : entries) {
             par += std::string("<") + e[0] + ">" + e[1] + "</" + e[0] + ">";
@@ -62,9 +73,8 @@ struct MaximalConfiguration {
                      "ChannelNumber=\"" +
                      std::to_string(r % 64) + "\" Instance=\"" + std::to_string(r % 4) +
                      "\" Command=\"0\" TimeSend=\"1000\" TimeOut=\"5000\" Function=\"" +
-                     std::to_string(r % 250 + 1) + " - Function\" Position=\"" +
-                     std::to_string(r) + "\" NumBytes=\"1\" Mnemonic=\"Rule " + std::to_string(r) +
-                     "\"/>";
+                     std::to_string(r % 250 + 1) + " - Function\" Position=\"" + std::to_string(r) +
+                     "\" NumBytes=\"1\" Mnemonic=\"Rule " + std::to_string(r) + "\"/>";
         }
         write(state.File_DALI2_Access,
               dali2 + "</DALI2_SetAccess_Rules></DALI2_Access><!--SW_VERSION = 1.400-->");
@@ -122,9 +132,8 @@ template <bool Atomic> void BM_ParseAndWriteBaseline(benchmark::State& st) {
     const std::string sizes[] = {std::string(image::kBankSize, '\1'),
                                  std::string(image::kEsp32FirstSize, '\2'),
                                  std::string(image::kEsp32SecondSize, '\3')};
-    const std::filesystem::path targets[] = {c.dir / "bin" / "base1.bin",
-                                             c.dir / "bin" / "base2.bin",
-                                             c.dir / "bin" / "base3.bin"};
+    const std::filesystem::path targets[] = {
+        c.dir / "bin" / "base1.bin", c.dir / "bin" / "base2.bin", c.dir / "bin" / "base3.bin"};
     for (auto _ : st) {
         parseDocuments(c);
         for (int i = 0; i < 3; ++i) {

@@ -24,8 +24,8 @@ int decodeCommand(const std::string& file) {
         std::cerr << table.text(lang::added::kNotAnImage) << file << '\n';
         return 1;
     }
-    const std::string text = image::describeImage(
-        {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
+    const std::string text =
+        image::describeImage({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

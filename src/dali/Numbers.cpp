@@ -14,12 +14,18 @@ char decimalSeparatorOf(std::string_view regionalSymbol) {
     return ',';
 }
 
-char Get_Decimal_Separator() { return decimalSeparatorOf(platform::regionalDecimalSymbol()); }
+char Get_Decimal_Separator() {
+    return decimalSeparatorOf(platform::regionalDecimalSymbol());
+}
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // The number's shape, checked before conversion so that from_chars never sees "inf", "nan"
 // or hexadecimal, which a person does not type as a number.

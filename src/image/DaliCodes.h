@@ -14,9 +14,9 @@ struct Code {
     int code;
 };
 
-std::span<const Code> sensorTypes();   // input devices (sensor flag 1)
-std::span<const Code> deviceTypes();   // control gear (sensor flag 0)
-std::span<const Code> buttonEvents();  // push-button events of rules and functions
+std::span<const Code> sensorTypes();  // input devices (sensor flag 1)
+std::span<const Code> deviceTypes();  // control gear (sensor flag 0)
+std::span<const Code> buttonEvents(); // push-button events of rules and functions
 std::span<const Code> functions();
 std::span<const Code> conditions();
 

@@ -26,9 +26,13 @@ void Clear_Device_Table(DaliTables& tables) {
     tables.deviceWords.fill(0);
 }
 
-void Clear_Rule_Table(DaliTables& tables) { tables.rules.fill(RuleRecord{}); }
+void Clear_Rule_Table(DaliTables& tables) {
+    tables.rules.fill(RuleRecord{});
+}
 
-void Clear_Function_Table(DaliTables& tables) { tables.functions.fill(FunctionRecord{}); }
+void Clear_Function_Table(DaliTables& tables) {
+    tables.functions.fill(FunctionRecord{});
+}
 
 namespace {
 
@@ -214,12 +218,23 @@ template <class F> void forEachRow(const pugi::xml_node& list, F f) {
 }
 
 enum RuleAttribute {
-    kEnable, kDeviceSensor, kType, kChannelNumber, kInstance, kCommand, kTimeSend, kTimeOut,
-    kFunction, kPosition, kNumBytes, kEvent, kRuleAttributes
+    kEnable,
+    kDeviceSensor,
+    kType,
+    kChannelNumber,
+    kInstance,
+    kCommand,
+    kTimeSend,
+    kTimeOut,
+    kFunction,
+    kPosition,
+    kNumBytes,
+    kEvent,
+    kRuleAttributes
 };
 constexpr std::array<const char*, kRuleAttributes> kRuleNames = {
-    "Enable",  "DeviceSensor", "Type",     "ChannelNumber", "Instance", "Command",
-    "TimeSend", "TimeOut",     "Function", "Position",      "NumBytes", "Event"};
+    "Enable",   "DeviceSensor", "Type",     "ChannelNumber", "Instance", "Command",
+    "TimeSend", "TimeOut",      "Function", "Position",      "NumBytes", "Event"};
 
 RuleRecord readRule(const RowAttributes<kRuleAttributes>& a, int row,
                     const std::filesystem::path& file, long long& positionMark) {
@@ -253,7 +268,15 @@ RuleRecord readRule(const RowAttributes<kRuleAttributes>& a, int row,
     return rec;
 }
 
-enum FunctionAttribute { kFnFunction, kFnCondition, kFnValue, kFnChannel, kFnVal, kFnNext, kFunctionAttributes };
+enum FunctionAttribute {
+    kFnFunction,
+    kFnCondition,
+    kFnValue,
+    kFnChannel,
+    kFnVal,
+    kFnNext,
+    kFunctionAttributes
+};
 constexpr std::array<const char*, kFunctionAttributes> kFunctionNames = {
     "Function", "Condition", "Value", "Channel", "Val", "Next_Function"};
 

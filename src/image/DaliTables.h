@@ -94,8 +94,7 @@ void Load_DALI2_Functions(DaliTables& tables, const pugi::xml_document* dali2,
                           const std::filesystem::path& file, char separator);
 
 std::size_t Write_Rule_Table(const DaliTables& tables, ImageBuffer& buffer, std::size_t length);
-std::size_t Write_Function_Table(const DaliTables& tables, ImageBuffer& buffer,
-                                 std::size_t length);
+std::size_t Write_Function_Table(const DaliTables& tables, ImageBuffer& buffer, std::size_t length);
 std::size_t Write_Device_Table(const DaliTables& tables, ImageBuffer& buffer, std::size_t length);
 
 // Conversions of single texts, as the readers apply them.

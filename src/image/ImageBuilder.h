@@ -43,8 +43,8 @@ ImageSources sourcesOf(const app::AppState& state);
 
 // The three images of one build, each exactly as long as its file.
 struct ConfigurationImages {
-    ImageBuffer bank;       // main processor
-    ImageBuffer esp32First; // ESP32: parameter block
+    ImageBuffer bank;        // main processor
+    ImageBuffer esp32First;  // ESP32: parameter block
     ImageBuffer esp32Second; // ESP32: DALI tables
 };
 

@@ -38,7 +38,9 @@ std::string hex(std::uint32_t v, int digits) {
     return s;
 }
 
-std::string num(std::uint32_t v) { return std::to_string(v); }
+std::string num(std::uint32_t v) {
+    return std::to_string(v);
+}
 
 std::string floatText(float v) {
     char buf[32];
@@ -157,8 +159,8 @@ void describeParameterBlock(std::string& out, Bytes b, std::size_t at) {
     const std::uint32_t stored = get32(b, par::kChecksum);
     const std::uint32_t sum = parameterChecksum(b);
     line(out, "Checksum",
-         num(stored) + (stored == sum ? " (correct)"
-                                      : " (WRONG: the bytes add up to " + num(sum) + ")"));
+         num(stored) +
+             (stored == sum ? " (correct)" : " (WRONG: the bytes add up to " + num(sum) + ")"));
 }
 
 // ---- DALI tables ----
@@ -190,8 +192,9 @@ void describeRules(std::string& out, Bytes t, std::size_t at, std::optional<std:
     if (count && *count <= kRuleRecords && *count > shown) {
         shown = *count;
     }
-    out += "Rule table (offset " + num(static_cast<std::uint32_t>(at)) + ", 5120 bytes): " +
-           num(static_cast<std::uint32_t>(shown)) + (shown == 1 ? " rule\n" : " rules\n");
+    out += "Rule table (offset " + num(static_cast<std::uint32_t>(at)) +
+           ", 5120 bytes): " + num(static_cast<std::uint32_t>(shown)) +
+           (shown == 1 ? " rule\n" : " rules\n");
     for (std::size_t k = 0; k < shown; ++k) {
         const Bytes r = t.subspan(k * kRuleRecordSize, kRuleRecordSize);
         const std::uint32_t word = get32(r, 0);
@@ -201,7 +204,8 @@ void describeRules(std::string& out, Bytes t, std::size_t at, std::optional<std:
         out += "  Rule " + num(static_cast<std::uint32_t>(k)) + ": channel " +
                num((word >> 8) & 0x3Fu) + ", instance " + num(word & 0xFFu) + ", type " +
                codeWithName(sensor ? codes::sensorTypes() : codes::deviceTypes(), type) +
-               (sensor ? ", sensor" : ", device") + ", event " + num(static_cast<std::uint32_t>(event));
+               (sensor ? ", sensor" : ", device") + ", event " +
+               num(static_cast<std::uint32_t>(event));
         // Event codes name push-button events; other devices report plain numbers.
         const std::string_view eventName =
             sensor && type == codes::kPushButton ? codes::nameOf(codes::buttonEvents(), event) : "";
@@ -210,8 +214,8 @@ void describeRules(std::string& out, Bytes t, std::size_t at, std::optional<std:
         }
         out += std::string(", two-byte value ") + (((word >> 29) & 1u) != 0 ? "yes" : "no") +
                ", interval " + num(get32(r, 4)) + " ms, timeout " + num(get32(r, 8)) +
-               " ms, position " + num(get16(r, 12)) + ", command " + num(r[14]) +
-               ", function " + num(get32(r, 16)) + "  [word " + hex(word, 8) + "]\n";
+               " ms, position " + num(get16(r, 12)) + ", command " + num(r[14]) + ", function " +
+               num(get32(r, 16)) + "  [word " + hex(word, 8) + "]\n";
     }
 }
 
@@ -222,8 +226,9 @@ void describeFunctions(std::string& out, Bytes t, std::size_t at) {
             last = n;
         }
     }
-    out += "Function table (offset " + num(static_cast<std::uint32_t>(at)) + ", 3072 bytes): " +
-           num(static_cast<std::uint32_t>(last)) + (last == 1 ? " function\n" : " functions\n");
+    out += "Function table (offset " + num(static_cast<std::uint32_t>(at)) +
+           ", 3072 bytes): " + num(static_cast<std::uint32_t>(last)) +
+           (last == 1 ? " function\n" : " functions\n");
     if (!allZero(t.subspan(0, kFunctionRecordSize))) {
         out += "  Record 0 is not empty, although it stands for no function\n";
     }
@@ -250,7 +255,10 @@ void describeDevices(std::string& out, Bytes t, std::size_t at) {
             continue;
         }
         std::string options;
-        auto add = [&options](const char* o) { options += ", "; options += o; };
+        auto add = [&options](const char* o) {
+            options += ", ";
+            options += o;
+        };
         if ((w & device::kEnabled) != 0) {
             ++enabled;
             add("enabled");
@@ -276,8 +284,8 @@ void describeDevices(std::string& out, Bytes t, std::size_t at) {
         }
         lines += "  " + channelName(i) + ": " + hex(w, 4) + options + "\n";
     }
-    out += "Device table (offset " + num(static_cast<std::uint32_t>(at)) + ", 256 bytes): " +
-           num(static_cast<std::uint32_t>(enabled)) +
+    out += "Device table (offset " + num(static_cast<std::uint32_t>(at)) +
+           ", 256 bytes): " + num(static_cast<std::uint32_t>(enabled)) +
            (enabled == 1 ? " device enabled\n" : " devices enabled\n");
     if (get32(t, 0) != 0) {
         out += "  Reserved word is not zero: " + hex(get32(t, 0), 8) + "\n";

@@ -40,8 +40,8 @@ std::unique_ptr<pugi::xml_document> loadDocument(const std::filesystem::path& pa
         // Failure is rare: read the file again for the reason or the place of the error.
         std::string text;
         std::string reason;
-        if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error ||
-            result.status == pugi::status_out_of_memory) {
+        if (result.status == pugi::status_file_not_found ||
+            result.status == pugi::status_io_error || result.status == pugi::status_out_of_memory) {
             if (platform::readWholeFile(path, text, reason)) {
                 reason = result.description();
             }

@@ -45,7 +45,8 @@ struct ImageError {
 // Raised by the readers; the build catches it and hands back the ImageError.
 class ImageFailure : public std::runtime_error {
 public:
-    explicit ImageFailure(ImageError e) : std::runtime_error("image build failed"), error(std::move(e)) {}
+    explicit ImageFailure(ImageError e)
+        : std::runtime_error("image build failed"), error(std::move(e)) {}
     ImageError error;
 };
 

@@ -76,10 +76,8 @@ struct Entries {
 void applyCommunicationParameters(ParameterBlock& block, const pugi::xml_node& root) {
     const Entries e{root};
     static constexpr const char* kIp[4] = {"MTCPs_IP1", "MTCPs_IP2", "MTCPs_IP3", "MTCPs_IP4"};
-    static constexpr const char* kSub[4] = {"MTCPs_SUB1", "MTCPs_SUB2", "MTCPs_SUB3",
-                                            "MTCPs_SUB4"};
-    static constexpr const char* kGat[4] = {"MTCPs_GAT1", "MTCPs_GAT2", "MTCPs_GAT3",
-                                            "MTCPs_GAT4"};
+    static constexpr const char* kSub[4] = {"MTCPs_SUB1", "MTCPs_SUB2", "MTCPs_SUB3", "MTCPs_SUB4"};
+    static constexpr const char* kGat[4] = {"MTCPs_GAT1", "MTCPs_GAT2", "MTCPs_GAT3", "MTCPs_GAT4"};
     static constexpr int kIpFallback[4] = {192, 168, 0, 10};
     static constexpr int kSubFallback[4] = {255, 255, 255, 0};
     static constexpr int kGatFallback[4] = {192, 168, 0, 1};
@@ -104,7 +102,7 @@ void applyCommunicationParameters(ParameterBlock& block, const pugi::xml_node& r
                 static_cast<std::uint32_t>(e.number("MODBUS_SLAVE_IDDEVICE", 10)));
     if (e.isOne("MODBUS_SLAVE_DALI_MAP")) {
         block.set8(par::kMapOption,
-                  static_cast<std::uint8_t>(block.bytes[par::kMapOption] | par::kMapEveryDevice));
+                   static_cast<std::uint8_t>(block.bytes[par::kMapOption] | par::kMapEveryDevice));
     }
     block.set16(par::kDaliConsolePort,
                 static_cast<std::uint16_t>(e.number("DALI_CONSOLE_PORT", 10001) & 0xFFFF));

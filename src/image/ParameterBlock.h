@@ -16,25 +16,25 @@ inline constexpr std::size_t kParameterBlockSize = 2048;
 
 // Offsets of the fields the configurator sets or reads back.
 namespace par {
-inline constexpr std::size_t kModbusDeviceId = 0x018;      // 4
-inline constexpr std::size_t kIpAddress = 0x028;           // 1 x 4
-inline constexpr std::size_t kSubnetMask = 0x02C;          // 1 x 4
-inline constexpr std::size_t kGateway = 0x030;             // 1 x 4
-inline constexpr std::size_t kDaliConsolePort = 0x038;     // 2
-inline constexpr std::size_t kMapOption = 0x062;           // 1
-inline constexpr std::size_t kRulePositionCount = 0x078;   // 4
-inline constexpr std::size_t kBaudRate = 0x190;            // 4
-inline constexpr std::size_t kParity = 0x1A8;              // 1
-inline constexpr std::size_t kDeviceTableAddress = 0x5FC;  // 4
-inline constexpr std::size_t kEnabledRuleCount = 0x628;    // 4
-inline constexpr std::size_t kRuleTableAddress = 0x62C;    // 4
+inline constexpr std::size_t kModbusDeviceId = 0x018;       // 4
+inline constexpr std::size_t kIpAddress = 0x028;            // 1 x 4
+inline constexpr std::size_t kSubnetMask = 0x02C;           // 1 x 4
+inline constexpr std::size_t kGateway = 0x030;              // 1 x 4
+inline constexpr std::size_t kDaliConsolePort = 0x038;      // 2
+inline constexpr std::size_t kMapOption = 0x062;            // 1
+inline constexpr std::size_t kRulePositionCount = 0x078;    // 4
+inline constexpr std::size_t kBaudRate = 0x190;             // 4
+inline constexpr std::size_t kParity = 0x1A8;               // 1
+inline constexpr std::size_t kDeviceTableAddress = 0x5FC;   // 4
+inline constexpr std::size_t kEnabledRuleCount = 0x628;     // 4
+inline constexpr std::size_t kRuleTableAddress = 0x62C;     // 4
 inline constexpr std::size_t kFunctionTableAddress = 0x640; // 4
-inline constexpr std::size_t kVersionText = 0x66C;         // 8
+inline constexpr std::size_t kVersionText = 0x66C;          // 8
 inline constexpr std::size_t kVersionTextSize = 8;
-inline constexpr std::size_t kWebFilesAddress = 0x70C;     // 4
-inline constexpr std::size_t kDaliTimeout = 0x760;         // 4
-inline constexpr std::size_t kDaliFlags = 0x764;           // 4
-inline constexpr std::size_t kChecksum = 0x7FC;            // 4
+inline constexpr std::size_t kWebFilesAddress = 0x70C; // 4
+inline constexpr std::size_t kDaliTimeout = 0x760;     // 4
+inline constexpr std::size_t kDaliFlags = 0x764;       // 4
+inline constexpr std::size_t kChecksum = 0x7FC;        // 4
 
 inline constexpr std::uint32_t kFlagScanDisabled = 0x00010000;
 inline constexpr std::uint32_t kFlagDali2Enabled = 0x00020000;
@@ -60,8 +60,7 @@ struct SectionAddresses {
 };
 inline constexpr SectionAddresses kMainProcessorAddresses{0x000C0000, 0x00066000, 0x00067400,
                                                           0x00068800};
-inline constexpr SectionAddresses kEsp32Addresses{0x00350000, 0x00310000, 0x00311400,
-                                                  0x00312000};
+inline constexpr SectionAddresses kEsp32Addresses{0x00350000, 0x00310000, 0x00311400, 0x00312000};
 
 // Every byte its default: the reserved fields too, since they travel to the device unchanged.
 void Init_Parameter_Block(ParameterBlock& block);

@@ -6,7 +6,8 @@ namespace {
 
 constexpr EnglishEntry kAdded[] = {
     // block 0: main window
-    {added::kWorkspaceFolderNotCreated, "Error! This folder of the workspace could not be created: "},
+    {added::kWorkspaceFolderNotCreated,
+     "Error! This folder of the workspace could not be created: "},
     {added::kSettingsNotSaved, "Error! The program settings could not be saved to "},
     {added::kReasonSeparator, " : "},
     // configuration images
@@ -33,6 +34,8 @@ constexpr EnglishEntry kAdded[] = {
 
 } // namespace
 
-std::span<const EnglishEntry> addedEntries() { return kAdded; }
+std::span<const EnglishEntry> addedEntries() {
+    return kAdded;
+}
 
 } // namespace lang

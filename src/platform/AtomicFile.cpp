@@ -14,7 +14,9 @@ namespace platform {
 
 namespace {
 
-std::string errnoText(int err) { return std::strerror(err); }
+std::string errnoText(int err) {
+    return std::strerror(err);
+}
 
 // Writes `data` to a fresh temporary file beside `target` and flushes it; the target is untouched.
 bool writeTemporary(const std::filesystem::path& target, std::string_view data,

@@ -70,14 +70,14 @@ TEST_F(DaliTablesTest, DeviceEntriesAreReadByExactNameAndText) {
               "<DALI_ID_DEVICE_0_MIN_MAN_VALUE>1</DALI_ID_DEVICE_0_MIN_MAN_VALUE>"
               "<DALI_ID_DEVICE_0_RECALL_LEVEL>Recall Min-Max Level for Switch"
               "</DALI_ID_DEVICE_0_RECALL_LEVEL>"
-              "<DALI_ID_DEVICE_0>0</DALI_ID_DEVICE_0>"             // the first one counts
-              "<DALI_ID_DEVICE_01>1</DALI_ID_DEVICE_01>"           // not device 1
-              "<DALI_ID_DEVICE_2>Y</DALI_ID_DEVICE_2>"             // only "1" is on
+              "<DALI_ID_DEVICE_0>0</DALI_ID_DEVICE_0>"   // the first one counts
+              "<DALI_ID_DEVICE_01>1</DALI_ID_DEVICE_01>" // not device 1
+              "<DALI_ID_DEVICE_2>Y</DALI_ID_DEVICE_2>"   // only "1" is on
               "<DALI_ID_DEVICE_3>1 </DALI_ID_DEVICE_3>"
               "<DALI_ID_DEVICE_4_RECALL_LEVEL>recall min-max level for switch"
               "</DALI_ID_DEVICE_4_RECALL_LEVEL>"
               "<DALI_ID_DEVICE_63>1</DALI_ID_DEVICE_63>"
-              "<DALI_ID_DEVICE_64>1</DALI_ID_DEVICE_64>"           // a group word is never set
+              "<DALI_ID_DEVICE_64>1</DALI_ID_DEVICE_64>" // a group word is never set
               "</DALI_Access>");
     build();
     EXPECT_EQ(deviceWord(0), 0x800C);
@@ -94,8 +94,8 @@ TEST_F(DaliTablesTest, WorkedExamplesSerialiseByteForByte) {
     EXPECT_EQ(ruleWord(0, 0), 0x00144500u);
     EXPECT_THAT(rule(0), ElementsAre(0x00, 0x45, 0x14, 0x00, 0xE8, 0x03, 0x00, 0x00, 0x88, 0x13,
                                      0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00));
-    EXPECT_THAT(function(1), ElementsAre(0x02, 0x14, 0x01, 0x00, 0x00, 0x00, 0x00, 0x40, 0x40,
-                                         0xC8, 0x00, 0x00));
+    EXPECT_THAT(function(1), ElementsAre(0x02, 0x14, 0x01, 0x00, 0x00, 0x00, 0x00, 0x40, 0x40, 0xC8,
+                                         0x00, 0x00));
 }
 
 TEST_F(DaliTablesTest, DisabledRulesLeaveNoGapsAndCountsGoToTheBlock) {
@@ -110,9 +110,9 @@ TEST_F(DaliTablesTest, DisabledRulesLeaveNoGapsAndCountsGoToTheBlock) {
     // three functions fill records 1 to 3; record 0 and the rest stay zero
     EXPECT_THAT(function(0), Each(0));
     EXPECT_THAT(function(3), ElementsAre(0, 18, 3, 0, 0x00, 0x00, 0x48, 0x41, 3, 128, 0, 0));
-    EXPECT_THAT(bytes(bankBytes(kBankFunctionTable + 4 * kFunctionRecordSize,
-                                252 * kFunctionRecordSize)),
-                Each(0));
+    EXPECT_THAT(
+        bytes(bankBytes(kBankFunctionTable + 4 * kFunctionRecordSize, 252 * kFunctionRecordSize)),
+        Each(0));
 }
 
 TEST_F(DaliTablesTest, WithoutEnabledRulesThePositionCountStaysZero) {
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, RuleFieldTest,
     testing::Values(
         RuleCase{"Type=\"Light Sensor\"", 0, 4, 4u * 16384 + 262144},
-        RuleCase{"Type=\"Dimmer\"", 0, 4, 262144},       // a device type on a sensor: last row
+        RuleCase{"Type=\"Dimmer\"", 0, 4, 262144},        // a device type on a sensor: last row
         RuleCase{"Instance=\"300\"", 0, 4, 44u + 262144}, // low 8 bits
         RuleCase{"ChannelNumber=\"255\"", 0, 4, 255u * 256 + 262144}, // carries into the type
         RuleCase{"NumBytes=\"2\"", 0, 4, 262144u + 536870912u},
@@ -158,16 +158,12 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"Event=\"65535\"", 0, 4, 262144u + 65535u * 524288u}, // modulo 2^32
         RuleCase{"Event=\"short press\"", 0, 4, 262144},
         RuleCase{"TimeSend=\"100000000\"", 4, 4, 100000000},
-        RuleCase{"TimeOut=\"-1\"", 8, 4, 0xFFFFFFFFu},
-        RuleCase{"Position=\"1440\"", 12, 2, 1440},
+        RuleCase{"TimeOut=\"-1\"", 8, 4, 0xFFFFFFFFu}, RuleCase{"Position=\"1440\"", 12, 2, 1440},
         RuleCase{"Position=\"70000\"", 12, 2, 70000 & 0xFFFF},
-        RuleCase{"Position=\"-4\"", 12, 2, 0},
-        RuleCase{"Command=\"161\"", 14, 1, 161},
-        RuleCase{"Function=\"7 - Kitchen\"", 16, 4, 7},
-        RuleCase{"Function=\"12 - \"", 16, 4, 12},
+        RuleCase{"Position=\"-4\"", 12, 2, 0}, RuleCase{"Command=\"161\"", 14, 1, 161},
+        RuleCase{"Function=\"7 - Kitchen\"", 16, 4, 7}, RuleCase{"Function=\"12 - \"", 16, 4, 12},
         RuleCase{"Function=\"7\"", 16, 4, 0}, // no blank: no function
-        RuleCase{"Function=\"\"", 16, 4, 0},
-        RuleCase{"Function=\"x - Kitchen\"", 16, 4, 0}));
+        RuleCase{"Function=\"\"", 16, 4, 0}, RuleCase{"Function=\"x - Kitchen\"", 16, 4, 0}));
 
 TEST_F(DaliTablesTest, DeviceRuleTypesAndPositionMark) {
     writeDali2("", ruleRow("DeviceSensor=\"Device\" Type=\"Sequencer\" Position=\"4\" "
@@ -205,7 +201,8 @@ TEST_F(DaliTablesTest, RuleLackingARequiredAttributeStopsTheBuildWithItsRow) {
 }
 
 TEST_F(DaliTablesTest, DeviceRuleNeedsNoNumBytesAndDisabledRulesAreNotChecked) {
-    writeDali2("", "<row Enable=\"N\"/>" + ruleRow("DeviceSensor=\"Device\" Function=\"0 - None\""));
+    writeDali2("",
+               "<row Enable=\"N\"/>" + ruleRow("DeviceSensor=\"Device\" Function=\"0 - None\""));
     EXPECT_NO_THROW(build());
 }
 
@@ -217,12 +214,18 @@ struct ValueCase {
 
 TEST_F(DaliTablesTest, FunctionValueIsASinglePrecisionNumber) {
     const ValueCase cases[] = {
-        {"Movement", ',', 0x00, 0x00, 0x80, 0x3F},    {"No Movement", '.', 0x00, 0x00, 0x80, 0x3F},
-        {"", ',', 0x00, 0x00, 0x80, 0x3F},            {"abc", ',', 0x00, 0x00, 0x80, 0x3F},
-        {"12.5", ',', 0x00, 0x00, 0x48, 0x41},        {"12,5", ',', 0x00, 0x00, 0x48, 0x41},
-        {"12.5", '.', 0x00, 0x00, 0x48, 0x41},        {"12,5", '.', 0x00, 0x00, 0x48, 0x41},
-        {"Still Occupied", ',', 0x00, 0x00, 0xC0, 0x40}, {"Long Press Stop", ',', 0x00, 0x00, 0x40, 0x41},
-        {"Presence Sensor", ',', 0x00, 0x00, 0x00, 0x41}, {"1.000,5", ',', 0x00, 0x00, 0x80, 0x3F},
+        {"Movement", ',', 0x00, 0x00, 0x80, 0x3F},
+        {"No Movement", '.', 0x00, 0x00, 0x80, 0x3F},
+        {"", ',', 0x00, 0x00, 0x80, 0x3F},
+        {"abc", ',', 0x00, 0x00, 0x80, 0x3F},
+        {"12.5", ',', 0x00, 0x00, 0x48, 0x41},
+        {"12,5", ',', 0x00, 0x00, 0x48, 0x41},
+        {"12.5", '.', 0x00, 0x00, 0x48, 0x41},
+        {"12,5", '.', 0x00, 0x00, 0x48, 0x41},
+        {"Still Occupied", ',', 0x00, 0x00, 0xC0, 0x40},
+        {"Long Press Stop", ',', 0x00, 0x00, 0x40, 0x41},
+        {"Presence Sensor", ',', 0x00, 0x00, 0x00, 0x41},
+        {"1.000,5", ',', 0x00, 0x00, 0x80, 0x3F},
     };
     for (const ValueCase& c : cases) {
         writeDali2(functionRow(std::string("Function=\"Set Out\" Value=\"") + c.value + "\""), "");
@@ -240,14 +243,22 @@ TEST_F(DaliTablesTest, FunctionCodesChannelsAndBytes) {
         std::uint8_t expected;
     };
     const Case cases[] = {
-        {"Channel=\"DALI Broadcast\"", 8, 80},   {"Channel=\"DALI Group 16\"", 8, 79},
-        {"Channel=\"DALI Group 1\"", 8, 64},     {"Channel=\"DALI Group x\"", 8, 64},
-        {"Channel=\"DALI Channel 63\"", 8, 63},  {"Channel=\"DALI Channel \"", 8, 0},
-        {"Channel=\"Group 5\"", 8, 0},           {"Channel=\"\"", 8, 0},
-        {"Function=\"Ramp Stop\"", 1, 22},       {"Function=\"toggle\"", 1, 0},
-        {"Condition=\"NOR Logic with Value\"", 2, 8}, {"Condition=\"x\"", 2, 0},
-        {"Val=\"255\"", 9, 255},                 {"Val=\"256\"", 9, 0},
-        {"Val=\"\"", 9, 0},                      {"Next_Function=\"250\"", 0, 250},
+        {"Channel=\"DALI Broadcast\"", 8, 80},
+        {"Channel=\"DALI Group 16\"", 8, 79},
+        {"Channel=\"DALI Group 1\"", 8, 64},
+        {"Channel=\"DALI Group x\"", 8, 64},
+        {"Channel=\"DALI Channel 63\"", 8, 63},
+        {"Channel=\"DALI Channel \"", 8, 0},
+        {"Channel=\"Group 5\"", 8, 0},
+        {"Channel=\"\"", 8, 0},
+        {"Function=\"Ramp Stop\"", 1, 22},
+        {"Function=\"toggle\"", 1, 0},
+        {"Condition=\"NOR Logic with Value\"", 2, 8},
+        {"Condition=\"x\"", 2, 0},
+        {"Val=\"255\"", 9, 255},
+        {"Val=\"256\"", 9, 0},
+        {"Val=\"\"", 9, 0},
+        {"Next_Function=\"250\"", 0, 250},
         {"Next_Function=\"\"", 0, 0},
     };
     for (const Case& c : cases) {
@@ -271,7 +282,8 @@ TEST_F(DaliTablesTest, MoreRulesOrFunctionsThanTheTablesHoldAreRefused) {
         }
         return s;
     };
-    const std::string rule = ruleRow("DeviceSensor=\"Device\" Function=\"0 - None\" Position=\"1\"");
+    const std::string rule =
+        ruleRow("DeviceSensor=\"Device\" Function=\"0 - None\" Position=\"1\"");
     const std::string toggle = functionRow("Function=\"Toggle\"");
 
     writeDali2(repeat(toggle, 255), repeat(rule, 256) + "<row Enable=\"N\"/>");

@@ -49,8 +49,8 @@ TEST_F(ImageBuilderTest, WithoutDocumentsOnlyTheParameterBlockHoldsData) {
 TEST_F(ImageBuilderTest, TablesAreIdenticalInBothImagesAndAddressesFollowTheLayout) {
     useExampleDocuments();
     build();
-    EXPECT_TRUE(std::equal(images.bank.begin(), images.bank.begin() + 8192,
-                           images.esp32Second.begin()));
+    EXPECT_TRUE(
+        std::equal(images.bank.begin(), images.bank.begin() + 8192, images.esp32Second.begin()));
     EXPECT_TRUE(std::equal(images.bank.begin() + 10240, images.bank.end(),
                            images.esp32Second.begin() + 8192));
     const std::uint8_t* esp = images.esp32First.data();
@@ -71,8 +71,7 @@ TEST_F(ImageBuilderTest, TablesAreIdenticalInBothImagesAndAddressesFollowTheLayo
     }
     for (std::size_t i : differing) {
         const bool allowed = (i >= 0x5FC && i < 0x600) || (i >= 0x62C && i < 0x630) ||
-                             (i >= 0x640 && i < 0x644) || (i >= 0x70C && i < 0x710) ||
-                             i >= 0x7FC;
+                             (i >= 0x640 && i < 0x644) || (i >= 0x70C && i < 0x710) || i >= 0x7FC;
         EXPECT_TRUE(allowed) << "offset " << i;
     }
 }
@@ -147,9 +146,10 @@ TEST_F(ImageBuilderTest, ABuildErrorWritesNoFileAndNamesTheDocument) {
     const Case cases[] = {
         {"ParGen.xml", "<Par_Gen>", "Error! This document is not well-formed XML: "},
         {"DALI_Access.xml", "", "Error! This document is not well-formed XML: "},
-        {"DALI2_Access.xml", "<DALI2_Access><DALI2_SetAccess_Rules><row Enable=\"Y\" "
-                             "DeviceSensor=\"Sensor\" Function=\"0 - None\"/>"
-                             "</DALI2_SetAccess_Rules></DALI2_Access>",
+        {"DALI2_Access.xml",
+         "<DALI2_Access><DALI2_SetAccess_Rules><row Enable=\"Y\" "
+         "DeviceSensor=\"Sensor\" Function=\"0 - None\"/>"
+         "</DALI2_SetAccess_Rules></DALI2_Access>",
          "Error! The DALI-2 rule in row 1 has no attribute NumBytes in the document "},
     };
     for (const Case& c : cases) {

@@ -73,8 +73,8 @@ TEST_F(ImageDecoderTest, EspImagesShowTheirOwnSections) {
 
 TEST_F(ImageDecoderTest, AWrongChecksumAndUnknownBitsAreShown) {
     image::ImageBuffer bank = images.bank;
-    bank[image::kBankParameterBlock + 40] ^= 0x01;             // IP byte changed after the sum
-    bank[image::kBankDeviceTable + 4 + 2 * 80] = 0x02;         // broadcast word, an unknown bit
+    bank[image::kBankParameterBlock + 40] ^= 0x01;     // IP byte changed after the sum
+    bank[image::kBankDeviceTable + 4 + 2 * 80] = 0x02; // broadcast word, an unknown bit
     bank[image::kBankParameterBlock + image::par::kDaliFlags] = 0x01;
     const std::string text = image::describeImage(bank);
     EXPECT_THAT(text, HasSubstr("(WRONG: the bytes add up to "));

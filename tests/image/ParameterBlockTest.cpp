@@ -1,5 +1,5 @@
-#include "image/ImageFixture.h"
 #include "image/ParameterBlock.h"
+#include "image/ImageFixture.h"
 
 #include <gmock/gmock.h>
 
@@ -22,7 +22,9 @@ namespace {
 
 class ParameterBlockTest : public testing_support::ImageFixture {
 protected:
-    std::uint32_t esp32Par32(std::size_t offset) const { return image::get32(images.esp32First, offset); }
+    std::uint32_t esp32Par32(std::size_t offset) const {
+        return image::get32(images.esp32First, offset);
+    }
 };
 
 TEST_F(ParameterBlockTest, WithoutDocumentsEveryFieldHoldsItsDefault) {
@@ -91,8 +93,7 @@ struct EntryCase {
     std::uint32_t expected;
 };
 
-class ParGenEntryTest : public ParameterBlockTest,
-                        public testing::WithParamInterface<EntryCase> {};
+class ParGenEntryTest : public ParameterBlockTest, public testing::WithParamInterface<EntryCase> {};
 
 TEST_P(ParGenEntryTest, StoresTheConvertedValue) {
     const EntryCase& c = GetParam();
@@ -106,7 +107,8 @@ TEST_P(ParGenEntryTest, StoresTheConvertedValue) {
 }
 
 constexpr auto gw(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
-    return static_cast<std::uint32_t>(a | (b << 8) | (c << 16) | (static_cast<std::uint32_t>(d) << 24));
+    return static_cast<std::uint32_t>(a | (b << 8) | (c << 16) |
+                                      (static_cast<std::uint32_t>(d) << 24));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,8 +14,19 @@ char decimalSeparatorOf(std::string_view regionalSymbol) {
     return ',';
 }
 
+namespace {
+
+DecimalSymbolSource g_symbolSource = nullptr;
+
+} // namespace
+
+void setDecimalSymbolSource(DecimalSymbolSource source) {
+    g_symbolSource = source;
+}
+
 char Get_Decimal_Separator() {
-    return decimalSeparatorOf(platform::regionalDecimalSymbol());
+    return decimalSeparatorOf(g_symbolSource != nullptr ? g_symbolSource()
+                                                        : platform::regionalDecimalSymbol());
 }
 
 namespace {

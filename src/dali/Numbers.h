@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace dali {
@@ -10,6 +11,11 @@ char decimalSeparatorOf(std::string_view regionalSymbol);
 
 // The decimal separator of the user's regional settings, as decimalSeparatorOf gives it.
 char Get_Decimal_Separator();
+
+// Where Get_Decimal_Separator reads the regional symbol: tests set their own; nullptr restores
+// the platform's (platform::regionalDecimalSymbol).
+using DecimalSymbolSource = std::string (*)();
+void setDecimalSymbolSource(DecimalSymbolSource source);
 
 // A typed number with "," or "." as its decimal separator, whichever `separator` is: both are
 // accepted. An optional sign, digits with at most one separator, an optional exponent; blanks

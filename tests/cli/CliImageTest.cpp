@@ -17,6 +17,7 @@ protected:
     void SetUp() override {
         std::filesystem::copy(std::filesystem::path(TESSARON_EXAMPLES_DIR) / "Plant1", config,
                               std::filesystem::copy_options::recursive);
+        std::filesystem::remove_all(config / "bin"); // images someone built in the example
     }
     int run(const std::string& arguments) {
         const std::string command = std::string("\"") + TESSARON_CLI_PATH + "\" " + arguments +

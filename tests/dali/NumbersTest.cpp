@@ -1,4 +1,8 @@
 #include "dali/Numbers.h"
+#include "platform/Locale.h"
+
+#include <cstdlib>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +14,26 @@ TEST(NumbersTest, DecimalSeparatorOfTheRegionalSymbol) {
     EXPECT_EQ(dali::decimalSeparatorOf(".x"), '.');
     EXPECT_EQ(dali::decimalSeparatorOf(""), ',');
     EXPECT_EQ(dali::decimalSeparatorOf("\xD9\xAB"), ','); // the Arabic decimal separator
+
+    dali::setDecimalSymbolSource([] { return std::string("."); });
+    EXPECT_EQ(dali::Get_Decimal_Separator(), '.');
+    dali::setDecimalSymbolSource([] { return std::string(); }); // cannot be read
+    EXPECT_EQ(dali::Get_Decimal_Separator(), ',');
+    dali::setDecimalSymbolSource(nullptr);
     const char regional = dali::Get_Decimal_Separator();
     EXPECT_TRUE(regional == ',' || regional == '.');
+}
+
+TEST(NumbersTest, RegionalSymbolComesFromTheEnvironmentWithoutChangingTheProcessLocale) {
+    const char* old = std::getenv("LC_ALL");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(platform::regionalDecimalSymbol(), ".");
+    if (saved) {
+        setenv("LC_ALL", saved->c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
 }
 
 TEST(NumbersTest, TextToFloatTakesEitherSeparatorWhateverTheRegionalOne) {

@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "dali/Numbers.h"
 #include "image/ImageFixture.h"
 #include "image/ParameterBlock.h"
 #include "lang/StringTable.h"
@@ -100,6 +101,24 @@ TEST_F(ImageBuilderTest, WritesThreeFilesAndAnUnchangedConfigurationGivesTheSame
     ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
     EXPECT_EQ(static_cast<unsigned char>(readFile(bin(image::kBankFile))[8192 + 43]), 77);
     EXPECT_EQ(static_cast<unsigned char>(readFile(bin(image::kEsp32FirstFile))[43]), 77);
+}
+
+TEST_F(ImageBuilderTest, FunctionValuesDoNotDependOnTheRegionalDecimalSymbol) {
+    writeDali2("<row Function=\"Set Out\" Value=\"12.5\"/><row Function=\"Set Out\" "
+               "Value=\"12,5\"/>",
+               "");
+    for (auto source : {+[] { return std::string(","); }, +[] { return std::string("."); }}) {
+        dali::setDecimalSymbolSource(source);
+        std::filesystem::remove_all(dir / "bin");
+        ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+        const std::string bank = readFile(bin(image::kBankFile));
+        for (std::size_t n : {1, 2}) {
+            EXPECT_EQ(bank.substr(image::kBankFunctionTable + 12 * n + 4, 4),
+                      std::string("\x00\x00\x48\x41", 4))
+                << "function " << n << " with symbol " << source();
+        }
+    }
+    dali::setDecimalSymbolSource(nullptr);
 }
 
 TEST_F(ImageBuilderTest, MissingBinFolderIsCreated) {

@@ -171,10 +171,12 @@ namespace {
 // The attributes of a row, looked up in one pass: `values[i]` is the value of `names[i]`, null
 // when the row lacks it (of two with the same name the first counts). The search starts after
 // the previous match, so a row written in the usual order costs one comparison per attribute.
-template <std::size_t N> struct RowAttributes {
-    std::array<const char*, N> values{};
+struct RowAttributes {
+    static constexpr std::size_t kMost = 13;
+    std::array<const char*, kMost> values{};
 
-    RowAttributes(const pugi::xml_node& row, const std::array<const char*, N>& names) {
+    RowAttributes(const pugi::xml_node& row, std::span<const char* const> names) {
+        const std::size_t N = std::min(names.size(), kMost);
         std::size_t next = 0;
         for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
             const char* name = a.name();
@@ -230,14 +232,16 @@ enum RuleAttribute {
     kPosition,
     kNumBytes,
     kEvent,
+    kRuleMnemonic, // not read; listed so that a row in written order costs one comparison each
     kRuleAttributes
 };
 constexpr std::array<const char*, kRuleAttributes> kRuleNames = {
-    "Enable",   "DeviceSensor", "Type",     "ChannelNumber", "Instance", "Command",
-    "TimeSend", "TimeOut",      "Function", "Position",      "NumBytes", "Event"};
+    "Enable",  "DeviceSensor", "Type",     "ChannelNumber", "Instance", "Command", "TimeSend",
+    "TimeOut", "Function",     "Position", "NumBytes",      "Event",    "Mnemonic"};
+static_assert(kRuleAttributes <= RowAttributes::kMost);
 
-RuleRecord readRule(const RowAttributes<kRuleAttributes>& a, int row,
-                    const std::filesystem::path& file, long long& positionMark) {
+RuleRecord readRule(const RowAttributes& a, int row, const std::filesystem::path& file,
+                    long long& positionMark) {
     RuleRecord rec;
     rec.sensor = a.text(kDeviceSensor) == "Sensor" ? 1 : 0;
     const auto types = rec.sensor != 0 ? codes::sensorTypes() : codes::deviceTypes();
@@ -275,10 +279,12 @@ enum FunctionAttribute {
     kFnChannel,
     kFnVal,
     kFnNext,
+    kFnMnemonic, // not read, as kRuleMnemonic
     kFunctionAttributes
 };
 constexpr std::array<const char*, kFunctionAttributes> kFunctionNames = {
-    "Function", "Condition", "Value", "Channel", "Val", "Next_Function"};
+    "Function", "Condition", "Value", "Channel", "Val", "Next_Function", "Mnemonic"};
+static_assert(kFunctionAttributes <= RowAttributes::kMost);
 
 } // namespace
 
@@ -287,7 +293,7 @@ int Load_DALI2_Rules(DaliTables& tables, ParameterBlock& block, const pugi::xml_
     int stored = 0;
     long long positionMark = 0;
     forEachRow(dali2List(dali2, "DALI2_SetAccess_Rules"), [&](const pugi::xml_node& r, int row) {
-        const RowAttributes<kRuleAttributes> a(r, kRuleNames);
+        const RowAttributes a(r, kRuleNames);
         if (a.text(kEnable) != "Y") {
             return;
         }
@@ -318,7 +324,7 @@ void Load_DALI2_Functions(DaliTables& tables, const pugi::xml_document* dali2,
         if (row >= static_cast<int>(kFunctionRecords)) {
             return;
         }
-        const RowAttributes<kFunctionAttributes> a(f, kFunctionNames);
+        const RowAttributes a(f, kFunctionNames);
         FunctionRecord& rec = tables.functions[static_cast<std::size_t>(row)];
         rec.function = static_cast<std::uint8_t>(
             codes::find(codes::functions(), a.text(kFnFunction)).value_or(0));

@@ -31,11 +31,13 @@ ConfigurationImages Build_Configuration_Images(const ImageSources& sources) {
     Clear_Rule_Table(tables);
     Clear_Function_Table(tables);
     Load_DALI_Devices(tables, sources.daliAccess);
-    // Rules and functions come from one reading of the document, so they always agree.
-    const auto dali2 = loadDocument(sources.dali2Access);
-    const int rules = Load_DALI2_Rules(tables, block, dali2.get(), sources.dali2Access);
-    block.set32(par::kEnabledRuleCount, static_cast<std::uint32_t>(rules));
-    Load_DALI2_Functions(tables, dali2.get(), sources.dali2Access, sources.decimalSeparator);
+    {
+        // Rules and functions come from one reading of the document, so they always agree.
+        const auto dali2 = loadDocument(sources.dali2Access);
+        const int rules = Load_DALI2_Rules(tables, block, dali2.get(), sources.dali2Access);
+        block.set32(par::kEnabledRuleCount, static_cast<std::uint32_t>(rules));
+        Load_DALI2_Functions(tables, dali2.get(), sources.dali2Access, sources.decimalSeparator);
+    }
     setSectionAddresses(block, kMainProcessorAddresses);
     Load_Communication_Parameters(block, sources.parGen);
 

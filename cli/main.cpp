@@ -1,5 +1,6 @@
 // tessaron-cli: the configurator's headless commands.
 #include "CheckCommand.h"
+#include "Commands.h"
 #include "lang/StringTable.h"
 
 #include <cstdio>
@@ -13,7 +14,9 @@ int usage() {
                  "Commands:\n"
                  "  lang-template        print the built-in English table as a language file\n"
                  "  check CONFIG_DIR     check a configuration's documents as the dialogs do on "
-                 "OK\n";
+                 "OK\n"
+                 "  build CONFIG_DIR     build the configuration images into CONFIG_DIR/bin\n"
+                 "  decode FILE          show what a bank file holds\n";
     return 2;
 }
 
@@ -35,6 +38,12 @@ int main(int argc, char* argv[]) {
     }
     if (command == "check" && argc == 3) {
         return cli::checkCommand(argv[2]);
+    }
+    if (command == "build" && argc == 3) {
+        return cli::buildCommand(argv[2]);
+    }
+    if (command == "decode" && argc == 3) {
+        return cli::decodeCommand(argv[2]);
     }
     return usage();
 }

@@ -7,15 +7,40 @@
 
 namespace dali {
 
+char decimalSeparatorOf(std::string_view regionalSymbol) {
+    if (!regionalSymbol.empty() && (regionalSymbol[0] == ',' || regionalSymbol[0] == '.')) {
+        return regionalSymbol[0];
+    }
+    return ',';
+}
+
+namespace {
+
+DecimalSymbolSource g_symbolSource = nullptr;
+
+} // namespace
+
+void setDecimalSymbolSource(DecimalSymbolSource source) {
+    g_symbolSource = source;
+}
+
+char Get_Decimal_Separator() {
+    return decimalSeparatorOf(g_symbolSource != nullptr ? g_symbolSource()
+                                                        : platform::regionalDecimalSymbol());
+}
+
 namespace {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-// Sign, digits with at most one separator and at least one digit, optional exponent: the whole
-// text, nothing before or after ("inf", "nan", hexadecimal and blanks are not numbers).
-bool isDecimalNumber(std::string_view s, char separator) {
+// The number's shape, checked before conversion so that from_chars never sees "inf", "nan"
+// or hexadecimal, which a person does not type as a number.
+bool hasNumberShape(std::string_view s, char point) {
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
         ++i;
@@ -25,7 +50,7 @@ bool isDecimalNumber(std::string_view s, char separator) {
         ++i;
         ++digits;
     }
-    if (i < s.size() && s[i] == separator) {
+    if (i < s.size() && s[i] == point) {
         ++i;
         while (i < s.size() && isDigit(s[i])) {
             ++i;
@@ -40,12 +65,11 @@ bool isDecimalNumber(std::string_view s, char separator) {
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
             ++i;
         }
-        std::size_t expDigits = 0;
+        const std::size_t start = i;
         while (i < s.size() && isDigit(s[i])) {
             ++i;
-            ++expDigits;
         }
-        if (expDigits == 0) {
+        if (i == start) {
             return false;
         }
     }
@@ -54,35 +78,38 @@ bool isDecimalNumber(std::string_view s, char separator) {
 
 } // namespace
 
-char Get_Decimal_Separator() {
-    const std::string symbol = platform::decimalSymbol();
-    if (!symbol.empty() && (symbol[0] == ',' || symbol[0] == '.')) {
-        return symbol[0];
-    }
-    return ',';
-}
-
 bool Text_To_Float(std::string_view text, char separator, double& value) {
-    const char sep = separator == '.' ? '.' : ',';
-    const char other = sep == '.' ? ',' : '.';
-    std::string s(text);
+    std::size_t b = 0;
+    std::size_t e = text.size();
+    while (b < e && isBlank(text[b])) {
+        ++b;
+    }
+    while (e > b && isBlank(text[e - 1])) {
+        --e;
+    }
+    // Either separator becomes the one of the regional settings; the conversion itself then
+    // reads it as a point, independent of the process locale.
+    std::string s(text.substr(b, e - b));
+    const char other = separator == '.' ? ',' : '.';
     for (char& c : s) {
         if (c == other) {
-            c = sep;
+            c = separator;
         }
     }
-    if (!isDecimalNumber(s, sep)) {
+    if (!hasNumberShape(s, separator)) {
         return false;
     }
-    // Parsed locale-free: the separator becomes '.', a leading '+' is dropped.
     for (char& c : s) {
-        if (c == sep) {
+        if (c == separator) {
             c = '.';
         }
     }
-    const std::size_t start = (!s.empty() && s[0] == '+') ? 1 : 0;
-    double parsed = 0;
-    const auto [ptr, ec] = std::from_chars(s.data() + start, s.data() + s.size(), parsed);
+    const char* first = s.data();
+    if (*first == '+') {
+        ++first;
+    }
+    double parsed = 0.0;
+    const auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), parsed);
     if (ec != std::errc() || ptr != s.data() + s.size()) {
         return false;
     }

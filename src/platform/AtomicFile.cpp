@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -17,10 +18,9 @@ std::string errnoText(int err) {
     return std::strerror(err);
 }
 
-} // namespace
-
-bool writeFileAtomic(const std::filesystem::path& target, std::string_view data,
-                     std::string& error) {
+// Writes `data` to a fresh temporary file beside `target` and flushes it; the target is untouched.
+bool writeTemporary(const std::filesystem::path& target, std::string_view data,
+                    std::filesystem::path& tmp, std::string& error) {
     namespace fs = std::filesystem;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code ec;
@@ -40,7 +40,7 @@ bool writeFileAtomic(const std::filesystem::path& target, std::string_view data,
 
     std::random_device rd;
     std::string tmpName = "." + target.filename().string() + ".tmp" + std::to_string(rd());
-    const fs::path tmp = folder / tmpName;
+    tmp = folder / tmpName;
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = errnoText(errno);
@@ -67,12 +67,48 @@ bool writeFileAtomic(const std::filesystem::path& target, std::string_view data,
         ::unlink(tmp.c_str());
         return false;
     }
-    if (std::rename(tmp.c_str(), target.c_str()) != 0) {
-        error = errnoText(errno);
-        ::unlink(tmp.c_str());
-        return false;
+    return true;
+}
+
+} // namespace
+
+bool writeFilesAtomic(std::span<const FileToWrite> files, std::size_t& failed,
+                      std::size_t& replaced, std::string& error) {
+    std::vector<std::filesystem::path> temporaries(files.size());
+    auto removeFrom = [&](std::size_t first) {
+        for (std::size_t i = first; i < temporaries.size(); ++i) {
+            if (!temporaries[i].empty()) {
+                ::unlink(temporaries[i].c_str());
+            }
+        }
+    };
+    replaced = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!writeTemporary(files[i].target, files[i].data, temporaries[i], error)) {
+            temporaries[i].clear();
+            removeFrom(0);
+            failed = i;
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (std::rename(temporaries[i].c_str(), files[i].target.c_str()) != 0) {
+            error = errnoText(errno);
+            removeFrom(i);
+            failed = i;
+            replaced = i;
+            return false;
+        }
     }
     return true;
+}
+
+bool writeFileAtomic(const std::filesystem::path& target, std::string_view data,
+                     std::string& error) {
+    const FileToWrite file{target, data};
+    std::size_t failed = 0;
+    std::size_t replaced = 0;
+    return writeFilesAtomic(std::span(&file, 1), failed, replaced, error);
 }
 
 bool readWholeFile(const std::filesystem::path& path, std::string& data, std::string& error) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,19 @@ namespace platform {
 // On failure returns false, leaves the target as it was and puts the reason into `error`.
 bool writeFileAtomic(const std::filesystem::path& target, std::string_view data,
                      std::string& error);
+
+struct FileToWrite {
+    std::filesystem::path target;
+    std::string_view data;
+};
+
+// Writes several files as one set: every temporary file is written and flushed first, and only
+// then are they renamed over their targets, in order. A failure while writing leaves every
+// target as it was. On failure returns false with the index of the file concerned in `failed`,
+// the number of targets already replaced in `replaced` (0 unless a rename failed) and the
+// reason in `error`.
+bool writeFilesAtomic(std::span<const FileToWrite> files, std::size_t& failed,
+                      std::size_t& replaced, std::string& error);
 
 // Reads a whole file. On failure returns false and puts the reason into `error`.
 bool readWholeFile(const std::filesystem::path& path, std::string& data, std::string& error);

@@ -6,16 +6,16 @@
 
 namespace platform {
 
-std::string decimalSymbol() {
-    // The user's own numeric locale from the environment, without touching the process's.
-    locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-    if (loc == static_cast<locale_t>(nullptr)) {
+std::string regionalDecimalSymbol() {
+    // A private locale object: setlocale() would change how the whole process formats numbers.
+    locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+    if (loc == static_cast<locale_t>(0)) {
         return {};
     }
-    const char* radix = nl_langinfo_l(RADIXCHAR, loc);
-    std::string symbol = radix != nullptr ? radix : "";
+    const char* symbol = nl_langinfo_l(RADIXCHAR, loc);
+    std::string result = symbol != nullptr ? symbol : "";
     freelocale(loc);
-    return symbol;
+    return result;
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include "app/ui/TFSoftOptions.h"
 #include "app/ui/Windows.h"
 #include "comm/ui/TFParGen.h"
+#include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
 #include "platform/Process.h"
 #include "ui/Clickable.h"
@@ -227,7 +228,13 @@ void TFTessaroneFirmWare::Open_Project() {
 }
 
 void TFTessaroneFirmWare::Update_Device() {
-    // building the images and the update dialog join here
+    // Build_Configuration_Images and Write_Configuration_Images: on any failure the user is
+    // told which document or file and why, and the device is not updated.
+    if (const auto error = image::makeConfigurationImages(m_state)) {
+        ui::Messages::error(this, ui::qs(error->message(m_state.String_Table)));
+        return;
+    }
+    // the update dialog joins here
 }
 
 bool TFTessaroneFirmWare::Start_Program(const std::filesystem::path& program,

@@ -1,0 +1,164 @@
+// Building the configuration images of a maximal configuration (64 devices, 256 enabled
+// rules, 250 functions), against only parsing its three documents and writing three files of
+// the images' sizes, in the same run.
+#include "app/AppState.h"
+#include "image/ImageBuilder.h"
+#include "platform/AtomicFile.h"
+
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <pugixml.hpp>
+#include <random>
+
+namespace {
+
+struct MaximalConfiguration {
+    MaximalConfiguration() {
+        std::random_device rd;
+        dir = std::filesystem::temp_directory_path() / ("tessaron-bench-" + std::to_string(rd()));
+        std::filesystem::create_directories(dir / "bin");
+        state.Project_Dir = dir;
+        app::Set_Files(state);
+        state.String_Table.Fill_English_Table();
+
+        std::string par = "<Par_Gen>";
+        const char* entries[][2] = {
+            {"MTCPs_IP1", "192"},
+            {"MTCPs_IP2", "168"},
+            {"MTCPs_IP3", "1"},
+            {"MTCPs_IP4", "50"},
+            {"MTCPs_SUB1", "255"},
+            {"MTCPs_SUB2", "255"},
+            {"MTCPs_SUB3", "255"},
+            {"MTCPs_SUB4", "0"},
+            {"MTCPs_EN_GAT", "1"},
+            {"MTCPs_GAT1", "192"},
+            {"MTCPs_GAT2", "168"},
+            {"MTCPs_GAT3", "1"},
+            {"MTCPs_GAT4", "1"},
+            {"MODBUS_SLAVE_BAUDRATE", "7"},
+            {"MODBUS_SLAVE_PARITY", "0"},
+            {"MODBUS_SLAVE_IDDEVICE", "10"},
+            {"MODBUS_SLAVE_DALI_MAP", "1"},
+            {"DALI_CONSOLE_PORT", "10001"},
+            {"DALI_SWITCH_OFF", "1"},
+            {"DALI_TIMEOUT", "30000"},
+            {"DALI_DISABLE_SCAN", "0"},
+            {"DALI_ENABLE_DALI_2", "1"},
+        };
+        for (const auto& e : entries) {
+            par += std::string("<") + e[0] + ">" + e[1] + "</" + e[0] + ">";
+        }
+        write(state.File_ParGen, par + "</Par_Gen><!--SW_VERSION = 1.400-->");
+
+        std::string dali = "<DALI_Access>";
+        for (int n = 0; n < 64; ++n) {
+            const std::string id = "DALI_ID_DEVICE_" + std::to_string(n);
+            dali += "<" + id + ">1</" + id + "><" + id + "_MIN_MAN_VALUE>1</" + id +
+                    "_MIN_MAN_VALUE><" + id + "_RECALL_LEVEL>Recall Old Value Level for Switch</" +
+                    id + "_RECALL_LEVEL>";
+        }
+        write(state.File_DALI_Access, dali + "</DALI_Access><!--SW_VERSION = 1.400-->");
+
+        std::string dali2 = "<DALI2_Access><DALI2_Functions_Rules>";
+        for (int f = 1; f <= 250; ++f) {
+            dali2 += "<row Function=\"Set Out\" Condition=\"When Greater to Value\" Value=\"" +
+                     std::to_string(f) + ",5\" Channel=\"DALI Group " + std::to_string(f % 16 + 1) +
+                     "\" Val=\"200\" Next_Function=\"" + std::to_string(f % 250) +
+                     "\" Mnemonic=\"Function " + std::to_string(f) + "\"/>";
+        }
+        dali2 += "</DALI2_Functions_Rules><DALI2_SetAccess_Rules>";
+        for (int r = 0; r < 256; ++r) {
+            dali2 += "<row Enable=\"Y\" DeviceSensor=\"Sensor\" Type=\"Push Button\" "
+                     "ChannelNumber=\"" +
+                     std::to_string(r % 64) + "\" Instance=\"" + std::to_string(r % 4) +
+                     "\" Command=\"0\" TimeSend=\"1000\" TimeOut=\"5000\" Function=\"" +
+                     std::to_string(r % 250 + 1) + " - Function\" Position=\"" + std::to_string(r) +
+                     "\" NumBytes=\"1\" Mnemonic=\"Rule " + std::to_string(r) + "\"/>";
+        }
+        write(state.File_DALI2_Access,
+              dali2 + "</DALI2_SetAccess_Rules></DALI2_Access><!--SW_VERSION = 1.400-->");
+    }
+    ~MaximalConfiguration() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    static void write(const std::filesystem::path& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary) << text;
+    }
+
+    std::filesystem::path dir;
+    app::AppState state;
+};
+
+MaximalConfiguration& configuration() {
+    static MaximalConfiguration c;
+    return c;
+}
+
+void BM_BuildAndWriteImages(benchmark::State& st) {
+    auto& c = configuration();
+    for (auto _ : st) {
+        const auto error = image::makeConfigurationImages(c.state);
+        if (error) {
+            st.SkipWithError(error->message(c.state.String_Table).c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_BuildAndWriteImages)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildImagesOnly(benchmark::State& st) {
+    auto& c = configuration();
+    const image::ImageSources sources = image::sourcesOf(c.state);
+    for (auto _ : st) {
+        auto images = image::Build_Configuration_Images(sources);
+        benchmark::DoNotOptimize(images.bank.data());
+    }
+}
+BENCHMARK(BM_BuildImagesOnly)->Unit(benchmark::kMicrosecond);
+
+void parseDocuments(const MaximalConfiguration& c) {
+    for (const auto* p :
+         {&c.state.File_ParGen, &c.state.File_DALI_Access, &c.state.File_DALI2_Access}) {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(doc.load_file(p->c_str()));
+    }
+}
+
+// The floor: parse the three documents, write three files of the images' sizes.
+template <bool Atomic> void BM_ParseAndWriteBaseline(benchmark::State& st) {
+    auto& c = configuration();
+    const std::string sizes[] = {std::string(image::kBankSize, '\1'),
+                                 std::string(image::kEsp32FirstSize, '\2'),
+                                 std::string(image::kEsp32SecondSize, '\3')};
+    const std::filesystem::path targets[] = {
+        c.dir / "bin" / "base1.bin", c.dir / "bin" / "base2.bin", c.dir / "bin" / "base3.bin"};
+    for (auto _ : st) {
+        parseDocuments(c);
+        for (int i = 0; i < 3; ++i) {
+            if constexpr (Atomic) {
+                std::string error;
+                platform::writeFileAtomic(targets[i], sizes[i], error);
+            } else {
+                std::ofstream(targets[i], std::ios::binary | std::ios::trunc) << sizes[i];
+            }
+        }
+    }
+}
+BENCHMARK(BM_ParseAndWriteBaseline<false>)
+    ->Name("BM_ParseAndWriteBaseline/plain_write")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseAndWriteBaseline<true>)
+    ->Name("BM_ParseAndWriteBaseline/atomic_write")
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_ParseDocumentsOnly(benchmark::State& st) {
+    auto& c = configuration();
+    for (auto _ : st) {
+        parseDocuments(c);
+    }
+}
+BENCHMARK(BM_ParseDocumentsOnly)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace cli {
+
+// tessaron-cli build CONFIG_DIR: the images of "Update Device UDP", written into CONFIG_DIR/bin.
+int buildCommand(const std::string& configDir);
+
+// tessaron-cli decode FILE: what a bank file holds, in words.
+int decodeCommand(const std::string& file);
+
+} // namespace cli

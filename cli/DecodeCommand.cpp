@@ -1,0 +1,33 @@
+#include "Commands.h"
+
+#include "image/ImageDecoder.h"
+#include "lang/AddedTexts.h"
+#include "lang/StringTable.h"
+#include "platform/AtomicFile.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace cli {
+
+int decodeCommand(const std::string& file) {
+    lang::StringTable table;
+    table.Fill_English_Table();
+    std::string data;
+    std::string reason;
+    if (!platform::readWholeFile(file, data, reason)) {
+        std::cerr << table.text(lang::added::kFileNotRead) << file
+                  << table.text(lang::added::kReasonSeparator) << reason << '\n';
+        return 1;
+    }
+    if (!image::imageKindOfSize(data.size())) {
+        std::cerr << table.text(lang::added::kNotAnImage) << file << '\n';
+        return 1;
+    }
+    const std::string text =
+        image::describeImage({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace cli

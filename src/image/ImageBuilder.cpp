@@ -1,0 +1,108 @@
+#include "image/ImageBuilder.h"
+
+#include "app/AppState.h"
+#include "dali/Numbers.h"
+#include "image/DaliTables.h"
+#include "image/ImageDocuments.h"
+#include "image/ParameterBlock.h"
+#include "platform/AtomicFile.h"
+
+#include <pugixml.hpp>
+#include <string_view>
+
+namespace image {
+
+ImageSources sourcesOf(const app::AppState& state) {
+    return ImageSources{state.File_ParGen, state.File_DALI_Access, state.File_DALI2_Access,
+                        dali::Get_Decimal_Separator()};
+}
+
+std::filesystem::path binFolder(const std::filesystem::path& projectDir) {
+    return projectDir / "bin";
+}
+
+ConfigurationImages Build_Configuration_Images(const ImageSources& sources) {
+    // The order matters: the checksum is computed at each serialisation, after the section
+    // addresses of the image being written are in place.
+    ParameterBlock block;
+    DaliTables tables;
+    Init_Parameter_Block(block);
+    Clear_Device_Table(tables);
+    Clear_Rule_Table(tables);
+    Clear_Function_Table(tables);
+    Load_DALI_Devices(tables, sources.daliAccess);
+    {
+        // Rules and functions come from one reading of the document, so they always agree.
+        const auto dali2 = loadDocument(sources.dali2Access);
+        const int rules = Load_DALI2_Rules(tables, block, dali2.get(), sources.dali2Access);
+        block.set32(par::kEnabledRuleCount, static_cast<std::uint32_t>(rules));
+        Load_DALI2_Functions(tables, dali2.get(), sources.dali2Access, sources.decimalSeparator);
+    }
+    setSectionAddresses(block, kMainProcessorAddresses);
+    Load_Communication_Parameters(block, sources.parGen);
+
+    ConfigurationImages images;
+    images.bank.reserve(kBankSize);
+    std::size_t length = 0;
+    length = Write_Rule_Table(tables, images.bank, length);
+    length = Write_Function_Table(tables, images.bank, length);
+    length = Write_Parameter_Block(block, images.bank, length);
+    Write_Device_Table(tables, images.bank, length);
+
+    setSectionAddresses(block, kEsp32Addresses);
+    Write_Parameter_Block(block, images.esp32First, 0);
+
+    images.esp32Second.reserve(kEsp32SecondSize);
+    length = Write_Rule_Table(tables, images.esp32Second, 0);
+    length = Write_Function_Table(tables, images.esp32Second, length);
+    Write_Device_Table(tables, images.esp32Second, length);
+    return images;
+}
+
+namespace {
+
+std::string_view bytesOf(const ImageBuffer& buffer) {
+    return {reinterpret_cast<const char*>(buffer.data()), buffer.size()};
+}
+
+} // namespace
+
+std::optional<ImageError> Write_Configuration_Images(const ConfigurationImages& images,
+                                                     const std::filesystem::path& projectDir) {
+    const std::filesystem::path bin = binFolder(projectDir);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(bin, ec)) {
+        // Only the bin folder is made: a configuration folder that vanished is an error.
+        std::filesystem::create_directory(bin, ec);
+        if (ec || !std::filesystem::is_directory(bin)) {
+            return ImageError::of(ImageError::Kind::BinFolder, bin,
+                                  ec ? ec.message() : std::string("Not a directory"));
+        }
+    }
+    const platform::FileToWrite files[] = {
+        {bin / kBankFile, bytesOf(images.bank)},
+        {bin / kEsp32FirstFile, bytesOf(images.esp32First)},
+        {bin / kEsp32SecondFile, bytesOf(images.esp32Second)},
+    };
+    std::size_t failed = 0;
+    std::size_t replaced = 0;
+    std::string reason;
+    if (platform::writeFilesAtomic(files, failed, replaced, reason)) {
+        return std::nullopt;
+    }
+    return ImageError::of(replaced > 0 ? ImageError::Kind::PartlyWritten
+                                       : ImageError::Kind::NotWritten,
+                          files[failed].target, reason);
+}
+
+std::optional<ImageError> makeConfigurationImages(const app::AppState& state) {
+    ConfigurationImages images;
+    try {
+        images = Build_Configuration_Images(sourcesOf(state));
+    } catch (const ImageFailure& failure) {
+        return failure.error;
+    }
+    return Write_Configuration_Images(images, state.Project_Dir);
+}
+
+} // namespace image

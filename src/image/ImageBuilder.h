@@ -1,0 +1,66 @@
+#pragma once
+
+#include "image/Bytes.h"
+#include "image/ImageError.h"
+
+#include <array>
+#include <filesystem>
+#include <optional>
+
+namespace app {
+struct AppState;
+}
+
+namespace image {
+
+inline constexpr std::size_t kBankSize = 10496;
+inline constexpr std::size_t kEsp32FirstSize = 2048;
+inline constexpr std::size_t kEsp32SecondSize = 8448;
+
+// Section offsets in the files.
+inline constexpr std::size_t kBankRuleTable = 0;
+inline constexpr std::size_t kBankFunctionTable = 5120;
+inline constexpr std::size_t kBankParameterBlock = 8192;
+inline constexpr std::size_t kBankDeviceTable = 10240;
+inline constexpr std::size_t kEsp32RuleTable = 0;
+inline constexpr std::size_t kEsp32FunctionTable = 5120;
+inline constexpr std::size_t kEsp32DeviceTable = 8192;
+
+inline constexpr const char* kBankFile = "bank.bin";
+inline constexpr const char* kEsp32FirstFile = "bank_ESP32_1.bin";
+inline constexpr const char* kEsp32SecondFile = "bank_ESP32_2.bin";
+
+// What a build reads.
+struct ImageSources {
+    std::filesystem::path parGen;
+    std::filesystem::path daliAccess;
+    std::filesystem::path dali2Access;
+    char decimalSeparator = ','; // the regional one, for function values
+};
+
+// The documents of the open configuration and the user's decimal separator.
+ImageSources sourcesOf(const app::AppState& state);
+
+// The three images of one build, each exactly as long as its file.
+struct ConfigurationImages {
+    ImageBuffer bank;        // main processor
+    ImageBuffer esp32First;  // ESP32: parameter block
+    ImageBuffer esp32Second; // ESP32: DALI tables
+};
+
+// Compiles the documents into the three images. Raises ImageFailure when a document cannot be
+// read, is not well-formed, or holds what the device cannot take.
+ConfigurationImages Build_Configuration_Images(const ImageSources& sources);
+
+// Writes the three images into the bin folder of `projectDir` (made when missing) as one set:
+// when one cannot be written, none is replaced (see platform::writeFilesAtomic).
+std::optional<ImageError> Write_Configuration_Images(const ConfigurationImages& images,
+                                                     const std::filesystem::path& projectDir);
+
+// "Update Device UDP" up to the update dialog, and `tessaron-cli build`: builds the images of
+// the open configuration and writes them; nothing is written when the build fails.
+std::optional<ImageError> makeConfigurationImages(const app::AppState& state);
+
+std::filesystem::path binFolder(const std::filesystem::path& projectDir);
+
+} // namespace image

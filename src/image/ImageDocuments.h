@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+
+namespace image {
+
+// A configuration document as the image compiler reads it, parsed whole: nothing when no file
+// exists at `path`. Raises ImageFailure when the file exists but cannot be read, or is not
+// well-formed XML.
+std::unique_ptr<pugi::xml_document> loadDocument(const std::filesystem::path& path);
+
+} // namespace image

@@ -1,0 +1,39 @@
+#include "image/ImageError.h"
+
+#include "image/DaliTables.h"
+#include "lang/AddedTexts.h"
+#include "lang/StringTable.h"
+
+namespace image {
+
+std::string ImageError::message(const lang::StringTable& table) const {
+    namespace added = lang::added;
+    const std::string where = path.string();
+    const std::string reason = table.text(added::kReasonSeparator) + detail;
+    switch (kind) {
+    case Kind::NotWellFormed:
+        return table.text(added::kDocumentNotWellFormed) + where + reason;
+    case Kind::Unreadable:
+        return table.text(added::kDocumentNotRead) + where + reason;
+    case Kind::MissingAttribute:
+        return lang::formatMessage(table.text(added::kRuleMissingAttribute), {row}) + attribute +
+               table.text(added::kInDocument) + where;
+    case Kind::TooManyRules:
+        return lang::formatMessage(table.text(added::kTooManyRules),
+                                   {count, static_cast<int>(kRuleRecords)}) +
+               where;
+    case Kind::TooManyFunctions:
+        return lang::formatMessage(table.text(added::kTooManyFunctions),
+                                   {count, static_cast<int>(kFunctionRecords) - 1}) +
+               where;
+    case Kind::BinFolder:
+        return table.text(added::kBinFolderNotCreated) + where + reason;
+    case Kind::NotWritten:
+        return table.text(added::kImageNotWritten) + where + reason;
+    case Kind::PartlyWritten:
+        return table.text(added::kImagePartlyWritten) + where + reason;
+    }
+    return where;
+}
+
+} // namespace image

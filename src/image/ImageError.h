@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace lang {
+class StringTable;
+}
+
+namespace image {
+
+// Why a build or a write of the configuration images stopped.
+struct ImageError {
+    enum class Kind {
+        NotWellFormed,    // a document that is not well-formed XML; detail: the parser's words
+        Unreadable,       // a document that exists but cannot be read; detail: the reason
+        MissingAttribute, // an enabled DALI-2 rule without `attribute`; row: its table row
+        TooManyRules,     // count: enabled rules, more than the rule table holds
+        TooManyFunctions, // count: functions, more than the function table holds
+        BinFolder,        // the bin folder could not be made; detail: the reason
+        NotWritten,       // an image file could not be written; detail: the reason
+        PartlyWritten,    // as NotWritten, after the files before it were already replaced
+    };
+
+    Kind kind = Kind::NotWellFormed;
+    std::filesystem::path path; // the document, folder or file concerned
+    std::string detail;
+    std::string attribute;
+    int row = 0;
+    int count = 0;
+
+    static ImageError of(Kind kind, std::filesystem::path path, std::string detail = {}) {
+        ImageError e;
+        e.kind = kind;
+        e.path = std::move(path);
+        e.detail = std::move(detail);
+        return e;
+    }
+
+    // The message for the user, from the string table.
+    std::string message(const lang::StringTable& table) const;
+};
+
+// Raised by the readers; the build catches it and hands back the ImageError.
+class ImageFailure : public std::runtime_error {
+public:
+    explicit ImageFailure(ImageError e)
+        : std::runtime_error("image build failed"), error(std::move(e)) {}
+    ImageError error;
+};
+
+} // namespace image

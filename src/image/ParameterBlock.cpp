@@ -1,0 +1,154 @@
+#include "image/ParameterBlock.h"
+
+#include "app/AppState.h"
+#include "image/ImageDocuments.h"
+#include "util/Convert.h"
+
+#include <algorithm>
+#include <cstring>
+#include <pugixml.hpp>
+#include <string_view>
+
+namespace image {
+
+void Init_Parameter_Block(ParameterBlock& block) {
+    block.bytes.fill(0);
+    block.set32(0x000, 125000);
+    block.set32(0x004, 125000);
+    block.set32(0x00C, 9600);
+    block.set16(0x010, 8);
+    block.set32(par::kModbusDeviceId, 0);
+    const std::uint8_t ip[4] = {192, 168, 2, 205};
+    const std::uint8_t mask[4] = {255, 255, 255, 0};
+    for (std::size_t i = 0; i < 4; ++i) {
+        block.set8(par::kIpAddress + i, ip[i]);
+        block.set8(par::kSubnetMask + i, mask[i]);
+        block.set8(par::kGateway + i, 255);
+    }
+    block.set16(0x034, 10000);
+    block.set16(0x036, 10001);
+    block.set16(par::kDaliConsolePort, 10001);
+    block.set32(0x194, 38400);
+    block.set8(0x1AF, 1);
+    for (std::size_t i = 0; i < 8; ++i) {
+        block.set8(0x1B4 + i, 8);
+    }
+    block.set16(0x1CC, 3671);
+    block.set16(0x1D4, 50000);
+    block.set16(0x1D6, 50001);
+    block.set16(0x1D8, 50002);
+    block.set16(0x1DE, 512);
+    block.set32(0x768, 6000);
+    block.set32(0x76C, 100);
+}
+
+void Put_Version_Text(ParameterBlock& block) {
+    const std::string_view version = app::kSwVersion;
+    auto field = std::span(block.bytes).subspan(par::kVersionText, par::kVersionTextSize);
+    std::fill(field.begin(), field.end(), std::uint8_t{0});
+    std::copy_n(version.begin(), std::min(version.size(), field.size()), field.begin());
+}
+
+std::uint32_t baudRateOfIndex(int index) {
+    static constexpr std::uint32_t kRates[] = {1200, 2400, 4800, 9600, 19200, 37400, 57600};
+    if (index >= 0 && index < 7) {
+        return kRates[index];
+    }
+    return 115200;
+}
+
+namespace {
+
+// An entry of ParGen.xml: absent is distinct from present with any text.
+struct Entries {
+    const pugi::xml_node& root;
+
+    bool has(const char* name) const { return root && root.child(name); }
+    std::string_view text(const char* name) const { return root.child(name).text().get(); }
+    int number(const char* name, int fallback) const {
+        return has(name) ? util::toIntOr(text(name), fallback) : fallback;
+    }
+    bool isOne(const char* name) const { return has(name) && text(name) == "1"; }
+};
+
+} // namespace
+
+void applyCommunicationParameters(ParameterBlock& block, const pugi::xml_node& root) {
+    const Entries e{root};
+    static constexpr const char* kIp[4] = {"MTCPs_IP1", "MTCPs_IP2", "MTCPs_IP3", "MTCPs_IP4"};
+    static constexpr const char* kSub[4] = {"MTCPs_SUB1", "MTCPs_SUB2", "MTCPs_SUB3", "MTCPs_SUB4"};
+    static constexpr const char* kGat[4] = {"MTCPs_GAT1", "MTCPs_GAT2", "MTCPs_GAT3", "MTCPs_GAT4"};
+    static constexpr int kIpFallback[4] = {192, 168, 0, 10};
+    static constexpr int kSubFallback[4] = {255, 255, 255, 0};
+    static constexpr int kGatFallback[4] = {192, 168, 0, 1};
+    for (std::size_t i = 0; i < 4; ++i) {
+        block.set8(par::kIpAddress + i, util::low8(e.number(kIp[i], kIpFallback[i])));
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        block.set8(par::kSubnetMask + i, util::low8(e.number(kSub[i], kSubFallback[i])));
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        block.set8(par::kGateway + i, util::low8(e.number(kGat[i], kGatFallback[i])));
+    }
+    // Without an enabled default gateway the device is told "none" by all bytes 255.
+    if (!e.has("MTCPs_EN_GAT") || e.text("MTCPs_EN_GAT") == "0") {
+        for (std::size_t i = 0; i < 4; ++i) {
+            block.set8(par::kGateway + i, 255);
+        }
+    }
+    block.set32(par::kBaudRate, baudRateOfIndex(e.number("MODBUS_SLAVE_BAUDRATE", 7)));
+    block.set8(par::kParity, util::low8(e.number("MODBUS_SLAVE_PARITY", 0)));
+    block.set32(par::kModbusDeviceId,
+                static_cast<std::uint32_t>(e.number("MODBUS_SLAVE_IDDEVICE", 10)));
+    if (e.isOne("MODBUS_SLAVE_DALI_MAP")) {
+        block.set8(par::kMapOption,
+                   static_cast<std::uint8_t>(block.bytes[par::kMapOption] | par::kMapEveryDevice));
+    }
+    block.set16(par::kDaliConsolePort,
+                static_cast<std::uint16_t>(e.number("DALI_CONSOLE_PORT", 10001) & 0xFFFF));
+    block.set32(par::kDaliTimeout, 0);
+    if (e.isOne("DALI_SWITCH_OFF")) {
+        block.set32(par::kDaliTimeout, static_cast<std::uint32_t>(e.number("DALI_TIMEOUT", 0)));
+    }
+    std::uint32_t flags = block.get32(par::kDaliFlags);
+    if (e.isOne("DALI_DISABLE_SCAN")) {
+        flags |= par::kFlagScanDisabled;
+    }
+    if (e.isOne("DALI_ENABLE_DALI_2")) {
+        flags |= par::kFlagDali2Enabled;
+    }
+    block.set32(par::kDaliFlags, flags);
+}
+
+void Load_Communication_Parameters(ParameterBlock& block, const std::filesystem::path& file) {
+    const auto doc = loadDocument(file);
+    if (!doc) {
+        return;
+    }
+    Put_Version_Text(block);
+    applyCommunicationParameters(block, doc->first_child());
+}
+
+void setSectionAddresses(ParameterBlock& block, const SectionAddresses& addresses) {
+    block.set32(par::kWebFilesAddress, addresses.webFiles);
+    block.set32(par::kDeviceTableAddress, addresses.deviceTable);
+    block.set32(par::kRuleTableAddress, addresses.ruleTable);
+    block.set32(par::kFunctionTableAddress, addresses.functionTable);
+}
+
+std::uint32_t parameterChecksum(std::span<const std::uint8_t> block) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < par::kChecksum; ++i) {
+        sum += block[i];
+    }
+    return sum;
+}
+
+std::size_t Write_Parameter_Block(ParameterBlock& block, ImageBuffer& buffer, std::size_t length) {
+    block.set32(par::kChecksum, parameterChecksum(block.bytes));
+    auto room = appendRoom(buffer, length, kParameterBlockSize);
+    std::copy(block.bytes.begin(), block.bytes.end(), room.begin());
+    return length + kParameterBlockSize;
+}
+
+} // namespace image

@@ -1,0 +1,197 @@
+#include "app/AppState.h"
+#include "dali/Numbers.h"
+#include "image/ImageFixture.h"
+#include "image/ParameterBlock.h"
+#include "lang/StringTable.h"
+
+#include <algorithm>
+#include <gmock/gmock.h>
+
+using image::ImageError;
+using testing::Each;
+using testing::HasSubstr;
+using testing_support::readFile;
+using testing_support::writeFile;
+
+namespace {
+
+class ImageBuilderTest : public testing_support::ImageFixture {
+protected:
+    void SetUp() override {
+        state.Project_Dir = dir.path();
+        app::Set_Files(state);
+        state.String_Table.Fill_English_Table();
+    }
+    void useExampleDocuments() {
+        useFixture("ParGen_dialog_defaults.xml", "ParGen.xml");
+        useFixture("DALI_Access_device7.xml", "DALI_Access.xml");
+        useFixture("DALI2_Access_rules.xml", "DALI2_Access.xml");
+    }
+    std::filesystem::path bin(const char* name) const { return dir / "bin" / name; }
+    bool anyImageExists() const {
+        return std::filesystem::exists(bin(image::kBankFile)) ||
+               std::filesystem::exists(bin(image::kEsp32FirstFile)) ||
+               std::filesystem::exists(bin(image::kEsp32SecondFile));
+    }
+
+    app::AppState state;
+};
+
+TEST_F(ImageBuilderTest, WithoutDocumentsOnlyTheParameterBlockHoldsData) {
+    build();
+    ASSERT_EQ(images.bank.size(), 10496u);
+    ASSERT_EQ(images.esp32First.size(), 2048u);
+    ASSERT_EQ(images.esp32Second.size(), 8448u);
+    EXPECT_THAT(testing_support::bytes(bankBytes(0, 8192)), Each(0));
+    EXPECT_THAT(testing_support::bytes(bankBytes(10240, 256)), Each(0));
+    EXPECT_THAT(images.esp32Second, Each(0));
+}
+
+TEST_F(ImageBuilderTest, TablesAreIdenticalInBothImagesAndAddressesFollowTheLayout) {
+    useExampleDocuments();
+    build();
+    EXPECT_TRUE(
+        std::equal(images.bank.begin(), images.bank.begin() + 8192, images.esp32Second.begin()));
+    EXPECT_TRUE(std::equal(images.bank.begin() + 10240, images.bank.end(),
+                           images.esp32Second.begin() + 8192));
+    const std::uint8_t* esp = images.esp32First.data();
+    EXPECT_EQ(par32(1580), 0x00066000u);
+    EXPECT_EQ(image::get32(images.esp32First, 1580), 0x00310000u);
+    EXPECT_EQ(par32(image::par::kWebFilesAddress), 0x000C0000u);
+    EXPECT_EQ(par32(image::par::kFunctionTableAddress), 0x00067400u);
+    EXPECT_EQ(par32(image::par::kDeviceTableAddress), 0x00068800u);
+    EXPECT_EQ(image::get32(images.esp32First, image::par::kWebFilesAddress), 0x00350000u);
+    EXPECT_EQ(image::get32(images.esp32First, image::par::kFunctionTableAddress), 0x00311400u);
+    EXPECT_EQ(image::get32(images.esp32First, image::par::kDeviceTableAddress), 0x00312000u);
+    // the two copies differ only in the addresses and the checksum
+    std::vector<std::size_t> differing;
+    for (std::size_t i = 0; i < 2048; ++i) {
+        if (images.bank[8192 + i] != esp[i]) {
+            differing.push_back(i);
+        }
+    }
+    for (std::size_t i : differing) {
+        const bool allowed = (i >= 0x5FC && i < 0x600) || (i >= 0x62C && i < 0x630) ||
+                             (i >= 0x640 && i < 0x644) || (i >= 0x70C && i < 0x710) || i >= 0x7FC;
+        EXPECT_TRUE(allowed) << "offset " << i;
+    }
+}
+
+TEST_F(ImageBuilderTest, WritesThreeFilesAndAnUnchangedConfigurationGivesTheSameBytes) {
+    useExampleDocuments();
+    std::filesystem::create_directory(dir / "bin");
+    writeFile(bin(image::kBankFile), std::string(20000, 'x')); // an older, longer file
+    ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+    const std::string bank = readFile(bin(image::kBankFile));
+    const std::string esp1 = readFile(bin(image::kEsp32FirstFile));
+    const std::string esp2 = readFile(bin(image::kEsp32SecondFile));
+    EXPECT_EQ(bank.size(), 10496u);
+    EXPECT_EQ(esp1.size(), 2048u);
+    EXPECT_EQ(esp2.size(), 8448u);
+    build();
+    EXPECT_EQ(bank, std::string(images.bank.begin(), images.bank.end()));
+
+    ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+    EXPECT_EQ(readFile(bin(image::kBankFile)), bank);
+    EXPECT_EQ(readFile(bin(image::kEsp32FirstFile)), esp1);
+    EXPECT_EQ(readFile(bin(image::kEsp32SecondFile)), esp2);
+
+    // a changed document changes the next build
+    writeFile(dir / "ParGen.xml", "<Par_Gen><MTCPs_IP4>77</MTCPs_IP4></Par_Gen>");
+    ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+    EXPECT_EQ(static_cast<unsigned char>(readFile(bin(image::kBankFile))[8192 + 43]), 77);
+    EXPECT_EQ(static_cast<unsigned char>(readFile(bin(image::kEsp32FirstFile))[43]), 77);
+}
+
+TEST_F(ImageBuilderTest, FunctionValuesDoNotDependOnTheRegionalDecimalSymbol) {
+    writeDali2("<row Function=\"Set Out\" Value=\"12.5\"/><row Function=\"Set Out\" "
+               "Value=\"12,5\"/>",
+               "");
+    for (auto source : {+[] { return std::string(","); }, +[] { return std::string("."); }}) {
+        dali::setDecimalSymbolSource(source);
+        std::filesystem::remove_all(dir / "bin");
+        ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+        const std::string bank = readFile(bin(image::kBankFile));
+        for (std::size_t n : {1, 2}) {
+            EXPECT_EQ(bank.substr(image::kBankFunctionTable + 12 * n + 4, 4),
+                      std::string("\x00\x00\x48\x41", 4))
+                << "function " << n << " with symbol " << source();
+        }
+    }
+    dali::setDecimalSymbolSource(nullptr);
+}
+
+TEST_F(ImageBuilderTest, MissingBinFolderIsCreated) {
+    ASSERT_FALSE(std::filesystem::exists(dir / "bin"));
+    ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+    EXPECT_EQ(readFile(bin(image::kEsp32SecondFile)), std::string(8448, '\0'));
+}
+
+TEST_F(ImageBuilderTest, AFileThatCannotBeWrittenChangesNoImageAndIsNamed) {
+    std::filesystem::create_directories(dir / "bin");
+    writeFile(bin(image::kBankFile), "old bank");
+    writeFile(bin(image::kEsp32FirstFile), "old esp1");
+    std::filesystem::create_directory(bin(image::kEsp32SecondFile)); // cannot become a file
+    const auto e = image::makeConfigurationImages(state);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->kind, ImageError::Kind::NotWritten);
+    EXPECT_EQ(e->path, bin(image::kEsp32SecondFile));
+    EXPECT_THAT(e->message(state.String_Table),
+                HasSubstr(bin(image::kEsp32SecondFile).string() + " : "));
+    EXPECT_EQ(readFile(bin(image::kBankFile)), "old bank");
+    EXPECT_EQ(readFile(bin(image::kEsp32FirstFile)), "old esp1");
+    // no temporary file is left behind
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir / "bin")) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 3);
+}
+
+TEST_F(ImageBuilderTest, BinFolderThatCannotBeMadeIsReported) {
+    writeFile(dir / "bin", "a file in the way");
+    const auto e = image::makeConfigurationImages(state);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->kind, ImageError::Kind::BinFolder);
+    EXPECT_EQ(e->path, dir / "bin");
+}
+
+TEST_F(ImageBuilderTest, ABuildErrorWritesNoFileAndNamesTheDocument) {
+    struct Case {
+        const char* document;
+        std::string text;
+        std::string expectedStart;
+    };
+    const Case cases[] = {
+        {"ParGen.xml", "<Par_Gen>", "Error! This document is not well-formed XML: "},
+        {"DALI_Access.xml", "", "Error! This document is not well-formed XML: "},
+        {"DALI2_Access.xml",
+         "<DALI2_Access><DALI2_SetAccess_Rules><row Enable=\"Y\" "
+         "DeviceSensor=\"Sensor\" Function=\"0 - None\"/>"
+         "</DALI2_SetAccess_Rules></DALI2_Access>",
+         "Error! The DALI-2 rule in row 1 has no attribute NumBytes in the document "},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir / "bin");
+        useExampleDocuments();
+        writeFile(dir / c.document, c.text);
+        const auto e = image::makeConfigurationImages(state);
+        ASSERT_TRUE(e.has_value()) << c.document;
+        const std::string message = e->message(state.String_Table);
+        EXPECT_THAT(message, testing::StartsWith(c.expectedStart)) << c.document;
+        EXPECT_THAT(message, HasSubstr((dir / c.document).string())) << c.document;
+        EXPECT_FALSE(anyImageExists()) << c.document;
+    }
+}
+
+TEST_F(ImageBuilderTest, TooManyRulesMessageGivesTheCountAndTheLimit) {
+    ImageError e = ImageError::of(ImageError::Kind::TooManyRules, dir / "DALI2_Access.xml");
+    e.count = 300;
+    EXPECT_EQ(e.message(state.String_Table),
+              "Error! 300 DALI-2 rules are enabled, but the device takes at most 256. Document: " +
+                  (dir / "DALI2_Access.xml").string());
+    e.kind = ImageError::Kind::TooManyFunctions;
+    EXPECT_THAT(e.message(state.String_Table), HasSubstr("takes at most 255."));
+}
+
+} // namespace

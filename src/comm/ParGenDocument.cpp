@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "platform/AtomicFile.h"
 #include "util/Convert.h"
+#include "util/XmlError.h"
 
 #include <pugixml.hpp>
 #include <sstream>
@@ -35,7 +36,8 @@ ParGenEntries readParGenEntries(const std::filesystem::path& path, std::string& 
         doc.load_buffer(data.data(), data.size(),
                         pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
     if (!parsed) {
-        error = parsed.description();
+        error = util::describeParseError(data, parsed);
+        out.notWellFormed = true;
         return out;
     }
     out.load = ParGenLoad::Loaded;

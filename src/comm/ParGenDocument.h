@@ -95,6 +95,7 @@ enum class ParGenLoad {
 // which convert the texts by rules of their own.
 struct ParGenEntries {
     ParGenLoad load = ParGenLoad::NoFile;
+    bool notWellFormed = false; // Unreadable because the XML parser refused it
     std::array<std::optional<std::string>, kParGenEntryCount> text; // nullopt: entry missing
 
     const std::optional<std::string>& operator[](ParGenEntry e) const { return text[index(e)]; }

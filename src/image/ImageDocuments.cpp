@@ -2,29 +2,9 @@
 
 #include "image/ImageError.h"
 #include "platform/AtomicFile.h"
+#include "util/XmlError.h"
 
 namespace image {
-
-namespace {
-
-// "line L, column C: description" for a parse error at byte `offset` of `text`.
-std::string describeParseError(const std::string& text, const pugi::xml_parse_result& result) {
-    std::size_t line = 1;
-    std::size_t column = 1;
-    const auto end = static_cast<std::size_t>(result.offset);
-    for (std::size_t i = 0; i < end && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-           result.description();
-}
-
-} // namespace
 
 std::unique_ptr<pugi::xml_document> loadDocument(const std::filesystem::path& path) {
     std::error_code ec;
@@ -49,7 +29,7 @@ std::unique_ptr<pugi::xml_document> loadDocument(const std::filesystem::path& pa
         }
         platform::readWholeFile(path, text, reason);
         throw ImageFailure(ImageError::of(ImageError::Kind::NotWellFormed, path,
-                                          describeParseError(text, result)));
+                                          util::describeParseError(text, result)));
     }
     throw ImageFailure(ImageError::of(ImageError::Kind::Unreadable, path, "Is a directory"));
 }

@@ -1,7 +1,9 @@
 #include "image/ParameterBlock.h"
 
 #include "app/AppState.h"
+#include "comm/ParGenDocument.h"
 #include "image/ImageDocuments.h"
+#include "image/ImageError.h"
 #include "util/Convert.h"
 
 #include <algorithm>
@@ -59,25 +61,29 @@ std::uint32_t baudRateOfIndex(int index) {
 
 namespace {
 
-// An entry of ParGen.xml: absent is distinct from present with any text.
+// An entry of ParGen.xml as the image compiler converts it: a missing entry, and text that is
+// not an integer, take the fallback.
 struct Entries {
-    const pugi::xml_node& root;
+    const comm::ParGenEntries& read;
 
-    bool has(const char* name) const { return root && root.child(name); }
-    std::string_view text(const char* name) const { return root.child(name).text().get(); }
-    int number(const char* name, int fallback) const {
-        return has(name) ? util::toIntOr(text(name), fallback) : fallback;
+    bool has(comm::ParGenEntry e) const { return read[e].has_value(); }
+    std::string_view text(comm::ParGenEntry e) const {
+        return has(e) ? std::string_view(*read[e]) : std::string_view();
     }
-    bool isOne(const char* name) const { return has(name) && text(name) == "1"; }
+    int number(comm::ParGenEntry e, int fallback) const {
+        return has(e) ? util::toIntOr(text(e), fallback) : fallback;
+    }
+    bool isOne(comm::ParGenEntry e) const { return has(e) && text(e) == "1"; }
 };
 
 } // namespace
 
-void applyCommunicationParameters(ParameterBlock& block, const pugi::xml_node& root) {
-    const Entries e{root};
-    static constexpr const char* kIp[4] = {"MTCPs_IP1", "MTCPs_IP2", "MTCPs_IP3", "MTCPs_IP4"};
-    static constexpr const char* kSub[4] = {"MTCPs_SUB1", "MTCPs_SUB2", "MTCPs_SUB3", "MTCPs_SUB4"};
-    static constexpr const char* kGat[4] = {"MTCPs_GAT1", "MTCPs_GAT2", "MTCPs_GAT3", "MTCPs_GAT4"};
+void applyCommunicationParameters(ParameterBlock& block, const comm::ParGenEntries& read) {
+    using E = comm::ParGenEntry;
+    const Entries e{read};
+    static constexpr E kIp[4] = {E::MTCPs_IP1, E::MTCPs_IP2, E::MTCPs_IP3, E::MTCPs_IP4};
+    static constexpr E kSub[4] = {E::MTCPs_SUB1, E::MTCPs_SUB2, E::MTCPs_SUB3, E::MTCPs_SUB4};
+    static constexpr E kGat[4] = {E::MTCPs_GAT1, E::MTCPs_GAT2, E::MTCPs_GAT3, E::MTCPs_GAT4};
     static constexpr int kIpFallback[4] = {192, 168, 0, 10};
     static constexpr int kSubFallback[4] = {255, 255, 255, 0};
     static constexpr int kGatFallback[4] = {192, 168, 0, 1};
@@ -91,42 +97,48 @@ void applyCommunicationParameters(ParameterBlock& block, const pugi::xml_node& r
         block.set8(par::kGateway + i, util::low8(e.number(kGat[i], kGatFallback[i])));
     }
     // Without an enabled default gateway the device is told "none" by all bytes 255.
-    if (!e.has("MTCPs_EN_GAT") || e.text("MTCPs_EN_GAT") == "0") {
+    if (!e.has(E::MTCPs_EN_GAT) || e.text(E::MTCPs_EN_GAT) == "0") {
         for (std::size_t i = 0; i < 4; ++i) {
             block.set8(par::kGateway + i, 255);
         }
     }
-    block.set32(par::kBaudRate, baudRateOfIndex(e.number("MODBUS_SLAVE_BAUDRATE", 7)));
-    block.set8(par::kParity, util::low8(e.number("MODBUS_SLAVE_PARITY", 0)));
+    block.set32(par::kBaudRate, baudRateOfIndex(e.number(E::MODBUS_SLAVE_BAUDRATE, 7)));
+    block.set8(par::kParity, util::low8(e.number(E::MODBUS_SLAVE_PARITY, 0)));
     block.set32(par::kModbusDeviceId,
-                static_cast<std::uint32_t>(e.number("MODBUS_SLAVE_IDDEVICE", 10)));
-    if (e.isOne("MODBUS_SLAVE_DALI_MAP")) {
+                static_cast<std::uint32_t>(e.number(E::MODBUS_SLAVE_IDDEVICE, 10)));
+    if (e.isOne(E::MODBUS_SLAVE_DALI_MAP)) {
         block.set8(par::kMapOption,
                    static_cast<std::uint8_t>(block.bytes[par::kMapOption] | par::kMapEveryDevice));
     }
     block.set16(par::kDaliConsolePort,
-                static_cast<std::uint16_t>(e.number("DALI_CONSOLE_PORT", 10001) & 0xFFFF));
+                static_cast<std::uint16_t>(e.number(E::DALI_CONSOLE_PORT, 10001) & 0xFFFF));
     block.set32(par::kDaliTimeout, 0);
-    if (e.isOne("DALI_SWITCH_OFF")) {
-        block.set32(par::kDaliTimeout, static_cast<std::uint32_t>(e.number("DALI_TIMEOUT", 0)));
+    if (e.isOne(E::DALI_SWITCH_OFF)) {
+        block.set32(par::kDaliTimeout, static_cast<std::uint32_t>(e.number(E::DALI_TIMEOUT, 0)));
     }
     std::uint32_t flags = block.get32(par::kDaliFlags);
-    if (e.isOne("DALI_DISABLE_SCAN")) {
+    if (e.isOne(E::DALI_DISABLE_SCAN)) {
         flags |= par::kFlagScanDisabled;
     }
-    if (e.isOne("DALI_ENABLE_DALI_2")) {
+    if (e.isOne(E::DALI_ENABLE_DALI_2)) {
         flags |= par::kFlagDali2Enabled;
     }
     block.set32(par::kDaliFlags, flags);
 }
 
 void Load_Communication_Parameters(ParameterBlock& block, const std::filesystem::path& file) {
-    const auto doc = loadDocument(file);
-    if (!doc) {
+    std::string reason;
+    const comm::ParGenEntries read = comm::readParGenEntries(file, reason);
+    if (read.load == comm::ParGenLoad::NoFile) {
         return;
     }
+    if (read.load == comm::ParGenLoad::Unreadable) {
+        throw ImageFailure(ImageError::of(read.notWellFormed ? ImageError::Kind::NotWellFormed
+                                                             : ImageError::Kind::Unreadable,
+                                          file, reason));
+    }
     Put_Version_Text(block);
-    applyCommunicationParameters(block, doc->first_child());
+    applyCommunicationParameters(block, read);
 }
 
 void setSectionAddresses(ParameterBlock& block, const SectionAddresses& addresses) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/ParGenDocument.h"
+
 #include "image/Bytes.h"
 
 #include <array>
@@ -73,7 +75,7 @@ void Put_Version_Text(ParameterBlock& block);
 void Load_Communication_Parameters(ParameterBlock& block, const std::filesystem::path& file);
 
 // The overlay itself, from the document's root (null: every entry missing).
-void applyCommunicationParameters(ParameterBlock& block, const pugi::xml_node& root);
+void applyCommunicationParameters(ParameterBlock& block, const comm::ParGenEntries& read);
 
 void setSectionAddresses(ParameterBlock& block, const SectionAddresses& addresses);
 

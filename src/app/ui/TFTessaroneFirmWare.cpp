@@ -5,6 +5,7 @@
 #include "app/ui/TFNew_Project.h"
 #include "app/ui/TFOpenConf.h"
 #include "app/ui/Windows.h"
+#include "dali/ui/TFDALI_Access.h"
 #include "lang/AddedTexts.h"
 #include "platform/Process.h"
 #include "ui/Messages.h"
@@ -176,7 +177,7 @@ void TFTessaroneFirmWare::Btn_Click(QAbstractButton* button) {
     } else if (button == Btn_Prm_Gen) {
         // the Set Communication dialog joins here
     } else if (button == Btn_DALI_Access) {
-        // the DALI Access dialog joins here
+        m_windows.FDALI_Access->exec();
     } else if (button == Btn_CreateBin) {
         Update_Device();
     }

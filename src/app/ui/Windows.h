@@ -7,6 +7,7 @@
 class TFTessaroneFirmWare;
 class TFNew_Project;
 class TFOpenConf;
+class TFDALI_Access;
 
 // Every window of the program, one instance each, created once at start in the fixed order
 // (the main window first: its creation loads the string table) and kept until exit.
@@ -24,4 +25,6 @@ public:
     std::unique_ptr<TFTessaroneFirmWare> FTessaroneFirmWare;
     std::unique_ptr<TFNew_Project> FNew_Project;
     std::unique_ptr<TFOpenConf> FOpenConf;
+    // 4 TFAbout, 5 TFSoftOptions, 6 TFParGen
+    std::unique_ptr<TFDALI_Access> FDALI_Access;
 };

@@ -32,10 +32,10 @@ bool GridModel::flag(int row, int col) const {
 }
 
 void GridModel::setFlag(int row, int col, bool on) {
+    // A cell that shows its state as "Y" / "N" text keeps that text in step with the box.
     Cell& c = m_grid.cell(row, col);
-    if (c.hasCheckBox) {
-        c.checked = on;
-    } else {
+    c.checked = on;
+    if (!c.hasCheckBox || !c.text.empty()) {
         c.text = on ? "Y" : "N";
     }
 }

@@ -1,4 +1,5 @@
 // tessaron-cli: the configurator's headless commands.
+#include "CheckDali.h"
 #include "lang/StringTable.h"
 
 #include <cstdio>
@@ -10,7 +11,8 @@ namespace {
 int usage() {
     std::cerr << "Usage: tessaron-cli COMMAND [ARGUMENTS]\n"
                  "Commands:\n"
-                 "  lang-template        print the built-in English table as a language file\n";
+                 "  lang-template        print the built-in English table as a language file\n"
+                 "  check CONFIG_DIR     check the documents of a configuration folder\n";
     return 2;
 }
 
@@ -29,6 +31,10 @@ int main(int argc, char* argv[]) {
     const std::string command = argv[1];
     if (command == "lang-template" && argc == 2) {
         return langTemplate();
+    }
+    if (command == "check" && argc == 3) {
+        const int result = checkDali(argv[2]);
+        return result < 0 ? 0 : result;
     }
     return usage();
 }

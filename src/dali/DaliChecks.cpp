@@ -1,23 +1,193 @@
 #include "dali/DaliChecks.h"
 
+#include "dali/DaliLists.h"
 #include "dali/Numbers.h"
+#include "lang/AddedTexts.h"
+#include "lang/StringTable.h"
+#include "util/Convert.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace dali {
 
-std::optional<CheckFailure> Controllo_dati(const FunctionTable&, const RuleTable&, char) {
+namespace {
+
+constexpr int kMsgConditionEmpty = 2550;
+constexpr int kMsgValueNotFloat = 2551;
+constexpr int kMsgNextFunction = 2552;
+constexpr int kMsgWantEqual = 2564;
+constexpr int kMsgWantNand = 2565;
+constexpr int kMsgWantAnd = 2566;
+constexpr int kMsgDeviceType = 2529;
+constexpr int kMsgSensorType = 2530;
+constexpr int kMsgChannel = 2531;
+constexpr int kMsgInstance = 2532;
+constexpr int kMsgCommand = 2536;
+constexpr int kMsgTimeSend = 2533;
+constexpr int kMsgTimeOut = 2534;
+constexpr int kMsgFunction = 2553;
+constexpr int kMsgPosition = 2535;
+
+constexpr int kMaxTime = 100000000;
+
+// A whole-number cell: the text as an integer, -1 when it is empty or not an integer.
+bool inRange(const std::string& cell, int low, int high) {
+    const int v = util::toIntOrMinus1(cell);
+    return v >= low && v <= high;
+}
+
+template <std::size_t N>
+bool inListIgnoringCase(const std::string& text, const std::array<std::string_view, N>& list) {
+    return std::any_of(list.begin(), list.end(), [&](std::string_view entry) {
+        return util::equalsIgnoreAsciiCase(text, entry);
+    });
+}
+
+int conditionMessage(std::string_view required) {
+    if (required == "When Equal to Value") {
+        return kMsgWantEqual;
+    }
+    return required == "NAND Logic with Value" ? kMsgWantNand : kMsgWantAnd;
+}
+
+CheckFailure fail(int message, std::vector<int> args) {
+    return {message, std::move(args)};
+}
+
+// The function number of a rule's Function cell: the text before the first blank, or the whole
+// cell when it has none; -1 when that is not a whole number.
+int ruleFunctionNumber(const std::string& trimmedCell) {
+    const std::size_t blank = trimmedCell.find(' ');
+    if (blank == std::string::npos) {
+        return util::toIntOrMinus1(trimmedCell);
+    }
+    return util::toIntOrMinus1(util::trimmed(std::string_view(trimmedCell).substr(0, blank)));
+}
+
+} // namespace
+
+int functionCount(const FunctionTable& functions) {
+    const auto end = std::find_if(functions.begin(), functions.end(), [](const FunctionRow& f) {
+        return util::trimmed(f.function).empty();
+    });
+    return static_cast<int>(end - functions.begin());
+}
+
+std::optional<CheckFailure> Controllo_dati(const FunctionTable& functions, const RuleTable& rules,
+                                           char separator) {
+    const char d = separator == '.' ? '.' : ',';
+    const int n = functionCount(functions);
+
+    for (int i = 0; i < n; ++i) {
+        const FunctionRow& f = functions[static_cast<std::size_t>(i)];
+        const int row = i + 1;
+        const std::string v = util::trimmed(f.value);
+        const std::string c = util::trimmed(f.condition);
+        if (c.empty()) {
+            return fail(kMsgConditionEmpty, {row});
+        }
+        const std::string_view required = requiredCondition(v);
+        if (!required.empty()) {
+            if (c != required) {
+                return fail(conditionMessage(required), {row});
+            }
+            continue;
+        }
+        double value = 0;
+        if (!Text_To_Float(v, d, value)) {
+            return fail(kMsgValueNotFloat, {row});
+        }
+    }
+
+    for (int i = 0; i < n; ++i) {
+        const std::string& next = functions[static_cast<std::size_t>(i)].nextFunction;
+        if (!util::trimmed(next).empty() && !inRange(next, 0, n)) {
+            return fail(kMsgNextFunction, {i + 1, n});
+        }
+    }
+
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const RuleRow& r = rules[i];
+        const int row = static_cast<int>(i) + 1;
+        const std::string devSen = util::trimmed(r.deviceSensor);
+        if (devSen.empty()) {
+            break;
+        }
+        if (!r.enable) {
+            continue;
+        }
+        const std::string type = util::trimmed(r.type);
+        if (devSen == "Device") {
+            if (!inListIgnoringCase(type, kDeviceTypes)) {
+                return fail(kMsgDeviceType, {row});
+            }
+        } else if (!inListIgnoringCase(type, kSensorTypes)) {
+            return fail(kMsgSensorType, {row});
+        }
+        if (!inRange(r.channelNumber, 0, 63)) {
+            return fail(kMsgChannel, {row});
+        }
+        if (!inRange(r.instance, 0, 255)) {
+            return fail(kMsgInstance, {row});
+        }
+        if (!inRange(r.command, 0, 255)) {
+            return fail(kMsgCommand, {row});
+        }
+        if (!inRange(r.timeSend, 0, kMaxTime)) {
+            return fail(kMsgTimeSend, {row});
+        }
+        if (!inRange(r.timeOut, 0, kMaxTime)) {
+            return fail(kMsgTimeOut, {row});
+        }
+        const std::string function = util::trimmed(r.function);
+        if (!function.empty()) {
+            const int k = ruleFunctionNumber(function);
+            if (k < 0 || k > n) {
+                return fail(kMsgFunction, {row, n});
+            }
+        }
+        if (!inRange(r.position, 0, kMaxPosition)) {
+            return fail(kMsgPosition, {row, kMaxPosition});
+        }
+    }
     return std::nullopt;
 }
+
 std::optional<CheckFailure> Controllo_dati(const FunctionTable& functions, const RuleTable& rules) {
     return Controllo_dati(functions, rules, Get_Decimal_Separator());
 }
-int functionCount(const FunctionTable&) {
-    return 0;
+
+std::string failureText(const lang::StringTable& table, const CheckFailure& failure) {
+    const std::string& format = table.text(failure.message);
+    const auto& a = failure.args;
+    if (a.size() >= 2) {
+        return lang::formatMessage(format, {a[0], a[1]});
+    }
+    if (a.size() == 1) {
+        return lang::formatMessage(format, {a[0]});
+    }
+    return format;
 }
-std::string failureText(const lang::StringTable&, const CheckFailure&) {
-    return {};
-}
-DocumentsCheck checkDocuments(const std::filesystem::path&, const lang::StringTable&, char) {
-    return {};
+
+DocumentsCheck checkDocuments(const std::filesystem::path& configDir,
+                              const lang::StringTable& table, char separator) {
+    DocumentsCheck check;
+    // Read exactly as the dialog reads them.
+    auto values = std::make_unique<DaliAccessValues>();
+    const ReadReport read =
+        readDaliDocuments(configDir / "DALI_Access.xml", configDir / "DALI2_Access.xml", *values);
+    if (!read.ok()) {
+        check.outcome = DocumentsCheck::Outcome::Unreadable;
+        check.message =
+            readErrorText(table, read.daliAccess ? *read.daliAccess : *read.dali2Access);
+        return check;
+    }
+    if (const auto failure = Controllo_dati(values->functions, values->rules, separator)) {
+        check.outcome = DocumentsCheck::Outcome::Failed;
+        check.message = failureText(table, *failure);
+    }
+    return check;
 }
 
 } // namespace dali

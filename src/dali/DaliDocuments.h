@@ -102,8 +102,10 @@ WriteReport writeDaliDocuments(const std::filesystem::path& daliAccessFile,
                                const std::filesystem::path& dali2AccessFile,
                                const DaliAccessValues& values);
 
-// The user's message for a read error (the dialog then shows that document's defaults).
+// The user's message for a read error: the file and the parser's reason.
 std::string readErrorText(const lang::StringTable& table, const DocumentError& error);
+// The same, telling that the dialog shows that document's defaults and OK would replace it.
+std::string dialogReadErrorText(const lang::StringTable& table, const DocumentError& error);
 // The user's message for a failed save.
 std::string writeErrorText(const lang::StringTable& table, const WriteReport& report);
 

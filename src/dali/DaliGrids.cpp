@@ -1,40 +1,269 @@
 #include "dali/DaliGrids.h"
 
+#include "dali/DaliLists.h"
+#include "lang/StringTable.h"
+#include "util/Convert.h"
+
+#include <array>
+
 namespace dali {
 
+namespace {
+
+struct ColumnDef {
+    int header; // string-table entry of the header
+    int hint;   // string-table entry of the header hint, 0 for none
+    int width;
+    Rgb colour;
+    Editor editor;
+};
+
+constexpr Rgb kCyan{224, 250, 254};
+constexpr Rgb kGreen{168, 255, 168};
+constexpr Rgb kOrange{255, 216, 176};
+constexpr Rgb kViolet{213, 213, 255};
+constexpr Rgb kPink{252, 214, 244};
+constexpr Rgb kYellow{255, 255, 168};
+
+constexpr std::array<ColumnDef, dev::kColumns> kDeviceColumns = {{
+    {758, 0, 200, kWhite, Editor::None},
+    {759, 0, 90, kWhite, Editor::CheckBox},
+    {762, 0, 90, kWhite, Editor::CheckBox},
+    {763, 0, 190, kWhite, Editor::List},
+}};
+
+constexpr std::array<ColumnDef, fun::kColumns> kFunctionColumns = {{
+    {2539, 0, 40, kWhite, Editor::None},
+    {2540, 2545, 140, kCyan, Editor::List},
+    {2541, 2546, 140, kGreen, Editor::List},
+    {2542, 2547, 140, kGreen, Editor::ListWithText},
+    {2560, 2562, 140, kYellow, Editor::List},
+    {2561, 2563, 140, kYellow, Editor::Text},
+    {2543, 2548, 140, kOrange, Editor::Text},
+    {2544, 2549, 200, kWhite, Editor::Text},
+}};
+
+constexpr std::array<ColumnDef, rule::kColumns> kRuleColumns = {{
+    {2500, 0, 40, kWhite, Editor::None},
+    {2501, 2515, 50, kOrange, Editor::CheckBox},
+    {2502, 2516, 80, kCyan, Editor::List},
+    {2503, 2517, 120, kCyan, Editor::List},
+    {2504, 2518, 80, kCyan, Editor::Text},
+    {2505, 2519, 60, kCyan, Editor::Text},
+    {2510, 2524, 70, kGreen, Editor::Text},
+    {2507, 2521, 70, kGreen, Editor::Text},
+    {2508, 2522, 70, kGreen, Editor::Text},
+    {2513, 2527, 70, kViolet, Editor::List},
+    {2509, 2523, 70, kPink, Editor::Text},
+    {2558, 2559, 70, kPink, Editor::List},
+    {2514, 2528, 130, kWhite, Editor::Text},
+}};
+
+template <std::size_t N> Grid makeGrid(int dataRows, const std::array<ColumnDef, N>& defs) {
+    Grid grid(dataRows + 1, static_cast<int>(N));
+    for (std::size_t c = 0; c < N; ++c) {
+        Column& column = grid.column(static_cast<int>(c));
+        column.width = defs[c].width;
+        column.colour = defs[c].colour;
+        column.editor = defs[c].editor;
+        column.centred = defs[c].editor == Editor::CheckBox;
+    }
+    grid.numberRows();
+    return grid;
+}
+
+template <std::size_t N>
+void setHeaders(Grid& grid, const lang::StringTable& table, const std::array<ColumnDef, N>& defs) {
+    for (std::size_t c = 0; c < N; ++c) {
+        grid.setText(0, static_cast<int>(c), table.text(defs[c].header));
+    }
+}
+
+template <std::size_t N>
+std::vector<std::string> hints(const lang::StringTable& table,
+                               const std::array<ColumnDef, N>& defs) {
+    std::vector<std::string> out;
+    for (std::size_t c = 1; c < N; ++c) {
+        out.push_back(table.text(defs[c].hint));
+    }
+    return out;
+}
+
+bool isY(const std::string& cell) {
+    return util::toUpperAscii(util::trimmed(cell)) == "Y";
+}
+
+void setFlagCell(Grid& grid, int row, int col, bool on) {
+    Cell& cell = grid.cell(row, col);
+    cell.hasCheckBox = true;
+    cell.checked = on;
+    cell.text = on ? "Y" : "N";
+    cell.readOnly = false;
+}
+
+void setTextCell(Grid& grid, int row, int col, const std::string& text) {
+    Cell& cell = grid.cell(row, col);
+    cell.text = text;
+    cell.hasCheckBox = false;
+    cell.checked = false;
+    cell.readOnly = false;
+}
+
+} // namespace
+
 Grid makeDeviceGrid() {
-    return Grid(kDeviceCount + 1, dev::kColumns);
+    Grid grid = makeGrid(kDeviceCount, kDeviceColumns);
+    putDevices(DeviceTable{}, grid);
+    return grid;
 }
+
 Grid makeFunctionsGrid() {
-    return Grid(kFunctionRows + 1, fun::kColumns);
+    return makeGrid(kFunctionRows, kFunctionColumns);
 }
+
 Grid makeRulesGrid() {
-    return Grid(kRuleRows + 1, rule::kColumns);
+    Grid grid = makeGrid(kRuleRows, kRuleColumns);
+    putRules(RuleTable{}, grid);
+    return grid;
 }
-void setDeviceGridTexts(Grid&, const lang::StringTable&) {}
-void setFunctionsGridTexts(Grid&, const lang::StringTable&) {}
-void setRulesGridTexts(Grid&, const lang::StringTable&) {}
-std::vector<std::string> rulesHints(const lang::StringTable&) {
-    return {};
+
+void setDeviceGridTexts(Grid& grid, const lang::StringTable& table) {
+    setHeaders(grid, table, kDeviceColumns);
+    for (int n = 0; n < kDeviceCount && n + 1 < grid.rowCount(); ++n) {
+        grid.setText(n + 1, 0, table.text(610 + n));
+    }
 }
-std::vector<std::string> functionsHints(const lang::StringTable&) {
-    return {};
+
+void setFunctionsGridTexts(Grid& grid, const lang::StringTable& table) {
+    setHeaders(grid, table, kFunctionColumns);
 }
-void putDevices(const DeviceTable&, Grid&) {}
-void putFunctions(const FunctionTable&, Grid&) {}
-void putRules(const RuleTable&, Grid&) {}
-DeviceTable takeDevices(const Grid&) {
-    return {};
+
+void setRulesGridTexts(Grid& grid, const lang::StringTable& table) {
+    setHeaders(grid, table, kRuleColumns);
 }
-FunctionTable takeFunctions(const Grid&) {
-    return {};
+
+std::vector<std::string> rulesHints(const lang::StringTable& table) {
+    return hints(table, kRuleColumns);
 }
-RuleTable takeRules(const Grid&) {
-    return {};
+
+std::vector<std::string> functionsHints(const lang::StringTable& table) {
+    return hints(table, kFunctionColumns);
 }
-void SetConditionOnEvent(Grid&, const std::string&, int) {}
-std::vector<std::string> Compile_Function(const Grid&) {
-    return {};
+
+void putDevices(const DeviceTable& devices, Grid& grid) {
+    for (int n = 0; n < kDeviceCount && n + 1 < grid.rowCount(); ++n) {
+        const DeviceRow& d = devices[static_cast<std::size_t>(n)];
+        setFlagCell(grid, n + 1, dev::kEnable, isY(d.enable));
+        setFlagCell(grid, n + 1, dev::kMinMax, isY(d.minMax));
+        setTextCell(grid, n + 1, dev::kRecallLevel, d.recallLevel);
+    }
+}
+
+void putFunctions(const FunctionTable& functions, Grid& grid) {
+    for (int i = 0; i < kFunctionRows && i + 1 < grid.rowCount(); ++i) {
+        const FunctionRow& f = functions[static_cast<std::size_t>(i)];
+        const int r = i + 1;
+        setTextCell(grid, r, fun::kFunction, f.function);
+        setTextCell(grid, r, fun::kCondition, f.condition);
+        setTextCell(grid, r, fun::kValue, f.value);
+        setTextCell(grid, r, fun::kChannel, f.channel);
+        setTextCell(grid, r, fun::kBrightness, f.val);
+        setTextCell(grid, r, fun::kNextFunction, f.nextFunction);
+        setTextCell(grid, r, fun::kMnemonic, f.mnemonic);
+    }
+}
+
+void putRules(const RuleTable& rules, Grid& grid) {
+    for (int i = 0; i < kRuleRows && i + 1 < grid.rowCount(); ++i) {
+        const RuleRow& x = rules[static_cast<std::size_t>(i)];
+        const int r = i + 1;
+        Cell& enable = grid.cell(r, rule::kEnable);
+        enable.hasCheckBox = true;
+        enable.checked = x.enable;
+        enable.text.clear();
+        enable.readOnly = false;
+        setTextCell(grid, r, rule::kDevSen, x.deviceSensor);
+        setTextCell(grid, r, rule::kType, x.type);
+        setTextCell(grid, r, rule::kChannelNumber, x.channelNumber);
+        setTextCell(grid, r, rule::kInstance, x.instance);
+        setTextCell(grid, r, rule::kCommand, x.command);
+        setTextCell(grid, r, rule::kTimeSend, x.timeSend);
+        setTextCell(grid, r, rule::kTimeOut, x.timeOut);
+        setTextCell(grid, r, rule::kFunction, x.function);
+        setTextCell(grid, r, rule::kPosition, x.position);
+        setTextCell(grid, r, rule::kNumBytes, x.numBytes);
+        setTextCell(grid, r, rule::kMnemonic, x.mnemonic);
+    }
+}
+
+DeviceTable takeDevices(const Grid& grid) {
+    DeviceTable devices;
+    for (int n = 0; n < kDeviceCount && n + 1 < grid.rowCount(); ++n) {
+        DeviceRow& d = devices[static_cast<std::size_t>(n)];
+        d.enable = grid.isChecked(n + 1, dev::kEnable) ? "Y" : "N";
+        d.minMax = grid.isChecked(n + 1, dev::kMinMax) ? "Y" : "N";
+        d.recallLevel = grid.text(n + 1, dev::kRecallLevel);
+    }
+    return devices;
+}
+
+FunctionTable takeFunctions(const Grid& grid) {
+    FunctionTable functions;
+    for (int i = 0; i < kFunctionRows && i + 1 < grid.rowCount(); ++i) {
+        FunctionRow& f = functions[static_cast<std::size_t>(i)];
+        const int r = i + 1;
+        f.function = grid.text(r, fun::kFunction);
+        f.condition = grid.text(r, fun::kCondition);
+        f.value = grid.text(r, fun::kValue);
+        f.channel = grid.text(r, fun::kChannel);
+        f.val = grid.text(r, fun::kBrightness);
+        f.nextFunction = grid.text(r, fun::kNextFunction);
+        f.mnemonic = grid.text(r, fun::kMnemonic);
+    }
+    return functions;
+}
+
+RuleTable takeRules(const Grid& grid) {
+    RuleTable rules;
+    for (int i = 0; i < kRuleRows && i + 1 < grid.rowCount(); ++i) {
+        RuleRow& x = rules[static_cast<std::size_t>(i)];
+        const int r = i + 1;
+        x.enable = grid.isChecked(r, rule::kEnable);
+        x.deviceSensor = grid.text(r, rule::kDevSen);
+        x.type = grid.text(r, rule::kType);
+        x.channelNumber = grid.text(r, rule::kChannelNumber);
+        x.instance = grid.text(r, rule::kInstance);
+        x.command = grid.text(r, rule::kCommand);
+        x.timeSend = grid.text(r, rule::kTimeSend);
+        x.timeOut = grid.text(r, rule::kTimeOut);
+        x.function = grid.text(r, rule::kFunction);
+        x.position = grid.text(r, rule::kPosition);
+        x.numBytes = grid.text(r, rule::kNumBytes);
+        x.mnemonic = grid.text(r, rule::kMnemonic);
+    }
+    return rules;
+}
+
+void SetConditionOnEvent(Grid& functions, const std::string& event, int row) {
+    if (row < 1 || row >= functions.rowCount() || functions.colCount() <= fun::kCondition) {
+        return;
+    }
+    const std::string_view condition = requiredCondition(event);
+    if (!condition.empty()) {
+        functions.setText(row, fun::kCondition, std::string(condition));
+    }
+}
+
+std::vector<std::string> Compile_Function(const Grid& functions) {
+    std::vector<std::string> list;
+    list.reserve(static_cast<std::size_t>(functions.rowCount()));
+    list.emplace_back("0 - None");
+    for (int a = 1; a < functions.rowCount(); ++a) {
+        list.push_back(std::to_string(a) + " - " +
+                       (functions.colCount() > fun::kMnemonic ? functions.text(a, fun::kMnemonic)
+                                                              : std::string()));
+    }
+    return list;
 }
 
 } // namespace dali

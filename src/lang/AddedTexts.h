@@ -13,6 +13,12 @@ namespace added {
 inline constexpr int kWorkspaceFolderNotCreated = 41;
 inline constexpr int kSettingsNotSaved = 42;
 inline constexpr int kReasonSeparator = 43;
+// block 7: DALI Access dialog (780-789 for the documents and checks)
+inline constexpr int kDaliDocumentNotRead = 780;
+inline constexpr int kDaliDefaultsShown = 781;
+inline constexpr int kDaliDocumentNotSaved = 782;
+inline constexpr int kDaliFirstSavedOnly = 783;
+inline constexpr int kConfigurationFolderMissing = 784;
 } // namespace added
 
 } // namespace lang

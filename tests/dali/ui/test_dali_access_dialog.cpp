@@ -4,6 +4,7 @@
 #include "dali/DaliGrids.h"
 #include "dali/DaliLists.h"
 #include "dali/ui/TFDALI_Access.h"
+#include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
 #include "ui/Text.h"
 #include "ui/UiFixture.h"
@@ -75,19 +76,32 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
     }
 
+    // Closed editors go at the next event loop pass; gone, they cannot be found instead of
+    // the one just opened.
+    static void dropClosedEditors() {
+        QApplication::processEvents(); // an editor commits and closes queued after Enter
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void enter(QWidget* editor) {
+        QTest::keyClick(editor, Qt::Key_Return);
+        dropClosedEditors();
+    }
+
     // Types into a text cell as a user does: the cell's editor, then Enter.
     static void type(QTableView* view, int row, int col, const QString& value) {
+        dropClosedEditors();
         view->setCurrentIndex(at(view, row, col));
         view->edit(at(view, row, col));
         auto* line = view->findChild<QLineEdit*>();
         ASSERT_NE(line, nullptr);
         line->selectAll();
         QTest::keyClicks(line, value);
-        QTest::keyClick(line, Qt::Key_Return);
+        enter(line);
     }
 
     // The open list editor of a cell; nullptr when the cell has none.
     static QComboBox* openList(QTableView* view, int row, int col) {
+        dropClosedEditors();
         view->setCurrentIndex(at(view, row, col));
         view->edit(at(view, row, col));
         return view->findChild<QComboBox*>();
@@ -99,6 +113,7 @@ protected:
                 items << combo->itemText(i);
             }
             QTest::keyClick(combo, Qt::Key_Escape);
+            dropClosedEditors();
         }
         return items;
     }
@@ -108,7 +123,7 @@ protected:
         const int i = combo->findText(item);
         ASSERT_GE(i, 0) << item.toStdString();
         combo->setCurrentIndex(i);
-        QTest::keyClick(combo, Qt::Key_Return);
+        enter(combo);
     }
 
     QString msg(int index) { return ui::tr(*state, index); }
@@ -126,7 +141,7 @@ protected:
         type(acg, row, dali::fun::kNextFunction, "0");
         type(acg, row, dali::fun::kMnemonic, mnemonic);
     }
-    void fillRule(int row) {
+    void fillRule(int row, const QString& function) {
         QTableView* asg = table("ASG");
         choose(asg, row, dali::rule::kDevSen, "Sensor");
         choose(asg, row, dali::rule::kType, "Push Button");
@@ -135,7 +150,7 @@ protected:
         type(asg, row, dali::rule::kCommand, "140");
         type(asg, row, dali::rule::kTimeSend, "500");
         type(asg, row, dali::rule::kTimeOut, "3000");
-        choose(asg, row, dali::rule::kFunction, "1 - ");
+        choose(asg, row, dali::rule::kFunction, function);
         type(asg, row, dali::rule::kPosition, "10");
         choose(asg, row, dali::rule::kNumBytes, "2");
         type(asg, row, dali::rule::kMnemonic, "Hall button");
@@ -305,7 +320,7 @@ TEST_F(DaliAccessTest, ChoosingAnEventSetsTheCondition) {
             ASSERT_NE(combo, nullptr);
             ASSERT_TRUE(combo->isEditable());
             QTest::keyClicks(combo->lineEdit(), c.value);
-            QTest::keyClick(combo, Qt::Key_Return);
+            enter(combo);
         } else {
             choose(acg, row, dali::fun::kValue, c.value);
         }
@@ -415,8 +430,8 @@ TEST_F(DaliAccessTest, OkWritesBothDocumentsAndTheRowsReadBackEqual) {
     fillFunction(1, "Toggle hall");
     fillFunction(2, "Second");
     showPage(1);
-    fillRule(1);
-    fillRule(2);
+    fillRule(1, "1 - Toggle hall");
+    fillRule(2, "2 - Second");
     clickCell(table("ASG"), 2, dali::rule::kEnable); // rule 2 inactive
     const dali::DeviceTable devices = dali::takeDevices(dlg().deviceGrid());
     const dali::FunctionTable functions = dali::takeFunctions(dlg().functionsGrid());
@@ -487,7 +502,7 @@ TEST_F(DaliAccessTest, DeleteRowAsksWithTheRowNumberAndOnlyYesDeletes) {
     // Insert on the Set Access page opens a ticked, empty row.
     showPage(1);
     QTableView* asg = table("ASG");
-    fillRule(1);
+    fillRule(1, "1 - two");
     clickCell(asg, 1, 0);
     click("Btn_InsRow");
     EXPECT_EQ(text(asg, 1, dali::rule::kDevSen), "");
@@ -572,14 +587,16 @@ TEST_F(DaliAccessTest, DocumentThatCannotBeWrittenKeepsTheDialogOpenWithEveryEdi
         fs::create_directories(state->Project_Dir);
         // A folder in the file's place: the rename over it fails even for the superuser.
         const fs::path blocked = c.blockFirst ? state->File_DALI_Access : state->File_DALI2_Access;
-        fs::create_directories(blocked / "in_the_way");
         Messages::clearShown();
         open();
         click("Btn_SelectAll");
+        fs::create_directories(blocked / "in_the_way");
         click("Btn_OK");
         ASSERT_EQ(Messages::shown().size(), 1);
         const QString shown = Messages::shown()[0].text;
         EXPECT_TRUE(shown.contains(ui::qpath(blocked))) << shown.toStdString();
+        // Only a half-done save says that the first document already holds the new values.
+        EXPECT_EQ(shown.contains(msg(lang::added::kDaliFirstSavedOnly)), !c.blockFirst);
         EXPECT_TRUE(dlg().isVisible());
         EXPECT_TRUE(ticked(table("ACG_DALI_Device"), 64, dali::dev::kEnable));
         EXPECT_EQ(fs::is_regular_file(state->File_DALI_Access), !c.blockFirst);

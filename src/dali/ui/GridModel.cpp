@@ -12,7 +12,9 @@ namespace {
 // The fixed column's colour, as a fixed column of a table control is drawn.
 const QColor kFixedColour(240, 240, 240);
 
-QColor toQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
+QColor toQColor(const Rgb& c) {
+    return QColor(c.r, c.g, c.b);
+}
 
 } // namespace
 

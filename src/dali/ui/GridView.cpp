@@ -64,12 +64,14 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             emit const_cast<GridDelegate*>(this)->commitData(combo);
             emit const_cast<GridDelegate*>(this)->comboChanged(row, col, combo->itemText(i));
         });
+        m_editor = combo;
         return combo;
     }
     if (editor == Editor::Text) {
         auto* line = new QLineEdit(parent);
         line->setFont(option.font);
         line->setFrame(false);
+        m_editor = line;
         return line;
     }
     return nullptr;
@@ -127,10 +129,10 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     QStyleOptionButton box;
     box.QStyleOption::operator=(option);
     box.rect = checkBoxRect(option, widget);
-    box.state = QStyle::State_Enabled |
-                (index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked
-                     ? QStyle::State_On
-                     : QStyle::State_Off);
+    box.state =
+        QStyle::State_Enabled |
+        (index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
+                                                                               : QStyle::State_Off);
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
 }
 
@@ -218,6 +220,13 @@ int GridView::currentGridColumn() const {
 
 void GridView::setCurrentGridCell(int row, int column) {
     setCurrentIndex(m_model.indexOf(row, column));
+}
+
+void GridView::commitEdit() {
+    if (QWidget* editor = m_delegate->openEditor(); editor && state() == EditingState) {
+        commitData(editor);
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
@@ -18,6 +19,9 @@ public:
     GridDelegate(GridModel& model, QObject* parent);
 
     void setListItems(ListItems items) { m_items = std::move(items); }
+
+    // The editor open in the table, if any.
+    QWidget* openEditor() const { return m_editor; }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -38,6 +42,7 @@ signals:
 private:
     GridModel& m_model;
     ListItems m_items;
+    mutable QPointer<QWidget> m_editor;
 };
 
 // The table control of the DALI pages: header row 22 px high and bold, Tahoma 8 pt, current cell
@@ -55,6 +60,10 @@ public:
     int currentGridRow() const;
     int currentGridColumn() const;
     void setCurrentGridCell(int row, int column);
+
+    // Writes an open editor's text into its cell and closes it, so that a command acting on
+    // the table sees, and keeps, what the user typed.
+    void commitEdit();
 
     // Called with the Enter key; returns true when the key was consumed.
     std::function<bool()> onEnter;

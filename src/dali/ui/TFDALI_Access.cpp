@@ -91,9 +91,8 @@ void TFDALI_Access::FormCreate() {
     ACG->delegate()->setListItems([this](int row, int col) { return ACGGetEditorType(row, col); });
     connect(ACG->delegate(), &dali::GridDelegate::comboChanged, this,
             &TFDALI_Access::ACGComboChange);
-    connect(ACG, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
-        ACGClickCell(GridModel::gridRow(i), i.column());
-    });
+    connect(ACG, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { ACGClickCell(GridModel::gridRow(i), i.column()); });
     hookTable(ACG);
 
     // Header menus of the device table.
@@ -117,9 +116,8 @@ void TFDALI_Access::FormCreate() {
         }
     });
     const QStringList recall = toList(dali::kRecallLevels);
-    ACG_DALI_Device->delegate()->setListItems([recall](int, int col) {
-        return col == dali::dev::kRecallLevel ? recall : QStringList();
-    });
+    ACG_DALI_Device->delegate()->setListItems(
+        [recall](int, int col) { return col == dali::dev::kRecallLevel ? recall : QStringList(); });
 
     auto button = [this](const char* name, const char* icon) {
         auto* b = new ui::FlatButton(buttonPanel(), QString::fromLatin1(name),
@@ -194,9 +192,8 @@ void TFDALI_Access::Init_Table() {
     m_functionsModel = new GridModel(m_functions, this);
     ASG = makeTable(TS_Set_Access, "ASG", m_rulesModel);
     ASG->delegate()->setListItems([this](int row, int col) { return ASGGetEditorType(row, col); });
-    connect(ASG, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
-        ASGClickCell(GridModel::gridRow(i), i.column());
-    });
+    connect(ASG, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { ASGClickCell(GridModel::gridRow(i), i.column()); });
     hookTable(ASG);
     DevSen = toList(dali::kDevSenTexts);
     SenType = toList(dali::kSensorTypes);
@@ -237,7 +234,14 @@ void TFDALI_Access::showEvent(QShowEvent* event) {
     }
 }
 
+void TFDALI_Access::commitEdits() {
+    for (GridView* view : {ACG_DALI_Device, ASG, ACG}) {
+        view->commitEdit();
+    }
+}
+
 void TFDALI_Access::FormShow() {
+    commitEdits(); // an editor left open by Cancel must not write into the new contents
     dali::DaliAccessValues read;
     const dali::ReadReport report =
         dali::readDaliDocuments(m_state.File_DALI_Access, m_state.File_DALI2_Access, read);
@@ -278,6 +282,7 @@ bool TFDALI_Access::Controllo_dati() {
 }
 
 void TFDALI_Access::Btn_OKClick() {
+    commitEdits();
     if (!Controllo_dati()) {
         return;
     }
@@ -292,6 +297,7 @@ void TFDALI_Access::Btn_OKClick() {
 }
 
 void TFDALI_Access::setDeviceFlags(int col, bool on) {
+    commitEdits();
     for (int r = 1; r < m_devices.rowCount(); ++r) {
         m_deviceModel->setFlag(r, col, on);
     }
@@ -299,17 +305,24 @@ void TFDALI_Access::setDeviceFlags(int col, bool on) {
 }
 
 void TFDALI_Access::setDeviceColumn(int col, const std::string& text) {
+    commitEdits();
     for (int r = 1; r < m_devices.rowCount(); ++r) {
         m_devices.setText(r, col, text);
     }
     m_deviceModel->refresh();
 }
 
-void TFDALI_Access::Btn_SelectAllClick() { setDeviceFlags(dali::dev::kEnable, true); }
+void TFDALI_Access::Btn_SelectAllClick() {
+    setDeviceFlags(dali::dev::kEnable, true);
+}
 
-void TFDALI_Access::Btn_ClearAllClick() { setDeviceFlags(dali::dev::kEnable, false); }
+void TFDALI_Access::Btn_ClearAllClick() {
+    setDeviceFlags(dali::dev::kEnable, false);
+}
 
-void TFDALI_Access::MinMaxValueClick(int item) { setDeviceFlags(dali::dev::kMinMax, item == 0); }
+void TFDALI_Access::MinMaxValueClick(int item) {
+    setDeviceFlags(dali::dev::kMinMax, item == 0);
+}
 
 void TFDALI_Access::RecallLevelClick(int item) {
     if (item >= 0 && item < static_cast<int>(dali::kRecallLevels.size())) {
@@ -338,11 +351,14 @@ void TFDALI_Access::layOutButtons() {
 }
 
 void TFDALI_Access::PC_DALIChange() {
+    commitEdits();
     layOutButtons();
     Compile_Function();
 }
 
-void TFDALI_Access::Compile_Function() { SelFunct = toList(dali::Compile_Function(m_functions)); }
+void TFDALI_Access::Compile_Function() {
+    SelFunct = toList(dali::Compile_Function(m_functions));
+}
 
 void TFDALI_Access::SetConditionOnEvent(const std::string& event, int row) {
     dali::SetConditionOnEvent(m_functions, event, row);
@@ -405,9 +421,14 @@ void TFDALI_Access::ACGClickCell(int row, int col) {
     }
 }
 
-bool TFDALI_Access::rulesPageShown() const { return PC_DALI->currentIndex() == kRulesPage; }
+bool TFDALI_Access::rulesPageShown() const {
+    return PC_DALI->currentIndex() == kRulesPage;
+}
 
-GridView* TFDALI_Access::rowTable() const { return rulesPageShown() ? ASG : ACG; }
+GridView* TFDALI_Access::rowTable() {
+    commitEdits();
+    return rulesPageShown() ? ASG : ACG;
+}
 
 void TFDALI_Access::Btn_DelRowClick() {
     GridView* view = rowTable();
@@ -415,8 +436,7 @@ void TFDALI_Access::Btn_DelRowClick() {
     if (row < 1) {
         return;
     }
-    if (!ui::Messages::confirm(this,
-                               ui::qs(lang::formatMessage(m_state.str(2554), {row})))) {
+    if (!ui::Messages::confirm(this, ui::qs(lang::formatMessage(m_state.str(2554), {row})))) {
         return;
     }
     if (view == ASG) {

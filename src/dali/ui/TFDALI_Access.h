@@ -88,7 +88,9 @@ private:
     void setDeviceFlags(int col, bool on);
     // The table the row buttons act on: Set Access on its page, Functions otherwise.
     bool rulesPageShown() const;
-    dali::GridView* rowTable() const;
+    // Commits any open editor first.
+    dali::GridView* rowTable();
+    void commitEdits();
     dali::DaliAccessValues values() const;
 
     app::AppState& m_state;

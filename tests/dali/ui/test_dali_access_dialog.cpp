@@ -257,14 +257,32 @@ TEST_F(DaliAccessTest, ButtonBarFollowsThePage) {
     };
     const PageCase cases[] = {
         {0,
-         {{"Btn_OK", 16}, {"Btn_Cancel", 134}, {"Btn_SelectAll", 252}, {"Btn_ClearAll", 370},
-          {"Btn_DelRow", -1}, {"Btn_InsRow", -1}, {"Btn_CopyRow", -1}, {"Btn_PasteRow", -1}}},
+         {{"Btn_OK", 16},
+          {"Btn_Cancel", 134},
+          {"Btn_SelectAll", 252},
+          {"Btn_ClearAll", 370},
+          {"Btn_DelRow", -1},
+          {"Btn_InsRow", -1},
+          {"Btn_CopyRow", -1},
+          {"Btn_PasteRow", -1}}},
         {1,
-         {{"Btn_OK", 16}, {"Btn_Cancel", 134}, {"Btn_SelectAll", -1}, {"Btn_ClearAll", -1},
-          {"Btn_DelRow", 252}, {"Btn_InsRow", 370}, {"Btn_CopyRow", 488}, {"Btn_PasteRow", 606}}},
+         {{"Btn_OK", 16},
+          {"Btn_Cancel", 134},
+          {"Btn_SelectAll", -1},
+          {"Btn_ClearAll", -1},
+          {"Btn_DelRow", 252},
+          {"Btn_InsRow", 370},
+          {"Btn_CopyRow", 488},
+          {"Btn_PasteRow", 606}}},
         {2,
-         {{"Btn_OK", 16}, {"Btn_Cancel", 134}, {"Btn_SelectAll", -1}, {"Btn_ClearAll", -1},
-          {"Btn_DelRow", 252}, {"Btn_InsRow", 370}, {"Btn_CopyRow", 488}, {"Btn_PasteRow", 606}}},
+         {{"Btn_OK", 16},
+          {"Btn_Cancel", 134},
+          {"Btn_SelectAll", -1},
+          {"Btn_ClearAll", -1},
+          {"Btn_DelRow", 252},
+          {"Btn_InsRow", 370},
+          {"Btn_CopyRow", 488},
+          {"Btn_PasteRow", 606}}},
     };
     for (const PageCase& pc : cases) {
         showPage(pc.page);
@@ -424,8 +442,7 @@ TEST_F(DaliAccessTest, OkWritesBothDocumentsAndTheRowsReadBackEqual) {
     open();
     click("Btn_SelectAll");
     clickCell(table("ACG_DALI_Device"), 2, dali::dev::kEnable); // device 1 off again
-    choose(table("ACG_DALI_Device"), 5, dali::dev::kRecallLevel,
-           "Recall Min-Max Level for Switch");
+    choose(table("ACG_DALI_Device"), 5, dali::dev::kRecallLevel, "Recall Min-Max Level for Switch");
     showPage(2);
     fillFunction(1, "Toggle hall");
     fillFunction(2, "Second");
@@ -508,6 +525,30 @@ TEST_F(DaliAccessTest, DeleteRowAsksWithTheRowNumberAndOnlyYesDeletes) {
     EXPECT_EQ(text(asg, 1, dali::rule::kDevSen), "");
     EXPECT_TRUE(ticked(asg, 1, dali::rule::kEnable));
     EXPECT_EQ(text(asg, 2, dali::rule::kDevSen), "Sensor");
+}
+
+TEST_F(DaliAccessTest, TextStillInAnOpenEditorCountsForTheCommands) {
+    open();
+    showPage(2);
+    QTableView* acg = table("ACG");
+    const auto typeWithoutEnter = [&](int row, int col, const QString& value) {
+        dropClosedEditors();
+        acg->setCurrentIndex(at(acg, row, col));
+        acg->edit(at(acg, row, col));
+        QTest::keyClicks(acg->findChild<QLineEdit*>(), value);
+    };
+    typeWithoutEnter(1, dali::fun::kMnemonic, "moved");
+    click("Btn_InsRow");
+    EXPECT_EQ(text(acg, 1, dali::fun::kMnemonic), "");
+    EXPECT_EQ(text(acg, 2, dali::fun::kMnemonic), "moved");
+
+    choose(acg, 1, dali::fun::kFunction, "Set Out");
+    choose(acg, 1, dali::fun::kCondition, "No Condition");
+    type(acg, 1, dali::fun::kValue, "1");
+    typeWithoutEnter(1, dali::fun::kMnemonic, "saved");
+    click("Btn_OK");
+    EXPECT_FALSE(dlg().isVisible());
+    EXPECT_NE(readFile(state->File_DALI2_Access).find("Mnemonic=\"saved\""), std::string::npos);
 }
 
 TEST_F(DaliAccessTest, ClickOnTheFixedColumnSelectsTheRow) {

@@ -105,8 +105,8 @@ void TFTessaroneFirmWare::layOut() {
     // Each step label stands 16 pixels below the top of its buttons; steps 5 to 8 stay hidden.
     const int stepTops[9] = {0, 112, 156, 200, 244, 0, 0, 0, 0};
     for (int i = 1; i <= 8; ++i) {
-        L_Step[i] = ui::makeLabel(this, QStringLiteral("L_Step_%1").arg(i), 16, stepTops[i] + 16,
-                                  true, true);
+        L_Step[i] = ui::makeLabel(this, QStringLiteral("L_Step_%1").arg(i), 16,
+                                  stepTops[i] + 16, true, true);
         if (i > 4) {
             L_Step[i]->hide();
         }
@@ -159,9 +159,7 @@ void TFTessaroneFirmWare::Set_Lang() {
     Btn_CreateBin->setToolTip(ui::tr(m_state, 26));
 }
 
-void TFTessaroneFirmWare::Set_Files() {
-    app::Set_Files(m_state);
-}
+void TFTessaroneFirmWare::Set_Files() { app::Set_Files(m_state); }
 
 void TFTessaroneFirmWare::Btn_Click(QAbstractButton* button) {
     if (button == Btn_New) {
@@ -217,7 +215,8 @@ bool TFTessaroneFirmWare::Save_Setting() {
     }
     ui::Messages::error(this, ui::tr(m_state, lang::added::kSettingsNotSaved) +
                                   ui::qpath(m_state.Exe_Dir / "Tessaron.xml") +
-                                  ui::tr(m_state, lang::added::kReasonSeparator) + ui::qs(error));
+                                  ui::tr(m_state, lang::added::kReasonSeparator) +
+                                  ui::qs(error));
     return false;
 }
 
@@ -226,8 +225,8 @@ void TFTessaroneFirmWare::showEvent(QShowEvent* event) {
     if (!m_startupReported) {
         m_startupReported = true;
         for (const auto& folder : m_foldersNotCreated) {
-            ui::Messages::error(this, ui::tr(m_state, lang::added::kWorkspaceFolderNotCreated) +
-                                          ui::qpath(folder));
+            ui::Messages::error(
+                this, ui::tr(m_state, lang::added::kWorkspaceFolderNotCreated) + ui::qpath(folder));
         }
     }
 }

@@ -1,12 +1,15 @@
 #include "dali/DaliDocuments.h"
 
+#include "dali/DaliFields.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
 #include "platform/AtomicFile.h"
 #include "util/Convert.h"
 
+#include <algorithm>
 #include <pugixml.hpp>
 #include <string_view>
+#include <unordered_map>
 
 namespace dali {
 
@@ -19,21 +22,24 @@ constexpr std::string_view kRecallMinMax = "Recall Min-Max Level for Switch";
 constexpr std::string_view kRecallOld = "Recall Old Value Level for Switch";
 
 // Loads an existing document. A missing file is no error and gives false with no error.
-bool loadDocument(const std::filesystem::path& file, pugi::xml_document& doc,
+bool loadDocument(const std::filesystem::path& file, pugi::xml_document& doc, std::string& data,
                   std::optional<DocumentError>& error) {
     std::error_code ec;
     const bool exists = std::filesystem::exists(file, ec);
     if (ec || !exists) {
         return false;
     }
-    std::string data;
     std::string reason;
     if (!platform::readWholeFile(file, data, reason)) {
         error = DocumentError{file, reason};
         return false;
     }
-    const pugi::xml_parse_result result = doc.load_buffer(data.data(), data.size());
-    if (!result) {
+    // A document without any element (empty, or only a comment) is no error: its tables read
+    // as empty. Stray text is still reported.
+    const std::size_t first = data.find_first_not_of(" \t\r\n");
+    const bool markupOnly = first == std::string::npos || data[first] == '<';
+    const pugi::xml_parse_result result = doc.load_buffer_inplace(data.data(), data.size());
+    if (!result && !(result.status == pugi::status_no_document_element && markupOnly)) {
         error = DocumentError{file, std::string(result.description()) + " (byte " +
                                         std::to_string(result.offset) + ")"};
         doc.reset();
@@ -42,10 +48,33 @@ bool loadDocument(const std::filesystem::path& file, pugi::xml_document& doc,
     return true;
 }
 
-std::string attr(const pugi::xml_node& node, const char* name) {
-    const pugi::xml_attribute a = node.attribute(name);
-    return a ? std::string(a.value()) : std::string();
+// A flag element of DALI_Access.xml is set only by the exact text "1".
+bool isOne(const pugi::xml_node& node) {
+    return node && std::string_view(node.text().get()) == "1";
 }
+
+// Reads a row's attributes by name into cells; a missing one leaves its cell blank. The search
+// starts after the attribute found last, so a row in write order costs one comparison each.
+class RowReader {
+public:
+    explicit RowReader(const pugi::xml_node& row) : m_row(row) {}
+    void operator()(const char* name, std::string& cell) {
+        const pugi::xml_attribute a = m_row.attribute(name, m_hint);
+        if (a) {
+            cell.assign(a.value());
+        } else {
+            cell.clear();
+        }
+    }
+    const char* value(const char* name) {
+        const pugi::xml_attribute a = m_row.attribute(name, m_hint);
+        return a.value();
+    }
+
+private:
+    pugi::xml_node m_row;
+    pugi::xml_attribute m_hint;
+};
 
 // "1" when the cell, trimmed and in upper case, is "Y".
 const char* flagOf(const std::string& cell) {
@@ -77,6 +106,42 @@ void setAttr(pugi::xml_node& row, const char* name, const std::string& value) {
     row.append_attribute(name).set_value(value.c_str());
 }
 
+// The i-th child element of `section` fills table row i; rows beyond the table are ignored.
+template <typename Table, typename Fields, typename First>
+void readRows(const pugi::xml_node& section, Table& table, const Fields& textFields, First first) {
+    std::size_t i = 0;
+    for (const pugi::xml_node row : section.children()) {
+        if (row.type() != pugi::node_element) {
+            continue;
+        }
+        if (i == table.size()) {
+            break;
+        }
+        auto& values = table[i++];
+        RowReader get(row);
+        first(get, values);
+        for (const auto& field : textFields) {
+            get(field.attribute, values.*field.member);
+        }
+    }
+}
+
+// One `row` per table row down to the first whose `key` cell, trimmed, is empty.
+template <typename Table, typename Key, typename Fields, typename First>
+void writeRows(pugi::xml_node section, const Table& table, Key key, const Fields& textFields,
+               First first) {
+    for (const auto& values : table) {
+        if (util::trimmed(values.*key).empty()) {
+            break;
+        }
+        pugi::xml_node row = section.append_child("row");
+        first(row, values);
+        for (const auto& field : textFields) {
+            setAttr(row, field.attribute, values.*field.member);
+        }
+    }
+}
+
 std::string pathText(const std::filesystem::path& file) {
     const std::u8string u8 = file.u8string();
     return std::string(u8.begin(), u8.end());
@@ -85,10 +150,11 @@ std::string pathText(const std::filesystem::path& file) {
 } // namespace
 
 std::optional<DocumentError> readDaliAccess(const std::filesystem::path& file, DeviceTable& out) {
-    out = DeviceTable{};
+    std::fill(out.begin(), out.end(), DeviceRow{});
     pugi::xml_document doc;
+    std::string data; // parsed in place: must outlive doc's use
     std::optional<DocumentError> error;
-    if (!loadDocument(file, doc, error)) {
+    if (!loadDocument(file, doc, data, error)) {
         return error;
     }
     // The first top-level node is the root whatever its name (declarations and comments are
@@ -97,15 +163,26 @@ std::optional<DocumentError> readDaliAccess(const std::filesystem::path& file, D
     if (!root) {
         return std::nullopt;
     }
+    // One pass over the children instead of 192 searches; of two with a name the first counts.
+    std::unordered_map<std::string_view, pugi::xml_node> children;
+    for (const pugi::xml_node child : root.children()) {
+        if (child.type() == pugi::node_element) {
+            children.try_emplace(child.name(), child);
+        }
+    }
+    const auto child = [&children](const std::string& name) {
+        const auto it = children.find(name);
+        return it == children.end() ? pugi::xml_node() : it->second;
+    };
     for (int n = 0; n < kDeviceCount; ++n) {
         const std::string base = "DALI_ID_DEVICE_" + std::to_string(n);
         DeviceRow& device = out[static_cast<std::size_t>(n)];
-        const pugi::xml_node enable = root.child(base.c_str());
-        device.enable = enable && std::string_view(enable.text().get()) == "1" ? "Y" : "N";
-        if (const pugi::xml_node minMax = root.child((base + "_MIN_MAN_VALUE").c_str())) {
-            device.minMax = std::string_view(minMax.text().get()) == "1" ? "Y" : "N";
+        const pugi::xml_node enable = child(base);
+        device.enable.assign(1, isOne(enable) ? 'Y' : 'N');
+        if (const pugi::xml_node minMax = child(base + "_MIN_MAN_VALUE")) {
+            device.minMax.assign(1, isOne(minMax) ? 'Y' : 'N');
         }
-        if (const pugi::xml_node recall = root.child((base + "_RECALL_LEVEL").c_str())) {
+        if (const pugi::xml_node recall = child(base + "_RECALL_LEVEL")) {
             const std::string_view text = recall.text().get();
             device.recallLevel =
                 text == kRecallMinMax || text == kRecallOld ? std::string(text) : "None";
@@ -116,55 +193,22 @@ std::optional<DocumentError> readDaliAccess(const std::filesystem::path& file, D
 
 std::optional<DocumentError> readDali2Access(const std::filesystem::path& file,
                                              FunctionTable& functions, RuleTable& rules) {
-    functions = FunctionTable{};
-    rules = RuleTable{};
+    // Emptied in place: the tables are large.
+    std::fill(functions.begin(), functions.end(), FunctionRow{});
+    std::fill(rules.begin(), rules.end(), RuleRow{});
     pugi::xml_document doc;
+    std::string data; // parsed in place: must outlive doc's use
     std::optional<DocumentError> error;
-    if (!loadDocument(file, doc, error)) {
+    if (!loadDocument(file, doc, data, error)) {
         return error;
     }
     const pugi::xml_node root = doc.child("DALI2_Access");
-
-    std::size_t i = 0;
-    for (const pugi::xml_node row : root.child("DALI2_Functions_Rules").children()) {
-        if (row.type() != pugi::node_element) {
-            continue;
-        }
-        if (i == functions.size()) {
-            break;
-        }
-        FunctionRow& f = functions[i++];
-        f.function = attr(row, "Function");
-        f.condition = attr(row, "Condition");
-        f.value = attr(row, "Value");
-        f.channel = attr(row, "Channel");
-        f.val = attr(row, "Val");
-        f.nextFunction = attr(row, "Next_Function");
-        f.mnemonic = attr(row, "Mnemonic");
-    }
-
-    i = 0;
-    for (const pugi::xml_node row : root.child("DALI2_SetAccess_Rules").children()) {
-        if (row.type() != pugi::node_element) {
-            continue;
-        }
-        if (i == rules.size()) {
-            break;
-        }
-        RuleRow& r = rules[i++];
-        r.enable = std::string_view(row.attribute("Enable").value()) != "N";
-        r.deviceSensor = attr(row, "DeviceSensor");
-        r.type = attr(row, "Type");
-        r.channelNumber = attr(row, "ChannelNumber");
-        r.instance = attr(row, "Instance");
-        r.command = attr(row, "Command");
-        r.timeSend = attr(row, "TimeSend");
-        r.timeOut = attr(row, "TimeOut");
-        r.function = attr(row, "Function");
-        r.position = attr(row, "Position");
-        r.numBytes = attr(row, "NumBytes");
-        r.mnemonic = attr(row, "Mnemonic");
-    }
+    readRows(root.child("DALI2_Functions_Rules"), functions, fields::kFunction,
+             [](RowReader&, FunctionRow&) {});
+    readRows(root.child("DALI2_SetAccess_Rules"), rules, fields::kRule,
+             [](RowReader& get, RuleRow& r) {
+                 r.enable = std::string_view(get.value("Enable")) != "N";
+             });
     return std::nullopt;
 }
 
@@ -194,40 +238,12 @@ std::string dali2AccessXml(const FunctionTable& functions, const RuleTable& rule
     pugi::xml_node root = newDocument(doc, "DALI2_Access");
 
     // Each table ends at its first row without a Function / Dev/Sen.
-    pugi::xml_node fs = root.append_child("DALI2_Functions_Rules");
-    for (const FunctionRow& f : functions) {
-        if (util::trimmed(f.function).empty()) {
-            break;
-        }
-        pugi::xml_node row = fs.append_child("row");
-        setAttr(row, "Function", f.function);
-        setAttr(row, "Condition", f.condition);
-        setAttr(row, "Value", f.value);
-        setAttr(row, "Channel", f.channel);
-        setAttr(row, "Val", f.val);
-        setAttr(row, "Next_Function", f.nextFunction);
-        setAttr(row, "Mnemonic", f.mnemonic);
-    }
-
-    pugi::xml_node rs = root.append_child("DALI2_SetAccess_Rules");
-    for (const RuleRow& r : rules) {
-        if (util::trimmed(r.deviceSensor).empty()) {
-            break;
-        }
-        pugi::xml_node row = rs.append_child("row");
-        setAttr(row, "Enable", r.enable ? "Y" : "N");
-        setAttr(row, "DeviceSensor", r.deviceSensor);
-        setAttr(row, "Type", r.type);
-        setAttr(row, "ChannelNumber", r.channelNumber);
-        setAttr(row, "Instance", r.instance);
-        setAttr(row, "Command", r.command);
-        setAttr(row, "TimeSend", r.timeSend);
-        setAttr(row, "TimeOut", r.timeOut);
-        setAttr(row, "Function", r.function);
-        setAttr(row, "Position", r.position);
-        setAttr(row, "NumBytes", r.numBytes);
-        setAttr(row, "Mnemonic", r.mnemonic);
-    }
+    writeRows(root.append_child("DALI2_Functions_Rules"), functions, &FunctionRow::function,
+              fields::kFunction, [](pugi::xml_node&, const FunctionRow&) {});
+    writeRows(root.append_child("DALI2_SetAccess_Rules"), rules, &RuleRow::deviceSensor,
+              fields::kRule, [](pugi::xml_node& row, const RuleRow& r) {
+                  setAttr(row, "Enable", r.enable ? "Y" : "N");
+              });
     return save(doc);
 }
 

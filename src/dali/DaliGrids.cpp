@@ -1,5 +1,6 @@
 #include "dali/DaliGrids.h"
 
+#include "dali/DaliFields.h"
 #include "dali/DaliLists.h"
 #include "lang/StringTable.h"
 #include "util/Convert.h"
@@ -162,37 +163,23 @@ void putDevices(const DeviceTable& devices, Grid& grid) {
 void putFunctions(const FunctionTable& functions, Grid& grid) {
     for (int i = 0; i < kFunctionRows && i + 1 < grid.rowCount(); ++i) {
         const FunctionRow& f = functions[static_cast<std::size_t>(i)];
-        const int r = i + 1;
-        setTextCell(grid, r, fun::kFunction, f.function);
-        setTextCell(grid, r, fun::kCondition, f.condition);
-        setTextCell(grid, r, fun::kValue, f.value);
-        setTextCell(grid, r, fun::kChannel, f.channel);
-        setTextCell(grid, r, fun::kBrightness, f.val);
-        setTextCell(grid, r, fun::kNextFunction, f.nextFunction);
-        setTextCell(grid, r, fun::kMnemonic, f.mnemonic);
+        for (const auto& field : fields::kFunction) {
+            setTextCell(grid, i + 1, field.column, f.*field.member);
+        }
     }
 }
 
 void putRules(const RuleTable& rules, Grid& grid) {
     for (int i = 0; i < kRuleRows && i + 1 < grid.rowCount(); ++i) {
         const RuleRow& x = rules[static_cast<std::size_t>(i)];
-        const int r = i + 1;
-        Cell& enable = grid.cell(r, rule::kEnable);
+        Cell& enable = grid.cell(i + 1, rule::kEnable);
         enable.hasCheckBox = true;
         enable.checked = x.enable;
         enable.text.clear();
         enable.readOnly = false;
-        setTextCell(grid, r, rule::kDevSen, x.deviceSensor);
-        setTextCell(grid, r, rule::kType, x.type);
-        setTextCell(grid, r, rule::kChannelNumber, x.channelNumber);
-        setTextCell(grid, r, rule::kInstance, x.instance);
-        setTextCell(grid, r, rule::kCommand, x.command);
-        setTextCell(grid, r, rule::kTimeSend, x.timeSend);
-        setTextCell(grid, r, rule::kTimeOut, x.timeOut);
-        setTextCell(grid, r, rule::kFunction, x.function);
-        setTextCell(grid, r, rule::kPosition, x.position);
-        setTextCell(grid, r, rule::kNumBytes, x.numBytes);
-        setTextCell(grid, r, rule::kMnemonic, x.mnemonic);
+        for (const auto& field : fields::kRule) {
+            setTextCell(grid, i + 1, field.column, x.*field.member);
+        }
     }
 }
 
@@ -211,14 +198,9 @@ FunctionTable takeFunctions(const Grid& grid) {
     FunctionTable functions;
     for (int i = 0; i < kFunctionRows && i + 1 < grid.rowCount(); ++i) {
         FunctionRow& f = functions[static_cast<std::size_t>(i)];
-        const int r = i + 1;
-        f.function = grid.text(r, fun::kFunction);
-        f.condition = grid.text(r, fun::kCondition);
-        f.value = grid.text(r, fun::kValue);
-        f.channel = grid.text(r, fun::kChannel);
-        f.val = grid.text(r, fun::kBrightness);
-        f.nextFunction = grid.text(r, fun::kNextFunction);
-        f.mnemonic = grid.text(r, fun::kMnemonic);
+        for (const auto& field : fields::kFunction) {
+            f.*field.member = grid.text(i + 1, field.column);
+        }
     }
     return functions;
 }
@@ -227,19 +209,10 @@ RuleTable takeRules(const Grid& grid) {
     RuleTable rules;
     for (int i = 0; i < kRuleRows && i + 1 < grid.rowCount(); ++i) {
         RuleRow& x = rules[static_cast<std::size_t>(i)];
-        const int r = i + 1;
-        x.enable = grid.isChecked(r, rule::kEnable);
-        x.deviceSensor = grid.text(r, rule::kDevSen);
-        x.type = grid.text(r, rule::kType);
-        x.channelNumber = grid.text(r, rule::kChannelNumber);
-        x.instance = grid.text(r, rule::kInstance);
-        x.command = grid.text(r, rule::kCommand);
-        x.timeSend = grid.text(r, rule::kTimeSend);
-        x.timeOut = grid.text(r, rule::kTimeOut);
-        x.function = grid.text(r, rule::kFunction);
-        x.position = grid.text(r, rule::kPosition);
-        x.numBytes = grid.text(r, rule::kNumBytes);
-        x.mnemonic = grid.text(r, rule::kMnemonic);
+        x.enable = grid.isChecked(i + 1, rule::kEnable);
+        for (const auto& field : fields::kRule) {
+            x.*field.member = grid.text(i + 1, field.column);
+        }
     }
     return rules;
 }

@@ -51,6 +51,8 @@ inline constexpr int kMnemonic = 12;
 inline constexpr int kColumns = 13;
 } // namespace rule
 
+// The device table's Enable and Min-Max Value cells are check boxes: their state is what
+// takeDevices reads ("Y" ticked, "N" not).
 // Grids with their column definitions (widths, colours, editors) and row numbers; every data
 // cell empty, device check boxes unticked, rule check boxes ticked.
 Grid makeDeviceGrid();

@@ -24,7 +24,8 @@ enum class PasteResult {
     Declined,   // the user answered No to message 900
 };
 
-// The error message index of a paste result, 0 when there is nothing to show.
+// The error message index of a paste result, 0 when there is nothing to show. A row outside the
+// data rows, or a missing `ask` where the question is due, changes nothing (Declined).
 int pasteMessage(PasteResult result);
 
 // Plain tables: every data cell holds text; copy and paste take the visible columns only.

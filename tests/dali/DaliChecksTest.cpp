@@ -1,0 +1,251 @@
+#include "dali/DaliChecks.h"
+#include "dali/DaliDocuments.h"
+#include "lang/AddedTexts.h"
+#include "lang/StringTable.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+using dali::CheckFailure;
+using Tables = dali::DaliAccessValues;
+
+// Three good functions and two good active rules; each case spoils one value.
+std::unique_ptr<Tables> goodTables() {
+    auto t = std::make_unique<Tables>();
+    t->functions[0] = {"Toggle", "When Equal to Value", "Short Press", "DALI Group 1", "", "2",
+                       "Hall"};
+    t->functions[1] = {"Set Out", "AND Logic with Value", "Occupied", "DALI Channel 4", "200", "",
+                       "Desk"};
+    t->functions[2] = {"Addition", "When Greater to Value", "3,5", "DALI Broadcast", "", "0", ""};
+    t->rules[0] = {true,  "Sensor", "Push Button", "0", "0", "140",
+                   "500", "2000",   "1 - Hall",    "0", "1", "button"};
+    t->rules[1] = {true,        "Device", "Led Lamp", "63",   "255", "255",
+                   "100000000", "0",      "0 - None", "1440", "",    "lamp"};
+    return t;
+}
+
+struct CheckCase {
+    const char* name;
+    std::function<void(Tables&)> change;
+    std::optional<CheckFailure> expected;
+};
+
+const CheckCase kCases[] = {
+    {"good tables pass", [](Tables&) {}, std::nullopt},
+    {"empty tables pass", [](Tables& t) { t = Tables{}; }, std::nullopt},
+    // Functions
+    {"empty condition", [](Tables& t) { t.functions[1].condition = "  "; },
+     CheckFailure{2550, {2}}},
+    {"no condition and empty value",
+     [](Tables& t) { t.functions[2] = {"Toggle", "No Condition", "", "", "", "", ""}; },
+     CheckFailure{2551, {3}}},
+    {"value not a number", [](Tables& t) { t.functions[2].value = "1.000,5"; },
+     CheckFailure{2551, {3}}},
+    {"value 3.5 with a point", [](Tables& t) { t.functions[2].value = " 3.5 "; }, std::nullopt},
+    {"button event needs equal",
+     [](Tables& t) { t.functions[0].condition = "AND Logic with Value"; }, CheckFailure{2564, {1}}},
+    {"vacant with equal",
+     [](Tables& t) {
+         t.functions[1].value = "Vacant";
+         t.functions[1].condition = "When Equal to Value";
+     },
+     CheckFailure{2565, {2}}},
+    {"vacant with nand",
+     [](Tables& t) {
+         t.functions[1].value = "Vacant";
+         t.functions[1].condition = "NAND Logic with Value";
+     },
+     std::nullopt},
+    {"occupied needs and", [](Tables& t) { t.functions[1].condition = "OR Logic with Value"; },
+     CheckFailure{2566, {2}}},
+    {"event texts compare with case", [](Tables& t) { t.functions[1].value = "occupied"; },
+     CheckFailure{2551, {2}}},
+    {"condition check comes before next function",
+     [](Tables& t) {
+         t.functions[0].nextFunction = "9";
+         t.functions[2].condition = "";
+     },
+     CheckFailure{2550, {3}}},
+    {"next function N passes", [](Tables& t) { t.functions[0].nextFunction = "3"; }, std::nullopt},
+    {"next function N+1 fails", [](Tables& t) { t.functions[1].nextFunction = "4"; },
+     CheckFailure{2552, {2, 3}}},
+    {"next function negative", [](Tables& t) { t.functions[1].nextFunction = "-1"; },
+     CheckFailure{2552, {2, 3}}},
+    {"next function not a number", [](Tables& t) { t.functions[1].nextFunction = "2a"; },
+     CheckFailure{2552, {2, 3}}},
+    {"rows after the first empty one are not checked",
+     [](Tables& t) {
+         t.functions[2].function = " ";
+         t.functions[3] = {"Toggle", "", "bad", "", "", "99", ""};
+         t.functions[0].nextFunction = "2";
+         t.rules[0].function = "2 - Desk";
+     },
+     std::nullopt},
+    {"N counts the rows in use",
+     [](Tables& t) {
+         t.functions[2].function = "";
+         t.functions[3] = {"Toggle", "No Condition", "1", "", "", "", ""};
+         t.functions[0].nextFunction = "3";
+     },
+     CheckFailure{2552, {1, 2}}},
+    // Set Access
+    {"device with a sensor type", [](Tables& t) { t.rules[1].type = "Push Button"; },
+     CheckFailure{2529, {2}}},
+    {"device type in lower case", [](Tables& t) { t.rules[1].type = " led lamp "; }, std::nullopt},
+    {"sensor with a device type", [](Tables& t) { t.rules[0].type = "Dimmer"; },
+     CheckFailure{2530, {1}}},
+    {"any other Dev/Sen is taken as sensor",
+     [](Tables& t) {
+         t.rules[1].deviceSensor = "device";
+         t.rules[1].type = "Led Lamp";
+     },
+     CheckFailure{2530, {2}}},
+    {"channel 64", [](Tables& t) { t.rules[1].channelNumber = "64"; }, CheckFailure{2531, {2}}},
+    {"channel with a blank", [](Tables& t) { t.rules[1].channelNumber = " 6"; },
+     CheckFailure{2531, {2}}},
+    {"instance 256", [](Tables& t) { t.rules[1].instance = "256"; }, CheckFailure{2532, {2}}},
+    {"command 256", [](Tables& t) { t.rules[1].command = "256"; }, CheckFailure{2536, {2}}},
+    {"command -1", [](Tables& t) { t.rules[0].command = "-1"; }, CheckFailure{2536, {1}}},
+    {"time send empty", [](Tables& t) { t.rules[0].timeSend = ""; }, CheckFailure{2533, {1}}},
+    {"time send too long", [](Tables& t) { t.rules[1].timeSend = "100000001"; },
+     CheckFailure{2533, {2}}},
+    {"timeout too long", [](Tables& t) { t.rules[0].timeOut = "100000001"; },
+     CheckFailure{2534, {1}}},
+    {"function beyond N", [](Tables& t) { t.rules[0].function = "4 - Nothing"; },
+     CheckFailure{2553, {1, 3}}},
+    {"function bare number passes", [](Tables& t) { t.rules[0].function = "3"; }, std::nullopt},
+    {"function number of a renamed function", [](Tables& t) { t.rules[0].function = "3 - Old"; },
+     std::nullopt},
+    {"function text without number", [](Tables& t) { t.rules[0].function = "Hall"; },
+     CheckFailure{2553, {1, 3}}},
+    {"function empty passes", [](Tables& t) { t.rules[0].function = "   "; }, std::nullopt},
+    {"rule names function 1 without functions",
+     [](Tables& t) {
+         t.functions = dali::FunctionTable{};
+         t.rules[1].function = "1 - Hall";
+         t.rules[0].function = "0 - None";
+     },
+     CheckFailure{2553, {2, 0}}},
+    {"position 1441", [](Tables& t) { t.rules[0].position = "1441"; },
+     CheckFailure{2535, {1, 1440}}},
+    {"inactive rule is not checked",
+     [](Tables& t) {
+         t.rules[1].enable = false;
+         t.rules[1].channelNumber = "99";
+     },
+     std::nullopt},
+    {"rules end at the first empty Dev/Sen",
+     [](Tables& t) {
+         t.rules[2].deviceSensor = " ";
+         t.rules[2].type = "rubbish";
+         t.rules[3] = {true, "Device", "rubbish", "", "", "", "", "", "", "", "", ""};
+     },
+     std::nullopt},
+    {"functions are checked before rules",
+     [](Tables& t) {
+         t.rules[0].type = "Dimmer";
+         t.functions[2].value = "x";
+     },
+     CheckFailure{2551, {3}}},
+};
+
+TEST(ControlloDati, EveryCheckWithItsPassingAndFailingBoundary) {
+    for (const CheckCase& c : kCases) {
+        for (char separator : {'.', ','}) {
+            auto t = goodTables();
+            c.change(*t);
+            EXPECT_EQ(dali::Controllo_dati(t->functions, t->rules, separator), c.expected)
+                << c.name << " (separator " << separator << ")";
+        }
+    }
+}
+
+TEST(ControlloDati, FailureTextFillsRowAndLimit) {
+    lang::StringTable table;
+    table.Fill_English_Table();
+    table.set(2552, "Functions - Error Row %d!! Next Function must be between 0 and %d");
+    EXPECT_EQ(dali::failureText(table, {2552, {2, 3}}),
+              "Functions - Error Row 2!! Next Function must be between 0 and 3");
+}
+
+// Runs tessaron-cli check DIR; gives the exit code and both outputs.
+struct CliRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+CliRun runCheck(const std::filesystem::path& dir, const testing_support::TempDir& tmp) {
+    const auto outFile = tmp / "out.txt";
+    const auto errFile = tmp / "err.txt";
+    const std::string command = std::string("'") + TESSARON_CLI_PATH + "' check '" + dir.string() +
+                                "' >'" + outFile.string() + "' 2>'" + errFile.string() + "'";
+    const int status = std::system(command.c_str());
+    CliRun run;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = testing_support::readFile(outFile);
+    run.err = testing_support::readFile(errFile);
+    return run;
+}
+
+class CheckCommand : public ::testing::Test {
+protected:
+    CheckCommand() { m_english.Fill_English_Table(); }
+    void save(const Tables& t) {
+        ASSERT_TRUE(dali::writeDaliDocuments(m_config.path() / "DALI_Access.xml",
+                                             m_config.path() / "DALI2_Access.xml", t)
+                        .ok());
+    }
+    lang::StringTable m_english;
+    testing_support::TempDir m_config;
+    testing_support::TempDir m_tmp;
+};
+
+TEST_F(CheckCommand, PassingDocumentsPrintNothing) {
+    save(*goodTables());
+    const CliRun run = runCheck(m_config.path(), m_tmp);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    // A configuration without DALI documents passes too.
+    testing_support::TempDir empty;
+    EXPECT_EQ(runCheck(empty.path(), m_tmp).code, 0);
+}
+
+TEST_F(CheckCommand, FirstFailurePrintedAsOneLine) {
+    auto t = goodTables();
+    t->rules[1].command = "256";
+    t->rules[0].position = "1441"; // row 1 comes first
+    save(*t);
+    const CliRun run = runCheck(m_config.path(), m_tmp);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, dali::failureText(m_english, {2535, {1, 1440}}) + "\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CheckCommand, UnreadableDocumentGoesToStandardErrorWithCode2) {
+    save(*goodTables());
+    testing_support::writeFile(m_config.path() / "DALI2_Access.xml", "<DALI2_Access><oops");
+    const CliRun run = runCheck(m_config.path(), m_tmp);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(m_english.text(lang::added::kDaliDocumentNotRead)), std::string::npos);
+    EXPECT_NE(run.err.find("DALI2_Access.xml"), std::string::npos);
+
+    const CliRun missing = runCheck(m_config.path() / "no-such-folder", m_tmp);
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find(m_english.text(lang::added::kConfigurationFolderMissing)),
+              std::string::npos);
+}
+
+} // namespace

@@ -62,7 +62,7 @@ TFDALI_Access::TFDALI_Access(app::AppState& state)
     : ui::Dialog(QStringLiteral("FDALI_Access"), kClientWidth, kClientHeight,
                  ui::qs(state.SW_Code)),
       m_state(state), m_devices(dali::makeDeviceGrid()), m_rules(dali::makeRulesGrid()),
-      m_functions(dali::makeFunctionsGrid()) {
+      m_functions(dali::makeFunctionsGrid()), m_read(std::make_unique<dali::DaliAccessValues>()) {
     FormCreate();
 }
 
@@ -242,7 +242,9 @@ void TFDALI_Access::commitEdits() {
 
 void TFDALI_Access::FormShow() {
     commitEdits(); // an editor left open by Cancel must not write into the new contents
-    dali::DaliAccessValues read;
+    // The values pass through one buffer kept for the run: its strings are reused, so an
+    // opening allocates next to nothing. It holds nothing between openings that counts.
+    dali::DaliAccessValues& read = *m_read;
     const dali::ReadReport report =
         dali::readDaliDocuments(m_state.File_DALI_Access, m_state.File_DALI2_Access, read);
     dali::putDevices(read.devices, m_devices);

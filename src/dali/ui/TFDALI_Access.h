@@ -97,6 +97,7 @@ private:
     dali::Grid m_devices;
     dali::Grid m_rules;
     dali::Grid m_functions;
+    std::unique_ptr<dali::DaliAccessValues> m_read;
     dali::GridModel* m_deviceModel = nullptr;
     dali::GridModel* m_rulesModel = nullptr;
     dali::GridModel* m_functionsModel = nullptr;

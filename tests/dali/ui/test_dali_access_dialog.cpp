@@ -10,6 +10,7 @@
 #include "ui/UiFixture.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -338,7 +339,7 @@ TEST_F(DaliAccessTest, ChoosingAnEventSetsTheCondition) {
             ASSERT_NE(combo, nullptr);
             ASSERT_TRUE(combo->isEditable());
             QTest::keyClicks(combo->lineEdit(), c.value);
-            enter(combo);
+            enter(combo->lineEdit()); // where the keys go while typing
         } else {
             choose(acg, row, dali::fun::kValue, c.value);
         }
@@ -606,16 +607,60 @@ TEST_F(DaliAccessTest, HeaderDoubleClickFitsTheColumnOnlyWithTheOption) {
 }
 
 TEST_F(DaliAccessTest, MalformedDocumentOpensWithItsDefaultsAndIsNotReplaced) {
-    const std::string broken = "<DALI_Access><DALI_ID_DEVICE_0>1</DALI_ID_DEV";
-    writeFile(state->File_DALI_Access, broken);
+    const std::string good = "<DALI_Access><DALI_ID_DEVICE_0>1</DALI_ID_DEVICE_0></DALI_Access>";
+    const std::string good2 = "<DALI2_Access><DALI2_Functions_Rules><row Function=\"Toggle\" "
+                              "Mnemonic=\"Hall\"/></DALI2_Functions_Rules></DALI2_Access>";
+    struct Case {
+        bool brokenFirst;
+        std::string dali;
+        std::string dali2;
+    };
+    const Case cases[] = {
+        {true, "<DALI_Access><DALI_ID_DEVICE_0>1</DALI_ID_DEV", good2},
+        {false, good, "<DALI2_Access><DALI2_Functions_Rules><row Function=\"Toggle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.brokenFirst ? "DALI_Access.xml broken" : "DALI2_Access.xml broken");
+        writeFile(state->File_DALI_Access, c.dali);
+        writeFile(state->File_DALI2_Access, c.dali2);
+        Messages::clearShown();
+        open();
+        const fs::path broken = c.brokenFirst ? state->File_DALI_Access : state->File_DALI2_Access;
+        ASSERT_EQ(Messages::shown().size(), 1);
+        EXPECT_EQ(Messages::shown()[0].kind, ui::MessageKind::Error);
+        EXPECT_TRUE(Messages::shown()[0].text.contains(ui::qpath(broken)));
+        // The broken document's table shows its defaults, the other one its values.
+        EXPECT_EQ(ticked(table("ACG_DALI_Device"), 1, dali::dev::kEnable), !c.brokenFirst);
+        EXPECT_EQ(text(table("ACG"), 1, dali::fun::kMnemonic), c.brokenFirst ? "Hall" : "");
+        EXPECT_TRUE(dlg().isVisible());
+        cancel();
+        EXPECT_EQ(readFile(state->File_DALI_Access), c.dali);
+        EXPECT_EQ(readFile(state->File_DALI2_Access), c.dali2);
+    }
+}
+
+TEST_F(DaliAccessTest, RightClickOnAHeaderOpensItsMenu) {
     open();
-    ASSERT_EQ(Messages::shown().size(), 1);
-    EXPECT_EQ(Messages::shown()[0].kind, ui::MessageKind::Error);
-    EXPECT_TRUE(Messages::shown()[0].text.contains(ui::qpath(state->File_DALI_Access)));
-    EXPECT_FALSE(ticked(table("ACG_DALI_Device"), 1, dali::dev::kEnable));
-    EXPECT_TRUE(dlg().isVisible());
-    cancel();
-    EXPECT_EQ(readFile(state->File_DALI_Access), broken);
+    QHeaderView* header = table("ACG_DALI_Device")->horizontalHeader();
+    struct Case {
+        int col;
+        const char* menu; // nullptr: no menu for this column
+    };
+    const Case cases[] = {{dali::dev::kMinMax, "PM_MinMaxValue"},
+                          {dali::dev::kRecallLevel, "PM_RecallLevel"},
+                          {dali::dev::kEnable, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        const QPoint pos(header->sectionViewportPosition(c.col) + 10, 10);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos,
+                                header->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(header->viewport(), &event);
+        for (const char* name : {"PM_MinMaxValue", "PM_RecallLevel"}) {
+            QMenu* menu = child<QMenu>(&dlg(), name);
+            EXPECT_EQ(menu->isVisible(), c.menu && std::string(c.menu) == name) << name;
+            menu->hide();
+        }
+    }
 }
 
 TEST_F(DaliAccessTest, DocumentThatCannotBeWrittenKeepsTheDialogOpenWithEveryEdit) {

@@ -427,14 +427,16 @@ bool TFDALI_Access::rulesPageShown() const {
     return PC_DALI->currentIndex() == kRulesPage;
 }
 
-GridView* TFDALI_Access::rowTable() {
+GridView* TFDALI_Access::rowTable(int& row) {
     commitEdits();
-    return rulesPageShown() ? ASG : ACG;
+    GridView* view = rulesPageShown() ? ASG : ACG;
+    row = view->gridModel().grid().currentRow();
+    return view;
 }
 
 void TFDALI_Access::Btn_DelRowClick() {
-    GridView* view = rowTable();
-    const int row = view->gridModel().grid().currentRow();
+    int row = 0;
+    GridView* view = rowTable(row);
     if (row < 1) {
         return;
     }
@@ -450,8 +452,8 @@ void TFDALI_Access::Btn_DelRowClick() {
 }
 
 void TFDALI_Access::Btn_InsRowClick() {
-    GridView* view = rowTable();
-    const int row = view->gridModel().grid().currentRow();
+    int row = 0;
+    GridView* view = rowTable(row);
     if (row < 1) {
         return;
     }
@@ -464,8 +466,8 @@ void TFDALI_Access::Btn_InsRowClick() {
 }
 
 void TFDALI_Access::Btn_CopyRowClick() {
-    GridView* view = rowTable();
-    const int row = view->gridModel().grid().currentRow();
+    int row = 0;
+    GridView* view = rowTable(row);
     if (row < 1) {
         return;
     }
@@ -479,8 +481,8 @@ void TFDALI_Access::Btn_CopyRowClick() {
 }
 
 void TFDALI_Access::Btn_PasteRowClick() {
-    GridView* view = rowTable();
-    const int row = view->gridModel().grid().currentRow();
+    int row = 0;
+    GridView* view = rowTable(row);
     if (row < 1) {
         return;
     }

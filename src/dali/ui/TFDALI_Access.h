@@ -88,8 +88,8 @@ private:
     void setDeviceFlags(int col, bool on);
     // The table the row buttons act on: Set Access on its page, Functions otherwise.
     bool rulesPageShown() const;
-    // Commits any open editor first.
-    dali::GridView* rowTable();
+    // Commits any open editor first; `row` is the table's current row.
+    dali::GridView* rowTable(int& row);
     void commitEdits();
     dali::DaliAccessValues values() const;
 

@@ -36,7 +36,8 @@ bool loadDocument(const std::filesystem::path& file, pugi::xml_document& doc, st
     }
     // A document without any element (empty, or only a comment) is no error: its tables read
     // as empty. Stray text is still reported.
-    const std::size_t first = data.find_first_not_of(" \t\r\n");
+    const std::size_t bom = data.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const std::size_t first = data.find_first_not_of(" \t\r\n", bom);
     const bool markupOnly = first == std::string::npos || data[first] == '<';
     const pugi::xml_parse_result result = doc.load_buffer_inplace(data.data(), data.size());
     if (!result && !(result.status == pugi::status_no_document_element && markupOnly)) {

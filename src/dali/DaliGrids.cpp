@@ -94,11 +94,15 @@ bool isY(const std::string& cell) {
     return util::toUpperAscii(util::trimmed(cell)) == "Y";
 }
 
+char yesNo(bool on) {
+    return on ? 'Y' : 'N';
+}
+
 void setFlagCell(Grid& grid, int row, int col, bool on) {
     Cell& cell = grid.cell(row, col);
     cell.hasCheckBox = true;
     cell.checked = on;
-    cell.text = on ? "Y" : "N";
+    cell.text.assign(1, yesNo(on));
     cell.readOnly = false;
 }
 
@@ -187,8 +191,8 @@ DeviceTable takeDevices(const Grid& grid) {
     DeviceTable devices;
     for (int n = 0; n < kDeviceCount && n + 1 < grid.rowCount(); ++n) {
         DeviceRow& d = devices[static_cast<std::size_t>(n)];
-        d.enable = grid.isChecked(n + 1, dev::kEnable) ? "Y" : "N";
-        d.minMax = grid.isChecked(n + 1, dev::kMinMax) ? "Y" : "N";
+        d.enable.assign(1, yesNo(grid.isChecked(n + 1, dev::kEnable)));
+        d.minMax.assign(1, yesNo(grid.isChecked(n + 1, dev::kMinMax)));
         d.recallLevel = grid.text(n + 1, dev::kRecallLevel);
     }
     return devices;

@@ -359,7 +359,22 @@ void TFDALI_Access::PC_DALIChange() {
 }
 
 void TFDALI_Access::Compile_Function() {
+    // The list only depends on the Mnemonics: while none changed since the last build (a page
+    // switch, a reopening), the list stands as it is.
+    const int rows = m_functions.rowCount() - 1;
+    bool unchanged = static_cast<int>(m_compiledFrom.size()) == rows;
+    for (int r = 1; unchanged && r <= rows; ++r) {
+        unchanged = m_compiledFrom[static_cast<std::size_t>(r - 1)] ==
+                    m_functions.text(r, dali::fun::kMnemonic);
+    }
+    if (unchanged) {
+        return;
+    }
     SelFunct = toList(dali::Compile_Function(m_functions));
+    m_compiledFrom.resize(static_cast<std::size_t>(rows));
+    for (int r = 1; r <= rows; ++r) {
+        m_compiledFrom[static_cast<std::size_t>(r - 1)] = m_functions.text(r, dali::fun::kMnemonic);
+    }
 }
 
 void TFDALI_Access::SetConditionOnEvent(const std::string& event, int row) {

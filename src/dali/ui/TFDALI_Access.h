@@ -98,6 +98,7 @@ private:
     dali::Grid m_rules;
     dali::Grid m_functions;
     std::unique_ptr<dali::DaliAccessValues> m_read;
+    std::vector<std::string> m_compiledFrom; // the Mnemonics SelFunct was built from
     dali::GridModel* m_deviceModel = nullptr;
     dali::GridModel* m_rulesModel = nullptr;
     dali::GridModel* m_functionsModel = nullptr;

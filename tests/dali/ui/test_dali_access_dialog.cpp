@@ -313,6 +313,16 @@ TEST_F(DaliAccessTest, FunctionListReflectsTheMnemonicsAtThePageChange) {
     EXPECT_EQ(items[2], "2 - ");
     EXPECT_EQ(items[3], "3 - Hall");
     EXPECT_EQ(items[250], "250 - ");
+
+    // Rows moved by a row command: the next page change lists them at their new numbers.
+    showPage(2);
+    table("ACG")->setCurrentIndex(at(table("ACG"), 1, 1));
+    click("Btn_InsRow");
+    showPage(1);
+    const QStringList moved = listItems(table("ASG"), 1, dali::rule::kFunction);
+    ASSERT_EQ(moved.size(), 251);
+    EXPECT_EQ(moved[3], "3 - ");
+    EXPECT_EQ(moved[4], "4 - Hall");
 }
 
 TEST_F(DaliAccessTest, ChoosingAnEventSetsTheCondition) {

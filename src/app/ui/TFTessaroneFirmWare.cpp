@@ -10,6 +10,7 @@
 #include "app/ui/Windows.h"
 #include "comm/ui/TFParGen.h"
 #include "image/ImageBuilder.h"
+#include "dali/ui/TFDALI_Access.h"
 #include "lang/AddedTexts.h"
 #include "platform/Process.h"
 #include "ui/Clickable.h"
@@ -206,7 +207,7 @@ void TFTessaroneFirmWare::Btn_Click(QAbstractButton* button) {
     } else if (button == Btn_Prm_Gen) {
         m_windows.FParGen->exec();
     } else if (button == Btn_DALI_Access) {
-        // the DALI Access dialog joins here
+        m_windows.FDALI_Access->exec();
     } else if (button == Btn_CreateBin) {
         Update_Device();
     }

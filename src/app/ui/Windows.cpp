@@ -9,6 +9,7 @@
 #include "lang/AddedTexts.h"
 #include "ui/Messages.h"
 #include "ui/Text.h"
+#include "dali/ui/TFDALI_Access.h"
 
 Windows::Windows(app::AppState& s) : state(s) {
     FTessaroneFirmWare = std::make_unique<TFTessaroneFirmWare>(state, *this);
@@ -18,6 +19,7 @@ Windows::Windows(app::AppState& s) : state(s) {
     FAbout = std::make_unique<TFAbout>(state);
     FSoftOptions = std::make_unique<TFSoftOptions>(state, *this);
     FParGen = std::make_unique<TFParGen>(state);
+    FDALI_Access = std::make_unique<TFDALI_Access>(state);
 }
 
 Windows::~Windows() = default;
@@ -35,4 +37,5 @@ void Windows::Change_Language() {
     FOpenConf->Set_Lang();
     FSoftOptions->Set_Lang();
     FParGen->Set_Lang();
+    FDALI_Access->Set_Lang();
 }

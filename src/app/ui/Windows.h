@@ -10,6 +10,7 @@ class TFOpenConf;
 class TFParGen;
 class TFAbout;
 class TFSoftOptions;
+class TFDALI_Access;
 
 // Every window of the program, one instance each, created once at start in the fixed order
 // (the main window first: its creation loads the string table) and kept until exit.
@@ -30,6 +31,7 @@ public:
     std::unique_ptr<TFParGen> FParGen;
     std::unique_ptr<TFAbout> FAbout;
     std::unique_ptr<TFSoftOptions> FSoftOptions;
+    std::unique_ptr<TFDALI_Access> FDALI_Access;
 
 private:
     // The message boxes' buttons take the current language too.

@@ -1,0 +1,266 @@
+#include "dali/ui/GridView.h"
+
+#include "dali/ui/GridModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace dali {
+
+namespace {
+
+// Tahoma 8 pt, as the tables use it (11 pixels at 96 dpi).
+QFont tableFont() {
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(11);
+    f.setStyleHint(QFont::SansSerif);
+    return f;
+}
+
+constexpr int kHeaderHeight = 22;
+constexpr int kRowHeight = 22;
+
+Editor editorOf(const GridModel& model, const QModelIndex& index) {
+    return index.column() == 0 ? Editor::None : model.grid().column(index.column()).editor;
+}
+
+QRect checkBoxRect(const QStyleOptionViewItem& option, const QWidget* widget) {
+    QStyleOptionButton opt;
+    opt.QStyleOption::operator=(option);
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const QRect box = style->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, widget);
+    return QStyle::alignedRect(option.direction, Qt::AlignCenter, box.size(), option.rect);
+}
+
+} // namespace
+
+GridDelegate::GridDelegate(GridModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model) {}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    const Editor editor = editorOf(m_model, index);
+    if (editor == Editor::List || editor == Editor::ListWithText) {
+        auto* combo = new QComboBox(parent);
+        combo->setFont(option.font);
+        combo->setEditable(editor == Editor::ListWithText);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setMaxVisibleItems(16);
+        if (m_items) {
+            combo->addItems(m_items(GridModel::gridRow(index), index.column()));
+        }
+        const int row = GridModel::gridRow(index);
+        const int col = index.column();
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, row, col](int i) {
+            if (i < 0) {
+                return;
+            }
+            // The cell takes the chosen entry at once, so whatever reacts to the change sees it.
+            emit const_cast<GridDelegate*>(this)->commitData(combo);
+            emit const_cast<GridDelegate*>(this)->comboChanged(row, col, combo->itemText(i));
+        });
+        m_editor = combo;
+        return combo;
+    }
+    if (editor == Editor::Text) {
+        auto* line = new QLineEdit(parent);
+        line->setFont(option.font);
+        line->setFrame(false);
+        m_editor = line;
+        return line;
+    }
+    return nullptr;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    const QString text = index.data(Qt::EditRole).toString();
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        const QSignalBlocker block(combo);
+        const int found = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        combo->setCurrentIndex(found);
+        if (combo->isEditable()) {
+            combo->setEditText(text);
+        }
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->setText(text);
+    }
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                const QModelIndex& index) const {
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        if (combo->isEditable()) {
+            model->setData(index, combo->currentText(), Qt::EditRole);
+        } else if (combo->currentIndex() >= 0) {
+            // A list without a choice leaves the cell as it was.
+            model->setData(index, combo->currentText(), Qt::EditRole);
+        }
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        model->setData(index, line->text(), Qt::EditRole);
+    }
+}
+
+void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                        const QModelIndex&) const {
+    editor->setGeometry(option.rect);
+}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    if (opt.state & QStyle::State_HasFocus) {
+        opt.font.setBold(true); // the current cell
+    }
+    if (editorOf(m_model, index) != Editor::CheckBox) {
+        QStyledItemDelegate::paint(painter, opt, index);
+        return;
+    }
+    // A check box centred in the cell, over the cell's colour.
+    initStyleOption(&opt, index);
+    opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    QStyleOptionButton box;
+    box.QStyleOption::operator=(option);
+    box.rect = checkBoxRect(option, widget);
+    box.state =
+        QStyle::State_Enabled |
+        (index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
+                                                                               : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+}
+
+bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                               const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (editorOf(m_model, index) != Editor::CheckBox) {
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+    if (!(model->flags(index) & Qt::ItemIsUserCheckable)) {
+        return false;
+    }
+    bool toggle = false;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        toggle = me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint());
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        return true; // no second toggle from the double-click's press
+    } else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        toggle = key == Qt::Key_Space || key == Qt::Key_Select;
+    }
+    if (!toggle) {
+        return false;
+    }
+    const bool on = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+    return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+GridView::GridView(QWidget* parent, const QString& objectName, GridModel& model)
+    : QTableView(parent), m_model(model) {
+    setObjectName(objectName);
+    setFont(tableFont());
+    setModel(&model);
+    m_delegate = new GridDelegate(model, this);
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+
+    QHeaderView* header = horizontalHeader();
+    QFont bold = tableFont();
+    bold.setBold(true);
+    header->setFont(bold);
+    header->setFixedHeight(kHeaderHeight);
+    header->setHighlightSections(false);
+    header->setSectionsClickable(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setMinimumSectionSize(8);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Fitting a column is the program's option, not the header's own double-click on a divider.
+    disconnect(header, &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+    connect(header, &QHeaderView::sectionDoubleClicked, this,
+            [this](int column) { emit headerDoubleClicked(column); });
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](QPoint pos) {
+        const int column = header->logicalIndexAt(pos);
+        if (column >= 0) {
+            emit headerMenuRequested(column, header->mapToGlobal(pos));
+        }
+    });
+
+    for (int c = 0; c < model.columnCount(); ++c) {
+        const Column& column = model.grid().column(c);
+        setColumnWidth(c, column.width);
+        setColumnHidden(c, !column.visible);
+    }
+}
+
+int GridView::currentGridRow() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? GridModel::gridRow(i) : 0;
+}
+
+int GridView::currentGridColumn() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : 0;
+}
+
+void GridView::setCurrentGridCell(int row, int column) {
+    setCurrentIndex(m_model.indexOf(row, column));
+}
+
+void GridView::commitEdit() {
+    if (QWidget* editor = m_delegate->openEditor(); editor && state() == EditingState) {
+        commitData(editor);
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && state() != QAbstractItemView::EditingState) {
+        // Enter never reaches the dialog (it would press a button).
+        event->accept();
+        if (onEnter && onEnter()) {
+            return;
+        }
+        if (currentIndex().isValid()) {
+            edit(currentIndex());
+        }
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // Enter in an editor commits the cell; with the jump option it then moves on like Enter on
+    // the table.
+    if (hint == QAbstractItemDelegate::SubmitModelCache && onEnter) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        onEnter();
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (current.isValid()) {
+        m_model.grid().setCurrent(GridModel::gridRow(current), current.column());
+    }
+}
+
+} // namespace dali

@@ -1,0 +1,515 @@
+#include "dali/ui/TFDALI_Access.h"
+
+#include "dali/DaliChecks.h"
+#include "dali/DaliGrids.h"
+#include "dali/DaliLists.h"
+#include "dali/RowCommands.h"
+#include "dali/ui/GridModel.h"
+#include "dali/ui/GridView.h"
+#include "lang/StringTable.h"
+#include "ui/Messages.h"
+#include "ui/Style.h"
+#include "ui/Text.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMenu>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using dali::GridModel;
+using dali::GridView;
+
+namespace {
+
+constexpr int kClientWidth = 1200;
+constexpr int kClientHeight = 496;
+constexpr int kTitleHeight = 69;
+constexpr int kButtonBarHeight = 40;
+constexpr int kButtonWidth = 110;
+constexpr int kButtonHeight = 28;
+constexpr int kButtonTop = 6;
+constexpr int kDevicePage = 0;
+constexpr int kRulesPage = 1;
+
+template <std::size_t N> QStringList toList(const std::array<std::string_view, N>& texts) {
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(N));
+    for (std::string_view t : texts) {
+        list.append(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+    }
+    return list;
+}
+
+QStringList toList(const std::vector<std::string>& texts) {
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string& t : texts) {
+        list.append(QString::fromStdString(t));
+    }
+    return list;
+}
+
+// The header menu items, in menu order.
+const char* const kMinMaxItems[] = {"Select All", "Clear All"};
+const char* const kRecallItems[] = {"Select All None", "Select All Recall Min-Max Level for Switch",
+                                    "Select All Recall Old Value Level for Switch"};
+
+} // namespace
+
+TFDALI_Access::TFDALI_Access(app::AppState& state)
+    : ui::Dialog(QStringLiteral("FDALI_Access"), kClientWidth, kClientHeight,
+                 ui::qs(state.SW_Code)),
+      m_state(state), m_devices(dali::makeDeviceGrid()), m_rules(dali::makeRulesGrid()),
+      m_functions(dali::makeFunctionsGrid()), m_read(std::make_unique<dali::DaliAccessValues>()) {
+    FormCreate();
+}
+
+TFDALI_Access::~TFDALI_Access() = default;
+
+void TFDALI_Access::FormCreate() {
+    PC_DALI = new QTabWidget(this);
+    PC_DALI->setObjectName(QStringLiteral("PC_DALI"));
+    PC_DALI->setGeometry(0, kTitleHeight, kClientWidth,
+                         kClientHeight - kTitleHeight - kButtonBarHeight);
+    PC_DALI->setDocumentMode(false);
+    auto page = [this](const char* name) {
+        auto* w = new QWidget;
+        w->setObjectName(QString::fromLatin1(name));
+        PC_DALI->addTab(w, QString());
+        return w;
+    };
+    TS_Select_Device = page("TS_Select_Device");
+    TS_Set_Access = page("TS_Set_Access");
+    TS_Functions = page("TS_Functions");
+
+    m_deviceModel = new GridModel(m_devices, this);
+    ACG_DALI_Device = makeTable(TS_Select_Device, "ACG_DALI_Device", m_deviceModel);
+    Init_Table();
+    ACG = makeTable(TS_Functions, "ACG", m_functionsModel);
+    ACG->delegate()->setListItems([this](int row, int col) { return ACGGetEditorType(row, col); });
+    connect(ACG->delegate(), &dali::GridDelegate::comboChanged, this,
+            &TFDALI_Access::ACGComboChange);
+    connect(ACG, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { ACGClickCell(GridModel::gridRow(i), i.column()); });
+    hookTable(ACG);
+
+    // Header menus of the device table.
+    PM_MinMaxValue = new QMenu(this);
+    PM_MinMaxValue->setObjectName(QStringLiteral("PM_MinMaxValue"));
+    for (int i = 0; i < 2; ++i) {
+        PM_MinMaxValue->addAction(QString::fromLatin1(kMinMaxItems[i]), this,
+                                  [this, i] { MinMaxValueClick(i); });
+    }
+    PM_RecallLevel = new QMenu(this);
+    PM_RecallLevel->setObjectName(QStringLiteral("PM_RecallLevel"));
+    for (int i = 0; i < 3; ++i) {
+        PM_RecallLevel->addAction(QString::fromLatin1(kRecallItems[i]), this,
+                                  [this, i] { RecallLevelClick(i); });
+    }
+    connect(ACG_DALI_Device, &GridView::headerMenuRequested, this, [this](int col, QPoint at) {
+        if (col == dali::dev::kMinMax) {
+            PM_MinMaxValue->popup(at);
+        } else if (col == dali::dev::kRecallLevel) {
+            PM_RecallLevel->popup(at);
+        }
+    });
+    const QStringList recall = toList(dali::kRecallLevels);
+    ACG_DALI_Device->delegate()->setListItems(
+        [recall](int, int col) { return col == dali::dev::kRecallLevel ? recall : QStringList(); });
+
+    auto button = [this](const char* name, const char* icon) {
+        auto* b = new ui::FlatButton(buttonPanel(), QString::fromLatin1(name),
+                                     QString::fromLatin1(icon), 24, ui::HotTrack::Yellow);
+        b->setAutoDefault(false);
+        b->resize(kButtonWidth, kButtonHeight);
+        return b;
+    };
+    Btn_OK = button("Btn_OK", "ok");
+    Btn_Cancel = button("Btn_Cancel", "cancel");
+    Btn_SelectAll = button("Btn_SelectAll", "select_all");
+    Btn_ClearAll = button("Btn_ClearAll", "clear_all");
+    Btn_DelRow = button("Btn_DelRow", "row_delete");
+    Btn_InsRow = button("Btn_InsRow", "row_insert");
+    Btn_CopyRow = button("Btn_CopyRow", "row_copy");
+    Btn_PasteRow = button("Btn_PasteRow", "row_paste");
+    Btn_DelRow->setText(QStringLiteral("Delete Row"));
+    Btn_InsRow->setText(QStringLiteral("Insert Row"));
+    Btn_CopyRow->setText(QStringLiteral("Copy Row"));
+    Btn_PasteRow->setText(QStringLiteral("Paste Row"));
+    Btn_OK->move(16, kButtonTop);
+    Btn_Cancel->move(134, kButtonTop);
+    connect(Btn_OK, &QPushButton::clicked, this, &TFDALI_Access::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Btn_SelectAll, &QPushButton::clicked, this, &TFDALI_Access::Btn_SelectAllClick);
+    connect(Btn_ClearAll, &QPushButton::clicked, this, &TFDALI_Access::Btn_ClearAllClick);
+    connect(Btn_DelRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_DelRowClick);
+    connect(Btn_InsRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_InsRowClick);
+    connect(Btn_CopyRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_CopyRowClick);
+    connect(Btn_PasteRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_PasteRowClick);
+
+    Set_Lang();
+    PC_DALI->setCurrentIndex(kDevicePage);
+    layOutButtons();
+    connect(PC_DALI, &QTabWidget::currentChanged, this, [this] { PC_DALIChange(); });
+}
+
+GridView* TFDALI_Access::makeTable(QWidget* page, const char* name, GridModel* model) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new GridView(page, QString::fromLatin1(name), *model);
+    layout->addWidget(view);
+    return view;
+}
+
+void TFDALI_Access::hookTable(GridView* view) {
+    GridModel& model = view->gridModel();
+    view->onEnter = [this, view, &model] {
+        char key = 13;
+        if (!dali::Grid_Enter_Key(model.grid(), key, m_state.Enable_Jump_Field_Tables)) {
+            return false;
+        }
+        view->setCurrentGridCell(model.grid().currentRow(), model.grid().currentCol());
+        return true;
+    };
+    connect(view, &GridView::headerDoubleClicked, this, [this, view, &model](int col) {
+        const QFontMetrics cells(view->font());
+        const QFontMetrics header(view->horizontalHeader()->font());
+        const dali::MeasureFn measure = [&](const std::string& text) {
+            return std::max(cells.horizontalAdvance(ui::qs(text)),
+                            header.horizontalAdvance(ui::qs(text)));
+        };
+        if (dali::Grid_Header_DblClick(model.grid(), 0, col, m_state.Double_Click_Auto_Size,
+                                       measure)) {
+            view->setColumnWidth(col, model.grid().column(col).width);
+        }
+    });
+}
+
+void TFDALI_Access::Init_Table() {
+    m_rulesModel = new GridModel(m_rules, this);
+    m_functionsModel = new GridModel(m_functions, this);
+    ASG = makeTable(TS_Set_Access, "ASG", m_rulesModel);
+    ASG->delegate()->setListItems([this](int row, int col) { return ASGGetEditorType(row, col); });
+    connect(ASG, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { ASGClickCell(GridModel::gridRow(i), i.column()); });
+    hookTable(ASG);
+    DevSen = toList(dali::kDevSenTexts);
+    SenType = toList(dali::kSensorTypes);
+    DevType = toList(dali::kDeviceTypes);
+    NumBytes = toList(dali::kNumBytesTexts);
+}
+
+void TFDALI_Access::Set_Lang() {
+    setWindowTitle(ui::tr(m_state, 600));
+    ui::setAutoText(titleDesc(), ui::tr(m_state, 601));
+    Btn_OK->setText(ui::tr(m_state, 602));
+    Btn_Cancel->setText(ui::tr(m_state, 603));
+    Btn_SelectAll->setText(ui::tr(m_state, 604));
+    Btn_ClearAll->setText(ui::tr(m_state, 605));
+    Btn_OK->setToolTip(ui::tr(m_state, 606));
+    Btn_Cancel->setToolTip(ui::tr(m_state, 607));
+    Btn_SelectAll->setToolTip(ui::tr(m_state, 608));
+    Btn_ClearAll->setToolTip(ui::tr(m_state, 609));
+    PC_DALI->setTabText(0, ui::tr(m_state, 2555));
+    PC_DALI->setTabText(1, ui::tr(m_state, 2556));
+    PC_DALI->setTabText(2, ui::tr(m_state, 2557));
+
+    dali::setDeviceGridTexts(m_devices, m_state.String_Table);
+    dali::setRulesGridTexts(m_rules, m_state.String_Table);
+    dali::setFunctionsGridTexts(m_functions, m_state.String_Table);
+    Hint = toList(dali::rulesHints(m_state.String_Table));
+    Hint_Fun = toList(dali::functionsHints(m_state.String_Table));
+    m_rulesModel->setHeaderHints(Hint);
+    m_functionsModel->setHeaderHints(Hint_Fun);
+    m_deviceModel->refreshHeaders();
+    m_deviceModel->refresh(); // the row labels
+}
+
+void TFDALI_Access::showEvent(QShowEvent* event) {
+    ui::Dialog::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TFDALI_Access::commitEdits() {
+    for (GridView* view : {ACG_DALI_Device, ASG, ACG}) {
+        view->commitEdit();
+    }
+}
+
+void TFDALI_Access::FormShow() {
+    commitEdits(); // an editor left open by Cancel must not write into the new contents
+    // The values pass through one buffer kept for the run: its strings are reused, so an
+    // opening allocates next to nothing. It holds nothing between openings that counts.
+    dali::DaliAccessValues& read = *m_read;
+    const dali::ReadReport report =
+        dali::readDaliDocuments(m_state.File_DALI_Access, m_state.File_DALI2_Access, read);
+    dali::putDevices(read.devices, m_devices);
+    dali::putFunctions(read.functions, m_functions);
+    dali::putRules(read.rules, m_rules);
+    m_deviceModel->refresh();
+    m_functionsModel->refresh();
+    m_rulesModel->refresh();
+    Do_Copy = false;
+    if (PC_DALI->currentIndex() == kDevicePage) {
+        ACG_DALI_Device->setFocus();
+    }
+    PC_DALIChange();
+    // A document that cannot be read: its table shows the defaults, nothing is written until OK.
+    for (const auto& error : {report.daliAccess, report.dali2Access}) {
+        if (error) {
+            ui::Messages::error(this, ui::qs(dali::readErrorText(m_state.String_Table, *error)));
+        }
+    }
+}
+
+dali::DaliAccessValues TFDALI_Access::values() const {
+    dali::DaliAccessValues v;
+    v.devices = dali::takeDevices(m_devices);
+    v.functions = dali::takeFunctions(m_functions);
+    v.rules = dali::takeRules(m_rules);
+    return v;
+}
+
+bool TFDALI_Access::Controllo_dati() {
+    const dali::DaliAccessValues v = values();
+    if (const auto failure = dali::Controllo_dati(v.functions, v.rules)) {
+        ui::Messages::error(this, ui::qs(dali::failureText(m_state.String_Table, *failure)));
+        return false;
+    }
+    return true;
+}
+
+void TFDALI_Access::Btn_OKClick() {
+    commitEdits();
+    if (!Controllo_dati()) {
+        return;
+    }
+    const dali::WriteReport report =
+        dali::writeDaliDocuments(m_state.File_DALI_Access, m_state.File_DALI2_Access, values());
+    if (!report.ok()) {
+        // The dialog stays open with every edit, so the user can free the file and retry.
+        ui::Messages::error(this, ui::qs(dali::writeErrorText(m_state.String_Table, report)));
+        return;
+    }
+    accept();
+}
+
+void TFDALI_Access::setDeviceFlags(int col, bool on) {
+    commitEdits();
+    for (int r = 1; r < m_devices.rowCount(); ++r) {
+        m_deviceModel->setFlag(r, col, on);
+    }
+    m_deviceModel->refresh();
+}
+
+void TFDALI_Access::setDeviceColumn(int col, const std::string& text) {
+    commitEdits();
+    for (int r = 1; r < m_devices.rowCount(); ++r) {
+        m_devices.setText(r, col, text);
+    }
+    m_deviceModel->refresh();
+}
+
+void TFDALI_Access::Btn_SelectAllClick() {
+    setDeviceFlags(dali::dev::kEnable, true);
+}
+
+void TFDALI_Access::Btn_ClearAllClick() {
+    setDeviceFlags(dali::dev::kEnable, false);
+}
+
+void TFDALI_Access::MinMaxValueClick(int item) {
+    setDeviceFlags(dali::dev::kMinMax, item == 0);
+}
+
+void TFDALI_Access::RecallLevelClick(int item) {
+    if (item >= 0 && item < static_cast<int>(dali::kRecallLevels.size())) {
+        setDeviceColumn(dali::dev::kRecallLevel,
+                        std::string(dali::kRecallLevels[static_cast<std::size_t>(item)]));
+    }
+}
+
+void TFDALI_Access::layOutButtons() {
+    const bool devices = PC_DALI->currentIndex() == kDevicePage;
+    Btn_SelectAll->setVisible(devices);
+    Btn_ClearAll->setVisible(devices);
+    Btn_DelRow->setVisible(!devices);
+    Btn_InsRow->setVisible(!devices);
+    Btn_CopyRow->setVisible(!devices);
+    Btn_PasteRow->setVisible(!devices);
+    if (devices) {
+        Btn_SelectAll->move(252, kButtonTop);
+        Btn_ClearAll->move(370, kButtonTop);
+    } else {
+        Btn_DelRow->move(252, kButtonTop);
+        Btn_InsRow->move(370, kButtonTop);
+        Btn_CopyRow->move(488, kButtonTop);
+        Btn_PasteRow->move(606, kButtonTop);
+    }
+}
+
+void TFDALI_Access::PC_DALIChange() {
+    commitEdits();
+    layOutButtons();
+    Compile_Function();
+}
+
+void TFDALI_Access::Compile_Function() {
+    // The list only depends on the Mnemonics: while none changed since the last build (a page
+    // switch, a reopening), the list stands as it is.
+    const int rows = m_functions.rowCount() - 1;
+    bool unchanged = static_cast<int>(m_compiledFrom.size()) == rows;
+    for (int r = 1; unchanged && r <= rows; ++r) {
+        unchanged = m_compiledFrom[static_cast<std::size_t>(r - 1)] ==
+                    m_functions.text(r, dali::fun::kMnemonic);
+    }
+    if (unchanged) {
+        return;
+    }
+    SelFunct = toList(dali::Compile_Function(m_functions));
+    m_compiledFrom.resize(static_cast<std::size_t>(rows));
+    for (int r = 1; r <= rows; ++r) {
+        m_compiledFrom[static_cast<std::size_t>(r - 1)] = m_functions.text(r, dali::fun::kMnemonic);
+    }
+}
+
+void TFDALI_Access::SetConditionOnEvent(const std::string& event, int row) {
+    dali::SetConditionOnEvent(m_functions, event, row);
+    m_functionsModel->refreshCell(row, dali::fun::kCondition);
+}
+
+QStringList TFDALI_Access::ASGGetEditorType(int row, int col) const {
+    switch (col) {
+    case dali::rule::kDevSen:
+        return DevSen;
+    case dali::rule::kType: {
+        const std::string& devSen = m_rules.text(row, dali::rule::kDevSen);
+        if (devSen == "Sensor") {
+            return SenType;
+        }
+        if (devSen == "Device") {
+            return DevType;
+        }
+        return {};
+    }
+    case dali::rule::kFunction:
+        return SelFunct;
+    case dali::rule::kNumBytes:
+        return NumBytes;
+    default:
+        return {};
+    }
+}
+
+QStringList TFDALI_Access::ACGGetEditorType(int, int col) const {
+    switch (col) {
+    case dali::fun::kFunction:
+        return toList(dali::kFunctionTexts);
+    case dali::fun::kCondition:
+        return toList(dali::kConditionTexts);
+    case dali::fun::kValue:
+        return toList(dali::kEventTexts);
+    case dali::fun::kChannel:
+        return toList(dali::channelTexts());
+    default:
+        return {};
+    }
+}
+
+void TFDALI_Access::ACGComboChange(int row, int col, const QString& text) {
+    if (col == dali::fun::kValue) {
+        SetConditionOnEvent(ui::ss(text), row);
+    }
+}
+
+void TFDALI_Access::ASGClickCell(int row, int col) {
+    if (col == 0) {
+        ASG->selectRow(row - 1);
+    }
+}
+
+void TFDALI_Access::ACGClickCell(int row, int col) {
+    if (col == 0) {
+        ACG->selectRow(row - 1);
+    }
+}
+
+bool TFDALI_Access::rulesPageShown() const {
+    return PC_DALI->currentIndex() == kRulesPage;
+}
+
+GridView* TFDALI_Access::rowTable(int& row) {
+    commitEdits();
+    GridView* view = rulesPageShown() ? ASG : ACG;
+    row = view->gridModel().grid().currentRow();
+    return view;
+}
+
+void TFDALI_Access::Btn_DelRowClick() {
+    int row = 0;
+    GridView* view = rowTable(row);
+    if (row < 1) {
+        return;
+    }
+    if (!ui::Messages::confirm(this, ui::qs(lang::formatMessage(m_state.str(2554), {row})))) {
+        return;
+    }
+    if (view == ASG) {
+        dali::Grid_Delete_Row_Check(row, m_rules, true);
+    } else {
+        dali::Grid_Delete_Row(row, m_functions);
+    }
+    view->gridModel().refresh();
+}
+
+void TFDALI_Access::Btn_InsRowClick() {
+    int row = 0;
+    GridView* view = rowTable(row);
+    if (row < 1) {
+        return;
+    }
+    if (view == ASG) {
+        dali::Grid_Insert_Row_Check(row, m_rules, true);
+    } else {
+        dali::Grid_Insert_Row(row, m_functions, false);
+    }
+    view->gridModel().refresh();
+}
+
+void TFDALI_Access::Btn_CopyRowClick() {
+    int row = 0;
+    GridView* view = rowTable(row);
+    if (row < 1) {
+        return;
+    }
+    if (view == ASG) {
+        dali::Grid_Copy_Row_Check(m_rules, row, m_state.Row_Clipboard);
+        Do_Copy = true;
+    } else {
+        dali::Grid_Copy_Row(m_functions, row, m_state.Row_Clipboard);
+        Do_Copy_Fun = true;
+    }
+}
+
+void TFDALI_Access::Btn_PasteRowClick() {
+    int row = 0;
+    GridView* view = rowTable(row);
+    if (row < 1) {
+        return;
+    }
+    const dali::AskFn ask = [this](int message) {
+        return ui::Messages::confirm(this, ui::tr(m_state, message));
+    };
+    const dali::PasteResult result =
+        view == ASG
+            ? dali::Grid_Paste_Row_Check(m_rules, row, Do_Copy, m_state.Row_Clipboard, ask)
+            : dali::Grid_Paste_Row(m_functions, row, Do_Copy_Fun, m_state.Row_Clipboard, ask);
+    if (const int message = dali::pasteMessage(result)) {
+        ui::Messages::error(this, ui::tr(m_state, message));
+    }
+    view->gridModel().refresh();
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "dali/DaliDocuments.h"
+#include "dali/Grid.h"
+#include "ui/Dialog.h"
+#include "ui/Translatable.h"
+
+#include <QStringList>
+#include <memory>
+
+class QMenu;
+class QTabWidget;
+class QWidget;
+
+namespace ui {
+class FlatButton;
+}
+
+namespace dali {
+class GridModel;
+class GridView;
+} // namespace dali
+
+// DALI Access: the device selection, the DALI-2 input rules and the functions, saved to
+// DALI_Access.xml and DALI2_Access.xml on OK.
+class TFDALI_Access : public ui::Dialog, public ui::Translatable {
+    Q_OBJECT
+public:
+    explicit TFDALI_Access(app::AppState& state);
+    ~TFDALI_Access() override;
+
+    void Set_Lang() override;
+
+    // Every opening: the tables from the documents, the button bar, the function list.
+    void FormShow();
+
+    void Btn_OKClick();
+    void Btn_SelectAllClick();
+    void Btn_ClearAllClick();
+    void MinMaxValueClick(int item);
+    void RecallLevelClick(int item);
+
+    // Checks both tables; shows the first failure and returns false.
+    bool Controllo_dati();
+
+    void PC_DALIChange();
+    void Compile_Function();
+    void SetConditionOnEvent(const std::string& event, int row);
+    QStringList ASGGetEditorType(int row, int col) const;
+    QStringList ACGGetEditorType(int row, int col) const;
+    void ACGComboChange(int row, int col, const QString& text);
+    void ASGClickCell(int row, int col);
+    void ACGClickCell(int row, int col);
+
+    void Btn_DelRowClick();
+    void Btn_InsRowClick();
+    void Btn_CopyRowClick();
+    void Btn_PasteRowClick();
+
+    // The dialog's lists.
+    QStringList DevSen;
+    QStringList DevType;
+    QStringList SenType;
+    QStringList NumBytes;
+    QStringList SelFunct;
+    QStringList Hint;
+    QStringList Hint_Fun;
+
+    // A Set Access row (Do_Copy) or a Functions row (Do_Copy_Fun) has been copied.
+    bool Do_Copy = false;
+    bool Do_Copy_Fun = false;
+
+    const dali::Grid& deviceGrid() const { return m_devices; }
+    const dali::Grid& rulesGrid() const { return m_rules; }
+    const dali::Grid& functionsGrid() const { return m_functions; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void Init_Table();
+    void layOutButtons();
+    dali::GridView* makeTable(QWidget* page, const char* name, dali::GridModel* model);
+    void hookTable(dali::GridView* view);
+    void setDeviceColumn(int col, const std::string& text);
+    void setDeviceFlags(int col, bool on);
+    // The table the row buttons act on: Set Access on its page, Functions otherwise.
+    bool rulesPageShown() const;
+    // Commits any open editor first; `row` is the table's current row.
+    dali::GridView* rowTable(int& row);
+    void commitEdits();
+    dali::DaliAccessValues values() const;
+
+    app::AppState& m_state;
+    dali::Grid m_devices;
+    dali::Grid m_rules;
+    dali::Grid m_functions;
+    std::unique_ptr<dali::DaliAccessValues> m_read;
+    std::vector<std::string> m_compiledFrom; // the Mnemonics SelFunct was built from
+    dali::GridModel* m_deviceModel = nullptr;
+    dali::GridModel* m_rulesModel = nullptr;
+    dali::GridModel* m_functionsModel = nullptr;
+
+    QTabWidget* PC_DALI = nullptr;
+    QWidget* TS_Select_Device = nullptr;
+    QWidget* TS_Set_Access = nullptr;
+    QWidget* TS_Functions = nullptr;
+    dali::GridView* ACG_DALI_Device = nullptr;
+    dali::GridView* ASG = nullptr;
+    dali::GridView* ACG = nullptr;
+    QMenu* PM_MinMaxValue = nullptr;
+    QMenu* PM_RecallLevel = nullptr;
+
+    ui::FlatButton* Btn_OK = nullptr;
+    ui::FlatButton* Btn_Cancel = nullptr;
+    ui::FlatButton* Btn_SelectAll = nullptr;
+    ui::FlatButton* Btn_ClearAll = nullptr;
+    ui::FlatButton* Btn_DelRow = nullptr;
+    ui::FlatButton* Btn_InsRow = nullptr;
+    ui::FlatButton* Btn_CopyRow = nullptr;
+    ui::FlatButton* Btn_PasteRow = nullptr;
+};

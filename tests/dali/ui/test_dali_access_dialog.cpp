@@ -1,0 +1,731 @@
+#include "app/Configurations.h"
+#include "app/ui/TFTessaroneFirmWare.h"
+#include "dali/DaliDocuments.h"
+#include "dali/DaliGrids.h"
+#include "dali/DaliLists.h"
+#include "dali/ui/TFDALI_Access.h"
+#include "lang/AddedTexts.h"
+#include "lang/StringTable.h"
+#include "ui/Text.h"
+#include "ui/UiFixture.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+using testing_support::readFile;
+using testing_support::UiFixture;
+using testing_support::writeFile;
+using ui::Messages;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DaliAccessTest : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        start();
+        fs::create_directories(state->Projects_Dir / "Plant1");
+        app::openConfiguration(*state, "Plant1");
+        app::Set_Files(*state);
+    }
+    void TearDown() override {
+        if (dlg().isVisible()) {
+            dlg().reject();
+        }
+    }
+
+    TFDALI_Access& dlg() { return *windows->FDALI_Access; }
+    QTableView* table(const char* name) { return child<QTableView>(&dlg(), name); }
+    QTabWidget* pages() { return child<QTabWidget>(&dlg(), "PC_DALI"); }
+    QPushButton* button(const char* name) { return child<QPushButton>(&dlg(), name); }
+    void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+
+    void open() {
+        dlg().show();
+        QApplication::processEvents();
+    }
+    void cancel() {
+        click("Btn_Cancel");
+        QApplication::processEvents();
+    }
+    void showPage(int page) {
+        pages()->setCurrentIndex(page);
+        QApplication::processEvents();
+    }
+
+    // Grid coordinates: rows 1.. are data rows, column 0 the fixed column.
+    static QModelIndex at(QTableView* view, int row, int col) {
+        return view->model()->index(row - 1, col);
+    }
+    static QString text(QTableView* view, int row, int col) {
+        return at(view, row, col).data(Qt::DisplayRole).toString();
+    }
+    static bool ticked(QTableView* view, int row, int col) {
+        return at(view, row, col).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+    }
+    static void clickCell(QTableView* view, int row, int col) {
+        const QRect r = view->visualRect(at(view, row, col));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    // Closed editors go at the next event loop pass; gone, they cannot be found instead of
+    // the one just opened.
+    static void dropClosedEditors() {
+        QApplication::processEvents(); // an editor commits and closes queued after Enter
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void enter(QWidget* editor) {
+        QTest::keyClick(editor, Qt::Key_Return);
+        dropClosedEditors();
+    }
+
+    // Types into a text cell as a user does: the cell's editor, then Enter.
+    static void type(QTableView* view, int row, int col, const QString& value) {
+        dropClosedEditors();
+        view->setCurrentIndex(at(view, row, col));
+        view->edit(at(view, row, col));
+        auto* line = view->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(line, value);
+        enter(line);
+    }
+
+    // The open list editor of a cell; nullptr when the cell has none.
+    static QComboBox* openList(QTableView* view, int row, int col) {
+        dropClosedEditors();
+        view->setCurrentIndex(at(view, row, col));
+        view->edit(at(view, row, col));
+        return view->findChild<QComboBox*>();
+    }
+    static QStringList listItems(QTableView* view, int row, int col) {
+        QStringList items;
+        if (QComboBox* combo = openList(view, row, col)) {
+            for (int i = 0; i < combo->count(); ++i) {
+                items << combo->itemText(i);
+            }
+            QTest::keyClick(combo, Qt::Key_Escape);
+            dropClosedEditors();
+        }
+        return items;
+    }
+    static void choose(QTableView* view, int row, int col, const QString& item) {
+        QComboBox* combo = openList(view, row, col);
+        ASSERT_NE(combo, nullptr);
+        const int i = combo->findText(item);
+        ASSERT_GE(i, 0) << item.toStdString();
+        combo->setCurrentIndex(i);
+        enter(combo);
+    }
+
+    QString msg(int index) { return ui::tr(*state, index); }
+    QString msg(int index, std::initializer_list<int> args) {
+        return ui::qs(lang::formatMessage(state->str(index), args));
+    }
+
+    // A full function (row r) and a rule pointing at it, in the dialog's tables.
+    void fillFunction(int row, const QString& mnemonic) {
+        QTableView* acg = table("ACG");
+        choose(acg, row, dali::fun::kFunction, "Toggle");
+        choose(acg, row, dali::fun::kValue, "Short Press");
+        choose(acg, row, dali::fun::kChannel, "DALI Group 3");
+        type(acg, row, dali::fun::kBrightness, "200");
+        type(acg, row, dali::fun::kNextFunction, "0");
+        type(acg, row, dali::fun::kMnemonic, mnemonic);
+    }
+    void fillRule(int row, const QString& function) {
+        QTableView* asg = table("ASG");
+        choose(asg, row, dali::rule::kDevSen, "Sensor");
+        choose(asg, row, dali::rule::kType, "Push Button");
+        type(asg, row, dali::rule::kChannelNumber, "12");
+        type(asg, row, dali::rule::kInstance, "1");
+        type(asg, row, dali::rule::kCommand, "140");
+        type(asg, row, dali::rule::kTimeSend, "500");
+        type(asg, row, dali::rule::kTimeOut, "3000");
+        choose(asg, row, dali::rule::kFunction, function);
+        type(asg, row, dali::rule::kPosition, "10");
+        choose(asg, row, dali::rule::kNumBytes, "2");
+        type(asg, row, dali::rule::kMnemonic, "Hall button");
+    }
+};
+
+TEST_F(DaliAccessTest, FirstOpeningShowsTheDefaultsOnEveryPage) {
+    open();
+    EXPECT_EQ(dlg().size(), QSize(1200, 496));
+    EXPECT_EQ(dlg().windowTitle(), msg(600));
+    EXPECT_EQ(child<QLabel>(&dlg(), "L_SW_Code")->text(), "SW40217");
+    EXPECT_EQ(child<QLabel>(&dlg(), "L_SW_Desc")->text(), msg(601));
+    EXPECT_EQ(pages()->currentIndex(), 0);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(pages()->tabText(p), msg(2555 + p));
+    }
+
+    QTableView* devices = table("ACG_DALI_Device");
+    ASSERT_EQ(devices->model()->rowCount(), 64);
+    for (int r = 1; r <= 64; ++r) {
+        EXPECT_EQ(text(devices, r, 0), msg(610 + r - 1));
+        EXPECT_FALSE(ticked(devices, r, dali::dev::kEnable));
+        EXPECT_FALSE(ticked(devices, r, dali::dev::kMinMax));
+        EXPECT_EQ(text(devices, r, dali::dev::kRecallLevel), "None");
+    }
+    QTableView* rules = table("ASG");
+    ASSERT_EQ(rules->model()->rowCount(), 256);
+    for (int r = 1; r <= 256; ++r) {
+        EXPECT_EQ(text(rules, r, 0), QString::number(r));
+        EXPECT_TRUE(ticked(rules, r, dali::rule::kEnable));
+        for (int c = 2; c < dali::rule::kColumns; ++c) {
+            EXPECT_EQ(text(rules, r, c), "");
+        }
+    }
+    QTableView* functions = table("ACG");
+    ASSERT_EQ(functions->model()->rowCount(), 250);
+    EXPECT_EQ(text(functions, 250, 0), "250");
+    EXPECT_EQ(text(functions, 1, dali::fun::kFunction), "");
+}
+
+TEST_F(DaliAccessTest, TablesHaveTheirColumnsWidthsColoursAndHints) {
+    open();
+    struct Col {
+        const char* table;
+        int col;
+        int header;
+        int width;
+        QColor colour;
+        int hint; // 0: none
+    };
+    const QColor white(255, 255, 255);
+    const Col cols[] = {
+        {"ACG_DALI_Device", 0, 758, 200, QColor(240, 240, 240), 0},
+        {"ACG_DALI_Device", 1, 759, 90, white, 0},
+        {"ACG_DALI_Device", 2, 762, 90, white, 0},
+        {"ACG_DALI_Device", 3, 763, 190, white, 0},
+        {"ASG", 0, 2500, 40, QColor(240, 240, 240), 0},
+        {"ASG", 1, 2501, 50, QColor(255, 216, 176), 2515},
+        {"ASG", 2, 2502, 80, QColor(224, 250, 254), 2516},
+        {"ASG", 3, 2503, 120, QColor(224, 250, 254), 2517},
+        {"ASG", 4, 2504, 80, QColor(224, 250, 254), 2518},
+        {"ASG", 5, 2505, 60, QColor(224, 250, 254), 2519},
+        {"ASG", 6, 2510, 70, QColor(168, 255, 168), 2524},
+        {"ASG", 7, 2507, 70, QColor(168, 255, 168), 2521},
+        {"ASG", 8, 2508, 70, QColor(168, 255, 168), 2522},
+        {"ASG", 9, 2513, 70, QColor(213, 213, 255), 2527},
+        {"ASG", 10, 2509, 70, QColor(252, 214, 244), 2523},
+        {"ASG", 11, 2558, 70, QColor(252, 214, 244), 2559},
+        {"ASG", 12, 2514, 130, white, 2528},
+        {"ACG", 0, 2539, 40, QColor(240, 240, 240), 0},
+        {"ACG", 1, 2540, 140, QColor(224, 250, 254), 2545},
+        {"ACG", 2, 2541, 140, QColor(168, 255, 168), 2546},
+        {"ACG", 3, 2542, 140, QColor(168, 255, 168), 2547},
+        {"ACG", 4, 2560, 140, QColor(255, 255, 168), 2562},
+        {"ACG", 5, 2561, 140, QColor(255, 255, 168), 2563},
+        {"ACG", 6, 2543, 140, QColor(255, 216, 176), 2548},
+        {"ACG", 7, 2544, 200, white, 2549},
+    };
+    for (const Col& c : cols) {
+        SCOPED_TRACE(std::string(c.table) + " column " + std::to_string(c.col));
+        QTableView* view = table(c.table);
+        QAbstractItemModel* m = view->model();
+        EXPECT_EQ(m->headerData(c.col, Qt::Horizontal).toString(), msg(c.header));
+        EXPECT_EQ(view->columnWidth(c.col), c.width);
+        EXPECT_EQ(m->index(17, c.col).data(Qt::BackgroundRole).value<QColor>(), c.colour);
+        EXPECT_EQ(m->headerData(c.col, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                  c.hint ? msg(c.hint) : QString());
+        EXPECT_EQ(m->index(0, c.col).data(Qt::ToolTipRole), QVariant()); // hints on headers only
+    }
+    EXPECT_EQ(table("ASG")->model()->columnCount(), 13);
+    EXPECT_EQ(table("ACG")->model()->columnCount(), 8);
+    EXPECT_EQ(table("ASG")->horizontalHeader()->height(), 22);
+}
+
+TEST_F(DaliAccessTest, ButtonBarFollowsThePage) {
+    open();
+    struct Place {
+        const char* name;
+        int left; // -1: hidden
+    };
+    struct PageCase {
+        int page;
+        std::vector<Place> places;
+    };
+    const PageCase cases[] = {
+        {0,
+         {{"Btn_OK", 16},
+          {"Btn_Cancel", 134},
+          {"Btn_SelectAll", 252},
+          {"Btn_ClearAll", 370},
+          {"Btn_DelRow", -1},
+          {"Btn_InsRow", -1},
+          {"Btn_CopyRow", -1},
+          {"Btn_PasteRow", -1}}},
+        {1,
+         {{"Btn_OK", 16},
+          {"Btn_Cancel", 134},
+          {"Btn_SelectAll", -1},
+          {"Btn_ClearAll", -1},
+          {"Btn_DelRow", 252},
+          {"Btn_InsRow", 370},
+          {"Btn_CopyRow", 488},
+          {"Btn_PasteRow", 606}}},
+        {2,
+         {{"Btn_OK", 16},
+          {"Btn_Cancel", 134},
+          {"Btn_SelectAll", -1},
+          {"Btn_ClearAll", -1},
+          {"Btn_DelRow", 252},
+          {"Btn_InsRow", 370},
+          {"Btn_CopyRow", 488},
+          {"Btn_PasteRow", 606}}},
+    };
+    for (const PageCase& pc : cases) {
+        showPage(pc.page);
+        for (const Place& p : pc.places) {
+            SCOPED_TRACE(std::string(p.name) + " on page " + std::to_string(pc.page));
+            QPushButton* b = button(p.name);
+            EXPECT_EQ(b->isVisible(), p.left >= 0);
+            if (p.left >= 0) {
+                EXPECT_EQ(b->geometry(), QRect(p.left, 6, 110, 28));
+            }
+        }
+    }
+    EXPECT_EQ(button("Btn_OK")->text(), msg(602));
+    EXPECT_EQ(button("Btn_OK")->toolTip(), msg(606));
+    EXPECT_EQ(button("Btn_DelRow")->text(), "Delete Row");
+    EXPECT_EQ(button("Btn_PasteRow")->text(), "Paste Row");
+}
+
+TEST_F(DaliAccessTest, FunctionListReflectsTheMnemonicsAtThePageChange) {
+    open();
+    showPage(2);
+    type(table("ACG"), 3, dali::fun::kMnemonic, "Hall");
+    showPage(1);
+    const QStringList items = listItems(table("ASG"), 1, dali::rule::kFunction);
+    ASSERT_EQ(items.size(), 251);
+    EXPECT_EQ(items[0], "0 - None");
+    EXPECT_EQ(items[2], "2 - ");
+    EXPECT_EQ(items[3], "3 - Hall");
+    EXPECT_EQ(items[250], "250 - ");
+
+    // Rows moved by a row command: the next page change lists them at their new numbers.
+    showPage(2);
+    table("ACG")->setCurrentIndex(at(table("ACG"), 1, 1));
+    click("Btn_InsRow");
+    showPage(1);
+    const QStringList moved = listItems(table("ASG"), 1, dali::rule::kFunction);
+    ASSERT_EQ(moved.size(), 251);
+    EXPECT_EQ(moved[3], "3 - ");
+    EXPECT_EQ(moved[4], "4 - Hall");
+}
+
+TEST_F(DaliAccessTest, ChoosingAnEventSetsTheCondition) {
+    open();
+    showPage(2);
+    QTableView* acg = table("ACG");
+    struct Case {
+        const char* value;
+        bool typed;
+        const char* condition;
+    };
+    const Case cases[] = {
+        {"Long Press Stop", false, "When Equal to Value"},
+        {"Occupied", false, "AND Logic with Value"},
+        {"Vacant", false, "NAND Logic with Value"},
+        {"12.5", true, "OR Logic with Value"}, // typed number: condition left as it was
+    };
+    int row = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        choose(acg, row, dali::fun::kCondition, "OR Logic with Value");
+        if (c.typed) {
+            QComboBox* combo = openList(acg, row, dali::fun::kValue);
+            ASSERT_NE(combo, nullptr);
+            ASSERT_TRUE(combo->isEditable());
+            QTest::keyClicks(combo->lineEdit(), c.value);
+            enter(combo->lineEdit()); // where the keys go while typing
+        } else {
+            choose(acg, row, dali::fun::kValue, c.value);
+        }
+        EXPECT_EQ(text(acg, row, dali::fun::kValue), c.value);
+        EXPECT_EQ(text(acg, row, dali::fun::kCondition), c.condition);
+        ++row;
+    }
+}
+
+TEST_F(DaliAccessTest, TypeListDependsOnDevSen) {
+    open();
+    showPage(1);
+    QTableView* asg = table("ASG");
+    EXPECT_TRUE(listItems(asg, 1, dali::rule::kType).isEmpty());
+    choose(asg, 1, dali::rule::kDevSen, "Sensor");
+    EXPECT_EQ(listItems(asg, 1, dali::rule::kType).size(),
+              static_cast<qsizetype>(dali::kSensorTypes.size()));
+    choose(asg, 1, dali::rule::kType, "Push Button");
+    choose(asg, 1, dali::rule::kDevSen, "Device");
+    const QStringList types = listItems(asg, 1, dali::rule::kType);
+    ASSERT_EQ(types.size(), static_cast<qsizetype>(dali::kDeviceTypes.size()));
+    EXPECT_EQ(types.front(), "Fluorescent Lamp");
+    // Changing Dev/Sen keeps the Type; the checks reject it on OK.
+    EXPECT_EQ(text(asg, 1, dali::rule::kType), "Push Button");
+    EXPECT_EQ(listItems(asg, 1, dali::rule::kNumBytes), QStringList({"1", "2"}));
+}
+
+TEST_F(DaliAccessTest, PageIsKeptAcrossOpeningsAndOnlyFunctionsCopyOutlivesThem) {
+    open();
+    showPage(2);
+    cancel();
+    open();
+    EXPECT_EQ(pages()->currentIndex(), 2);
+    EXPECT_TRUE(button("Btn_DelRow")->isVisible());
+
+    // A Set Access row copied during one opening cannot be pasted in the next.
+    showPage(1);
+    table("ASG")->setCurrentIndex(at(table("ASG"), 1, 2));
+    click("Btn_CopyRow");
+    cancel();
+    open();
+    EXPECT_FALSE(dlg().Do_Copy);
+    table("ASG")->setCurrentIndex(at(table("ASG"), 2, 2));
+    Messages::clearShown();
+    click("Btn_PasteRow");
+    EXPECT_EQ(Messages::shownTexts(), QStringList({msg(902)}));
+
+    // A Functions row copied during one opening pastes in the next.
+    showPage(2);
+    type(table("ACG"), 1, dali::fun::kMnemonic, "Kept");
+    click("Btn_CopyRow");
+    cancel();
+    open();
+    EXPECT_TRUE(dlg().Do_Copy_Fun);
+    table("ACG")->setCurrentIndex(at(table("ACG"), 5, 1));
+    Messages::clearShown();
+    click("Btn_PasteRow");
+    EXPECT_TRUE(Messages::shown().isEmpty());
+    EXPECT_EQ(text(table("ACG"), 5, dali::fun::kMnemonic), "Kept");
+    EXPECT_EQ(text(table("ACG"), 1, dali::fun::kMnemonic), ""); // cancelled edit is gone
+}
+
+TEST_F(DaliAccessTest, CancelWritesNothingAndAsksNothing) {
+    open();
+    click("Btn_SelectAll");
+    EXPECT_TRUE(ticked(table("ACG_DALI_Device"), 64, dali::dev::kEnable));
+    cancel();
+    EXPECT_FALSE(dlg().isVisible());
+    EXPECT_EQ(dlg().result(), QDialog::Rejected);
+    EXPECT_TRUE(Messages::shown().isEmpty());
+    EXPECT_FALSE(fs::exists(state->File_DALI_Access));
+    EXPECT_FALSE(fs::exists(state->File_DALI2_Access));
+    open();
+    EXPECT_FALSE(ticked(table("ACG_DALI_Device"), 1, dali::dev::kEnable));
+}
+
+TEST_F(DaliAccessTest, SelectAllAndHeaderMenusSetEveryDevice) {
+    open();
+    QTableView* devices = table("ACG_DALI_Device");
+    child<QMenu>(&dlg(), "PM_RecallLevel")->actions()[2]->trigger();
+    child<QMenu>(&dlg(), "PM_MinMaxValue")->actions()[0]->trigger();
+    click("Btn_SelectAll");
+    for (int r = 1; r <= 64; ++r) {
+        EXPECT_EQ(text(devices, r, dali::dev::kRecallLevel), "Recall Old Value Level for Switch");
+        EXPECT_TRUE(ticked(devices, r, dali::dev::kMinMax));
+        EXPECT_TRUE(ticked(devices, r, dali::dev::kEnable));
+    }
+    click("Btn_ClearAll");
+    child<QMenu>(&dlg(), "PM_MinMaxValue")->actions()[1]->trigger();
+    child<QMenu>(&dlg(), "PM_RecallLevel")->actions()[1]->trigger();
+    EXPECT_FALSE(ticked(devices, 40, dali::dev::kEnable));
+    EXPECT_FALSE(ticked(devices, 40, dali::dev::kMinMax));
+    EXPECT_EQ(text(devices, 40, dali::dev::kRecallLevel), "Recall Min-Max Level for Switch");
+    // A click on a check box toggles that device only.
+    clickCell(devices, 3, dali::dev::kEnable);
+    EXPECT_TRUE(ticked(devices, 3, dali::dev::kEnable));
+    EXPECT_FALSE(ticked(devices, 4, dali::dev::kEnable));
+}
+
+TEST_F(DaliAccessTest, OkWritesBothDocumentsAndTheRowsReadBackEqual) {
+    open();
+    click("Btn_SelectAll");
+    clickCell(table("ACG_DALI_Device"), 2, dali::dev::kEnable); // device 1 off again
+    choose(table("ACG_DALI_Device"), 5, dali::dev::kRecallLevel, "Recall Min-Max Level for Switch");
+    showPage(2);
+    fillFunction(1, "Toggle hall");
+    fillFunction(2, "Second");
+    showPage(1);
+    fillRule(1, "1 - Toggle hall");
+    fillRule(2, "2 - Second");
+    clickCell(table("ASG"), 2, dali::rule::kEnable); // rule 2 inactive
+    const dali::DeviceTable devices = dali::takeDevices(dlg().deviceGrid());
+    const dali::FunctionTable functions = dali::takeFunctions(dlg().functionsGrid());
+    const dali::RuleTable rules = dali::takeRules(dlg().rulesGrid());
+
+    click("Btn_OK");
+    EXPECT_TRUE(Messages::shown().isEmpty()) << Messages::shownTexts().join('\n').toStdString();
+    EXPECT_FALSE(dlg().isVisible());
+    EXPECT_EQ(dlg().result(), QDialog::Accepted);
+    const std::string xml = readFile(state->File_DALI_Access);
+    EXPECT_NE(xml.find("<DALI_ID_DEVICE_0>1</DALI_ID_DEVICE_0>"), std::string::npos);
+    EXPECT_NE(xml.find("<DALI_ID_DEVICE_1>0</DALI_ID_DEVICE_1>"), std::string::npos);
+    EXPECT_NE(readFile(state->File_DALI2_Access).find("Toggle hall"), std::string::npos);
+
+    open();
+    EXPECT_EQ(dali::takeDevices(dlg().deviceGrid()), devices);
+    EXPECT_EQ(dali::takeFunctions(dlg().functionsGrid()), functions);
+    EXPECT_EQ(dali::takeRules(dlg().rulesGrid()), rules);
+    EXPECT_FALSE(ticked(table("ASG"), 2, dali::rule::kEnable));
+    EXPECT_EQ(text(table("ASG"), 1, dali::rule::kFunction), "1 - Toggle hall");
+}
+
+TEST_F(DaliAccessTest, FailingCheckShowsItsMessageAndKeepsTheDialogOpen) {
+    open();
+    showPage(2);
+    QTableView* acg = table("ACG");
+    choose(acg, 1, dali::fun::kFunction, "Set Out");
+    choose(acg, 1, dali::fun::kCondition, "No Condition");
+    choose(acg, 2, dali::fun::kFunction, "Set Out");
+    choose(acg, 2, dali::fun::kCondition, "No Condition");
+    type(acg, 1, dali::fun::kValue, "5");
+    type(acg, 2, dali::fun::kValue, "5");
+    type(acg, 2, dali::fun::kNextFunction, "3");
+    click("Btn_OK");
+    EXPECT_EQ(Messages::shownTexts(), QStringList({msg(2552, {2, 2})}));
+    EXPECT_EQ(Messages::shown()[0].kind, ui::MessageKind::Error);
+    EXPECT_TRUE(dlg().isVisible());
+    EXPECT_EQ(pages()->currentIndex(), 2);
+    EXPECT_FALSE(fs::exists(state->File_DALI_Access));
+    EXPECT_EQ(text(acg, 2, dali::fun::kNextFunction), "3");
+
+    type(acg, 2, dali::fun::kNextFunction, "2");
+    Messages::clearShown();
+    click("Btn_OK");
+    EXPECT_TRUE(Messages::shown().isEmpty());
+    EXPECT_TRUE(fs::exists(state->File_DALI2_Access));
+}
+
+TEST_F(DaliAccessTest, DeleteRowAsksWithTheRowNumberAndOnlyYesDeletes) {
+    open();
+    showPage(2);
+    QTableView* acg = table("ACG");
+    type(acg, 1, dali::fun::kMnemonic, "one");
+    type(acg, 2, dali::fun::kMnemonic, "two");
+    clickCell(acg, 1, 0);
+    Messages::scriptAnswers({false});
+    click("Btn_DelRow");
+    EXPECT_EQ(Messages::shownTexts(), QStringList({msg(2554, {1})}));
+    EXPECT_EQ(Messages::shown()[0].kind, ui::MessageKind::Confirm);
+    EXPECT_EQ(text(acg, 1, dali::fun::kMnemonic), "one");
+
+    Messages::clearShown();
+    Messages::scriptAnswers({true});
+    click("Btn_DelRow");
+    EXPECT_EQ(text(acg, 1, dali::fun::kMnemonic), "two");
+    EXPECT_EQ(text(acg, 1, 0), "1"); // row numbers stay
+
+    // Insert on the Set Access page opens a ticked, empty row.
+    showPage(1);
+    QTableView* asg = table("ASG");
+    fillRule(1, "1 - two");
+    clickCell(asg, 1, 0);
+    click("Btn_InsRow");
+    EXPECT_EQ(text(asg, 1, dali::rule::kDevSen), "");
+    EXPECT_TRUE(ticked(asg, 1, dali::rule::kEnable));
+    EXPECT_EQ(text(asg, 2, dali::rule::kDevSen), "Sensor");
+}
+
+TEST_F(DaliAccessTest, TextStillInAnOpenEditorCountsForTheCommands) {
+    open();
+    showPage(2);
+    QTableView* acg = table("ACG");
+    const auto typeWithoutEnter = [&](int row, int col, const QString& value) {
+        dropClosedEditors();
+        acg->setCurrentIndex(at(acg, row, col));
+        acg->edit(at(acg, row, col));
+        QTest::keyClicks(acg->findChild<QLineEdit*>(), value);
+    };
+    typeWithoutEnter(1, dali::fun::kMnemonic, "moved");
+    click("Btn_InsRow");
+    EXPECT_EQ(text(acg, 1, dali::fun::kMnemonic), "");
+    EXPECT_EQ(text(acg, 2, dali::fun::kMnemonic), "moved");
+
+    choose(acg, 1, dali::fun::kFunction, "Set Out");
+    choose(acg, 1, dali::fun::kCondition, "No Condition");
+    type(acg, 1, dali::fun::kValue, "1");
+    typeWithoutEnter(1, dali::fun::kMnemonic, "saved");
+    click("Btn_OK");
+    EXPECT_FALSE(dlg().isVisible());
+    EXPECT_NE(readFile(state->File_DALI2_Access).find("Mnemonic=\"saved\""), std::string::npos);
+}
+
+TEST_F(DaliAccessTest, ClickOnTheFixedColumnSelectsTheRow) {
+    open();
+    showPage(1);
+    QTableView* asg = table("ASG");
+    clickCell(asg, 7, 0);
+    EXPECT_TRUE(asg->selectionModel()->isRowSelected(6, QModelIndex()));
+    EXPECT_EQ(dlg().rulesGrid().currentRow(), 7);
+    clickCell(asg, 8, 3);
+    EXPECT_FALSE(asg->selectionModel()->isRowSelected(7, QModelIndex()));
+}
+
+TEST_F(DaliAccessTest, EnterJumpsToTheNextCellOnlyWithTheOption) {
+    open();
+    showPage(2);
+    QTableView* acg = table("ACG");
+    acg->setFocus();
+    acg->setCurrentIndex(at(acg, 1, 7));
+    QTest::keyClick(acg, Qt::Key_Return);
+    EXPECT_EQ(acg->currentIndex(), at(acg, 1, 7)); // option off: no jump
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(dlg().isVisible()); // Enter never pressed a dialog button
+
+    state->Enable_Jump_Field_Tables = true;
+    acg->setCurrentIndex(at(acg, 1, 7));
+    QTest::keyClick(acg, Qt::Key_Return);
+    EXPECT_EQ(acg->currentIndex(), at(acg, 2, 1));
+    acg->setCurrentIndex(at(acg, 250, 7));
+    QTest::keyClick(acg, Qt::Key_Return);
+    EXPECT_EQ(acg->currentIndex(), at(acg, 1, 1));
+    // Enter in an editor commits the cell and moves on.
+    type(acg, 1, dali::fun::kBrightness, "17");
+    EXPECT_EQ(text(acg, 1, dali::fun::kBrightness), "17");
+    EXPECT_EQ(acg->currentIndex(), at(acg, 1, dali::fun::kBrightness + 1));
+    EXPECT_TRUE(dlg().isVisible());
+}
+
+TEST_F(DaliAccessTest, HeaderDoubleClickFitsTheColumnOnlyWithTheOption) {
+    open();
+    showPage(1);
+    QTableView* asg = table("ASG");
+    type(asg, 1, dali::rule::kMnemonic, QString(60, QLatin1Char('W')));
+    QHeaderView* header = asg->horizontalHeader();
+    const auto dblClickHeader = [&] {
+        const int x = header->sectionViewportPosition(dali::rule::kMnemonic) + 20;
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 10));
+    };
+    dblClickHeader();
+    EXPECT_EQ(asg->columnWidth(dali::rule::kMnemonic), 130);
+    state->Double_Click_Auto_Size = true;
+    dblClickHeader();
+    EXPECT_GT(asg->columnWidth(dali::rule::kMnemonic),
+              asg->fontMetrics().horizontalAdvance(QString(60, QLatin1Char('W'))));
+}
+
+TEST_F(DaliAccessTest, MalformedDocumentOpensWithItsDefaultsAndIsNotReplaced) {
+    const std::string good = "<DALI_Access><DALI_ID_DEVICE_0>1</DALI_ID_DEVICE_0></DALI_Access>";
+    const std::string good2 = "<DALI2_Access><DALI2_Functions_Rules><row Function=\"Toggle\" "
+                              "Mnemonic=\"Hall\"/></DALI2_Functions_Rules></DALI2_Access>";
+    struct Case {
+        bool brokenFirst;
+        std::string dali;
+        std::string dali2;
+    };
+    const Case cases[] = {
+        {true, "<DALI_Access><DALI_ID_DEVICE_0>1</DALI_ID_DEV", good2},
+        {false, good, "<DALI2_Access><DALI2_Functions_Rules><row Function=\"Toggle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.brokenFirst ? "DALI_Access.xml broken" : "DALI2_Access.xml broken");
+        writeFile(state->File_DALI_Access, c.dali);
+        writeFile(state->File_DALI2_Access, c.dali2);
+        Messages::clearShown();
+        open();
+        const fs::path broken = c.brokenFirst ? state->File_DALI_Access : state->File_DALI2_Access;
+        ASSERT_EQ(Messages::shown().size(), 1);
+        EXPECT_EQ(Messages::shown()[0].kind, ui::MessageKind::Error);
+        EXPECT_TRUE(Messages::shown()[0].text.contains(ui::qpath(broken)));
+        // The broken document's table shows its defaults, the other one its values.
+        EXPECT_EQ(ticked(table("ACG_DALI_Device"), 1, dali::dev::kEnable), !c.brokenFirst);
+        EXPECT_EQ(text(table("ACG"), 1, dali::fun::kMnemonic), c.brokenFirst ? "Hall" : "");
+        EXPECT_TRUE(dlg().isVisible());
+        cancel();
+        EXPECT_EQ(readFile(state->File_DALI_Access), c.dali);
+        EXPECT_EQ(readFile(state->File_DALI2_Access), c.dali2);
+    }
+}
+
+TEST_F(DaliAccessTest, RightClickOnAHeaderOpensItsMenu) {
+    open();
+    QHeaderView* header = table("ACG_DALI_Device")->horizontalHeader();
+    struct Case {
+        int col;
+        const char* menu; // nullptr: no menu for this column
+    };
+    const Case cases[] = {{dali::dev::kMinMax, "PM_MinMaxValue"},
+                          {dali::dev::kRecallLevel, "PM_RecallLevel"},
+                          {dali::dev::kEnable, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        const QPoint pos(header->sectionViewportPosition(c.col) + 10, 10);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos,
+                                header->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(header->viewport(), &event);
+        for (const char* name : {"PM_MinMaxValue", "PM_RecallLevel"}) {
+            QMenu* menu = child<QMenu>(&dlg(), name);
+            EXPECT_EQ(menu->isVisible(), c.menu && std::string(c.menu) == name) << name;
+            menu->hide();
+        }
+    }
+}
+
+TEST_F(DaliAccessTest, DocumentThatCannotBeWrittenKeepsTheDialogOpenWithEveryEdit) {
+    struct Case {
+        bool blockFirst; // else the second document is blocked
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(c.blockFirst ? "DALI_Access.xml blocked" : "DALI2_Access.xml blocked");
+        fs::remove_all(state->Project_Dir);
+        fs::create_directories(state->Project_Dir);
+        // A folder in the file's place: the rename over it fails even for the superuser.
+        const fs::path blocked = c.blockFirst ? state->File_DALI_Access : state->File_DALI2_Access;
+        Messages::clearShown();
+        open();
+        click("Btn_SelectAll");
+        fs::create_directories(blocked / "in_the_way");
+        click("Btn_OK");
+        ASSERT_EQ(Messages::shown().size(), 1);
+        const QString shown = Messages::shown()[0].text;
+        EXPECT_TRUE(shown.contains(ui::qpath(blocked))) << shown.toStdString();
+        // Only a half-done save says that the first document already holds the new values.
+        EXPECT_EQ(shown.contains(msg(lang::added::kDaliFirstSavedOnly)), !c.blockFirst);
+        EXPECT_TRUE(dlg().isVisible());
+        EXPECT_TRUE(ticked(table("ACG_DALI_Device"), 64, dali::dev::kEnable));
+        EXPECT_EQ(fs::is_regular_file(state->File_DALI_Access), !c.blockFirst);
+        cancel();
+    }
+}
+
+TEST_F(DaliAccessTest, MainWindowOpensTheDialogOnceAConfigurationIsOpen) {
+    bool shown = false;
+    testing_support::whenModalShown([&](QWidget* modal) {
+        shown = modal == &dlg();
+        if (modal) {
+            static_cast<QDialog*>(modal)->reject();
+        }
+    });
+    QTest::mouseClick(child<QPushButton>(windows->FTessaroneFirmWare.get(), "Btn_DALI_Access"),
+                      Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(Messages::shown().isEmpty());
+}
+
+TEST_F(DaliAccessTest, ChangingTheLanguageChangesTextsButNoValue) {
+    open();
+    click("Btn_SelectAll");
+    click("Btn_OK");
+    state->String_Table.set(759, "Abilita");
+    state->String_Table.set(610, "Dispositivo 0");
+    windows->Change_Language();
+    open();
+    QTableView* devices = table("ACG_DALI_Device");
+    EXPECT_EQ(devices->model()->headerData(1, Qt::Horizontal).toString(), "Abilita");
+    EXPECT_EQ(text(devices, 1, 0), "Dispositivo 0");
+    EXPECT_TRUE(ticked(devices, 1, dali::dev::kEnable));
+}
+
+} // namespace

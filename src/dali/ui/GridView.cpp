@@ -25,6 +25,15 @@ QFont tableFont() {
 constexpr int kHeaderHeight = 22;
 constexpr int kRowHeight = 22;
 
+// The header row has one fixed height; answering that directly spares the view from measuring
+// every header text each time it lays itself out.
+class FixedHeightHeader : public QHeaderView {
+public:
+    FixedHeightHeader(Qt::Orientation orientation, QWidget* parent)
+        : QHeaderView(orientation, parent) {}
+    QSize sizeHint() const override { return {length(), kHeaderHeight}; }
+};
+
 Editor editorOf(const GridModel& model, const QModelIndex& index) {
     return index.column() == 0 ? Editor::None : model.grid().column(index.column()).editor;
 }
@@ -165,6 +174,14 @@ GridView::GridView(QWidget* parent, const QString& objectName, GridModel& model)
     : QTableView(parent), m_model(model) {
     setObjectName(objectName);
     setFont(tableFont());
+    // Rows have a fixed height and no visible header: set before the model arrives, so that
+    // attaching 256 rows measures nothing.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    setHorizontalHeader(new FixedHeightHeader(Qt::Horizontal, this));
+    horizontalHeader()->setFixedHeight(kHeaderHeight);
     setModel(&model);
     m_delegate = new GridDelegate(model, this);
     setItemDelegate(m_delegate);
@@ -174,10 +191,6 @@ GridView::GridView(QWidget* parent, const QString& objectName, GridModel& model)
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setWordWrap(false);
     setCornerButtonEnabled(false);
-
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(kRowHeight);
 
     QHeaderView* header = horizontalHeader();
     QFont bold = tableFont();

@@ -11,9 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,12 +33,27 @@ std::filesystem::path selfPath() {
     return std::filesystem::read_symlink("/proc/self/exe");
 }
 
-// Runs one child to its first shown window; returns seconds, sets peak resident KiB.
+// The peak resident memory of this process in KiB (VmHWM): the child's own, which a parent's
+// wait4 cannot tell apart from what the parent had when it spawned the child.
+long ownPeakKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+// Runs one child to its first shown window; returns seconds, sets the child's peak KiB.
 double runChild(const char* mode, const std::filesystem::path& workspace, long& peakKiB) {
     const std::string self = selfPath().string();
     std::string arg = std::string("--startup-child=") + mode;
     std::string ws = workspace.string();
-    char* argv[] = {const_cast<char*>(self.c_str()), arg.data(), ws.data(), nullptr};
+    std::string report = (workspace / (std::string("peak-") + mode)).string();
+    char* argv[] = {const_cast<char*>(self.c_str()), arg.data(), ws.data(), report.data(),
+                    nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -46,10 +61,10 @@ double runChild(const char* mode, const std::filesystem::path& workspace, long& 
         return -1;
     }
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     const auto end = std::chrono::steady_clock::now();
-    peakKiB = usage.ru_maxrss;
+    std::ifstream in(report);
+    in >> peakKiB;
     return std::chrono::duration<double>(end - start).count();
 }
 
@@ -84,6 +99,9 @@ int startupChild(const char* mode, int argc, char** argv) {
         state.Exe_Dir = workspace;
         Windows windows(state);
         waitUntilExposed(*windows.FTessaroneFirmWare);
+    }
+    if (argc >= 4) {
+        std::ofstream(argv[3]) << ownPeakKiB();
     }
     std::_Exit(0); // the measurement ends at the first shown window
 }

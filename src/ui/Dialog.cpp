@@ -2,6 +2,7 @@
 
 #include "ui/Style.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -41,7 +42,23 @@ void Dialog::centreOnScreen() {
     ui::centreOnScreen(this);
 }
 
+void Dialog::ensureControls() {
+    if (!m_controlsCreated) {
+        m_controlsCreated = true;
+        createControls();
+    }
+}
+
+bool Dialog::event(QEvent* event) {
+    // Polishing comes before the first showing shows the children: build them then.
+    if (event->type() == QEvent::Polish) {
+        ensureControls();
+    }
+    return QDialog::event(event);
+}
+
 void Dialog::showEvent(QShowEvent* event) {
+    ensureControls();
     centreOnScreen();
     QDialog::showEvent(event);
 }

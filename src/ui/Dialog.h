@@ -26,7 +26,17 @@ public:
     // Centred on the screen, as every dialog opens.
     void centreOnScreen();
 
+    // Builds the dialog's controls unless they are built. Every window is created at start, but
+    // its controls are built when it is first needed (shown, or reached by a caller): the
+    // program then starts as fast as a plain window.
+    void ensureControls();
+    bool controlsCreated() const { return m_controlsCreated; }
+
 protected:
+    // The controls of the dialog, built once; ends with the dialog's texts applied.
+    virtual void createControls() {}
+
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -35,6 +45,7 @@ private:
     QWidget* m_buttons = nullptr;
     QLabel* m_code = nullptr;
     QLabel* m_desc = nullptr;
+    bool m_controlsCreated = false;
 };
 
 } // namespace ui

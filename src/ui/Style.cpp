@@ -2,9 +2,9 @@
 
 #include "ui/Icons.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/ui/Windows.h"
 #include "support/TempDir.h"
+#include "ui/Dialog.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
@@ -27,7 +28,12 @@ protected:
         return *windows;
     }
 
+    // A control by name; a dialog whose controls are not built yet builds them first, as it
+    // would when shown.
     template <class T> static T* child(QWidget* parent, const char* name) {
+        if (auto* dialog = qobject_cast<ui::Dialog*>(parent->window())) {
+            dialog->ensureControls();
+        }
         T* w = parent->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << "no control named " << name;
         return w;

@@ -11,6 +11,10 @@
 
 TFNew_Project::TFNew_Project(app::AppState& state)
     : ui::Dialog(QStringLiteral("FNew_Project"), 331, 162, ui::qs(state.SW_Code)), m_state(state) {
+    Set_Lang(); // the caption now, the controls' texts when they are built
+}
+
+void TFNew_Project::createControls() {
     Label1 = ui::makeLabel(this, QStringLiteral("Label1"), 16, 70);
     E_New_Proj = new QLineEdit(this);
     E_New_Proj->setObjectName(QStringLiteral("E_New_Proj"));
@@ -30,7 +34,11 @@ TFNew_Project::TFNew_Project(app::AppState& state)
 }
 
 void TFNew_Project::Set_Lang() {
+    // The caption is the window's own; the rest waits for the controls.
     setWindowTitle(ui::tr(m_state, 100));
+    if (!controlsCreated()) {
+        return; // applied when the controls are built
+    }
     ui::setAutoText(titleDesc(), ui::tr(m_state, 101));
     ui::setAutoText(Label1, ui::tr(m_state, 102));
     Btn_OK->setText(ui::tr(m_state, 103));
@@ -59,6 +67,7 @@ bool TFNew_Project::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFNew_Project::Btn_OKClick() {
+    ensureControls();
     const int message = app::createConfiguration(m_state, ui::ss(E_New_Proj->text()));
     if (message != 0) {
         ui::Messages::error(this, ui::tr(m_state, message));

@@ -21,6 +21,7 @@ public:
     void Btn_OKClick();
 
 protected:
+    void createControls() override;
     void showEvent(QShowEvent* event) override; // FormShow
     bool eventFilter(QObject* watched, QEvent* event) override;
 

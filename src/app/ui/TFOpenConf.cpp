@@ -10,6 +10,10 @@
 TFOpenConf::TFOpenConf(app::AppState& state)
     : ui::Dialog(QStringLiteral("FOpenConf"), 377, 351, ui::qs(state.SW_Code), true),
       m_state(state) {
+    Set_Lang(); // the caption now, the controls' texts when they are built
+}
+
+void TFOpenConf::createControls() {
     Label1 = ui::makeLabel(this, QStringLiteral("Label1"), 16, 70);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
@@ -30,6 +34,9 @@ TFOpenConf::TFOpenConf(app::AppState& state)
 
 void TFOpenConf::resizeEvent(QResizeEvent* event) {
     ui::Dialog::resizeEvent(event);
+    if (!controlsCreated()) {
+        return;
+    }
     // The list stretches with the window (335 wide at the first size, ending 8 pixels above the
     // button panel); the buttons stay at the right.
     ListBox1->setGeometry(16, 94, width() - 42, height() - 40 - 8 - 94);
@@ -38,7 +45,11 @@ void TFOpenConf::resizeEvent(QResizeEvent* event) {
 }
 
 void TFOpenConf::Set_Lang() {
+    // The caption is the window's own; the rest waits for the controls.
     setWindowTitle(ui::tr(m_state, 200));
+    if (!controlsCreated()) {
+        return; // applied when the controls are built
+    }
     ui::setAutoText(titleDesc(), ui::tr(m_state, 201));
     ui::setAutoText(Label1, ui::tr(m_state, 202));
     Btn_OK->setText(ui::tr(m_state, 203));
@@ -57,6 +68,7 @@ int TFOpenConf::Search_Open_Conf(const std::string& name) const {
 }
 
 void TFOpenConf::ListBox1Click() {
+    ensureControls();
     if (QListWidgetItem* item = ListBox1->currentItem(); item && item->isSelected()) {
         Name_Conf = ui::ss(item->text());
     }

@@ -28,6 +28,7 @@ public:
     std::string Name_Conf;
 
 protected:
+    void createControls() override;
     void showEvent(QShowEvent* event) override; // FormShow
     void resizeEvent(QResizeEvent* event) override;
 

@@ -33,6 +33,10 @@ constexpr struct {
 TFSoftOptions::TFSoftOptions(app::AppState& state, Windows& windows)
     : ui::Dialog(QStringLiteral("FSoftOptions"), 509, 373, ui::qs(state.SW_Code)), m_state(state),
       m_windows(windows), m_versionServer(app::vendorBaseUrl()) {
+    Set_Lang(); // the caption now, the controls' texts when they are built
+}
+
+void TFSoftOptions::createControls() {
     PC_Options = new QTabWidget(this);
     PC_Options->setObjectName(QStringLiteral("PC_Options"));
     PC_Options->setGeometry(0, 69, 509, 373 - 69 - 40);
@@ -115,7 +119,11 @@ TFSoftOptions::TFSoftOptions(app::AppState& state, Windows& windows)
 }
 
 void TFSoftOptions::Set_Lang() {
+    // The caption is the window's own; the rest waits for the controls.
     setWindowTitle(ui::tr(m_state, 300));
+    if (!controlsCreated()) {
+        return; // applied when the controls are built
+    }
     ui::setAutoText(titleDesc(), ui::tr(m_state, 301));
     PC_Options->setTabText(PC_Options->indexOf(TS_Language), ui::tr(m_state, 302));
     PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), ui::tr(m_state, 303));
@@ -168,6 +176,7 @@ void TFSoftOptions::Create_Lang_List() {
 }
 
 void TFSoftOptions::Update_Lang_Page(int page) {
+    ensureControls();
     const int count = static_cast<int>(SL_Languages.size());
     const int pages = pageCount();
     setLanguageLabels();
@@ -214,6 +223,7 @@ void TFSoftOptions::showFlag(QLabel* picture, const std::string& name) {
 }
 
 void TFSoftOptions::Btn_NextClick(QAbstractButton* button) {
+    ensureControls();
     if (button == Btn_Next) {
         if (pageCount() >= Show_Page + 1) {
             ++Show_Page;
@@ -227,6 +237,7 @@ void TFSoftOptions::Btn_NextClick(QAbstractButton* button) {
 }
 
 void TFSoftOptions::LangClick(int position) {
+    ensureControls();
     const int index = (Show_Page - 1) * kPerPage + position - 1;
     if (position < 1 || position > kPerPage || index >= static_cast<int>(SL_Languages.size())) {
         return;
@@ -248,11 +259,13 @@ void TFSoftOptions::LangClick(int position) {
 }
 
 void TFSoftOptions::Update_CheckBox() {
+    ensureControls();
     CB_Update->setEnabled(CB_En_Con->isChecked());
     Btn_Check_Update->setEnabled(CB_Update->isEnabled() && CB_Update->isChecked());
 }
 
 void TFSoftOptions::Btn_Check_UpdateClick() {
+    ensureControls();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool newer = Check_Version();
     QApplication::restoreOverrideCursor();
@@ -283,6 +296,7 @@ void TFSoftOptions::setVersionServer(std::string baseUrl, long timeoutMs) {
 }
 
 void TFSoftOptions::Btn_OKClick() {
+    ensureControls();
     m_state.Language_Name = Language_In_Use;
     m_state.Enable_Internet = CB_En_Con->isChecked();
     m_state.Enable_Update = CB_Update->isChecked();

@@ -48,6 +48,7 @@ public:
     std::string Language_In_Use;
 
 protected:
+    void createControls() override;
     void showEvent(QShowEvent* event) override; // FormShow
 
 private:

@@ -6,10 +6,10 @@
 #include "app/ui/TFSoftOptions.h"
 #include "app/ui/TFTessaroneFirmWare.h"
 #include "comm/ui/TFParGen.h"
+#include "dali/ui/TFDALI_Access.h"
 #include "lang/AddedTexts.h"
 #include "ui/Messages.h"
 #include "ui/Text.h"
-#include "dali/ui/TFDALI_Access.h"
 
 Windows::Windows(app::AppState& s) : state(s) {
     FTessaroneFirmWare = std::make_unique<TFTessaroneFirmWare>(state, *this);

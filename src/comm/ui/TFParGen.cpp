@@ -52,6 +52,10 @@ int bottomOf(const QWidget* w) {
 TFParGen::TFParGen(app::AppState& state)
     : ui::Dialog(QStringLiteral("FParGen"), kClientWidth, 676, ui::qs(state.SW_Code)),
       m_state(state) {
+    Set_Lang(); // the caption now, the controls' texts when they are built
+}
+
+void TFParGen::createControls() {
     // FormCreate
     buttonPanel()->hide(); // the buttons follow the boxes, placed by Move_GroupBoxs
     createModbusSlaveBox();
@@ -194,7 +198,11 @@ void TFParGen::createEthernetBox() {
 }
 
 void TFParGen::Set_Lang() {
+    // The caption is the window's own; the rest waits for the controls.
     setWindowTitle(ui::tr(m_state, 400));
+    if (!controlsCreated()) {
+        return; // applied when the controls are built
+    }
     ui::setAutoText(titleDesc(), ui::tr(m_state, 401));
     Btn_OK->setText(ui::tr(m_state, 402));
     Btn_Cancel->setText(ui::tr(m_state, 403));
@@ -232,6 +240,7 @@ void TFParGen::Collapse_Expand_Creation() {
 }
 
 void TFParGen::Move_GroupBoxs() {
+    ensureControls();
     int top = kFirstBoxTop;
     for (Box& b : m_boxes) {
         b.box->setVisible(true);
@@ -255,6 +264,7 @@ TFParGen::Box* TFParGen::boxOf(QAbstractButton* button) {
 }
 
 void TFParGen::Btn_GB_Collapse(QAbstractButton* sender) {
+    ensureControls();
     if (Box* b = boxOf(sender)) {
         b->box->resize(b->box->width(), kCollapsedHeight);
         setExpanded(*b, false);
@@ -262,6 +272,7 @@ void TFParGen::Btn_GB_Collapse(QAbstractButton* sender) {
 }
 
 void TFParGen::Btn_GB_Expande(QAbstractButton* sender) {
+    ensureControls();
     if (Box* b = boxOf(sender)) {
         setExpanded(*b, true); // the layout gives the box its full height again
     }
@@ -281,6 +292,7 @@ void TFParGen::setExpanded(Box& b, bool expanded) {
 }
 
 comm::ParGenValues TFParGen::values() const {
+    const_cast<TFParGen*>(this)->ensureControls();
     comm::ParGenValues v;
     comm::forEachEntry(v, [this](ParGenEntry e, auto& member) {
         QWidget* w = m_controls[comm::index(e)];
@@ -297,6 +309,7 @@ comm::ParGenValues TFParGen::values() const {
 }
 
 void TFParGen::setValues(const comm::ParGenValues& values) {
+    ensureControls();
     comm::forEachEntry(values, [this](ParGenEntry e, const auto& member) {
         QWidget* w = m_controls[comm::index(e)];
         using T = std::remove_cvref_t<decltype(member)>;
@@ -313,6 +326,7 @@ void TFParGen::setValues(const comm::ParGenValues& values) {
 }
 
 void TFParGen::FormShow() {
+    ensureControls();
     std::string error;
     const comm::ParGenEntries entries = comm::readParGenEntries(m_state.File_ParGen, error);
     setValues(comm::dialogValues(entries));
@@ -343,6 +357,7 @@ void TFParGen::showEvent(QShowEvent* event) {
 }
 
 void TFParGen::FormActivate() {
+    ensureControls();
     if (y() < 0) {
         move(x(), 0);
     }
@@ -374,6 +389,7 @@ void TFParGen::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TFParGen::Controllo_Dati() {
+    ensureControls();
     if (const std::optional<int> failed = comm::Controllo_Dati(values())) {
         ui::Messages::error(this, ui::tr(m_state, *failed));
         return false;
@@ -382,6 +398,7 @@ bool TFParGen::Controllo_Dati() {
 }
 
 void TFParGen::Btn_OKClick() {
+    ensureControls();
     if (!Controllo_Dati()) {
         return;
     }
@@ -395,6 +412,7 @@ void TFParGen::Btn_OKClick() {
 }
 
 void TFParGen::Btn_CancelClick() {
+    ensureControls();
     if (Is_Change && !ui::Messages::confirm(this, ui::tr(m_state, 424))) {
         return;
     }

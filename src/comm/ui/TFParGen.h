@@ -49,6 +49,7 @@ public:
     bool GB_Modbus_TCP_Slave_Visible = true;
 
 protected:
+    void createControls() override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

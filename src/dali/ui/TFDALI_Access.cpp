@@ -63,6 +63,10 @@ TFDALI_Access::TFDALI_Access(app::AppState& state)
                  ui::qs(state.SW_Code)),
       m_state(state), m_devices(dali::makeDeviceGrid()), m_rules(dali::makeRulesGrid()),
       m_functions(dali::makeFunctionsGrid()), m_read(std::make_unique<dali::DaliAccessValues>()) {
+    Set_Lang(); // the caption now, the controls' texts when they are built
+}
+
+void TFDALI_Access::createControls() {
     FormCreate();
 }
 
@@ -202,7 +206,11 @@ void TFDALI_Access::Init_Table() {
 }
 
 void TFDALI_Access::Set_Lang() {
+    // The caption is the window's own; the rest waits for the controls.
     setWindowTitle(ui::tr(m_state, 600));
+    if (!controlsCreated()) {
+        return; // applied when the controls are built
+    }
     ui::setAutoText(titleDesc(), ui::tr(m_state, 601));
     Btn_OK->setText(ui::tr(m_state, 602));
     Btn_Cancel->setText(ui::tr(m_state, 603));
@@ -241,6 +249,7 @@ void TFDALI_Access::commitEdits() {
 }
 
 void TFDALI_Access::FormShow() {
+    ensureControls();
     commitEdits(); // an editor left open by Cancel must not write into the new contents
     // The values pass through one buffer kept for the run: its strings are reused, so an
     // opening allocates next to nothing. It holds nothing between openings that counts.
@@ -275,6 +284,7 @@ dali::DaliAccessValues TFDALI_Access::values() const {
 }
 
 bool TFDALI_Access::Controllo_dati() {
+    ensureControls();
     const dali::DaliAccessValues v = values();
     if (const auto failure = dali::Controllo_dati(v.functions, v.rules)) {
         ui::Messages::error(this, ui::qs(dali::failureText(m_state.String_Table, *failure)));
@@ -284,6 +294,7 @@ bool TFDALI_Access::Controllo_dati() {
 }
 
 void TFDALI_Access::Btn_OKClick() {
+    ensureControls();
     commitEdits();
     if (!Controllo_dati()) {
         return;
@@ -315,18 +326,22 @@ void TFDALI_Access::setDeviceColumn(int col, const std::string& text) {
 }
 
 void TFDALI_Access::Btn_SelectAllClick() {
+    ensureControls();
     setDeviceFlags(dali::dev::kEnable, true);
 }
 
 void TFDALI_Access::Btn_ClearAllClick() {
+    ensureControls();
     setDeviceFlags(dali::dev::kEnable, false);
 }
 
 void TFDALI_Access::MinMaxValueClick(int item) {
+    ensureControls();
     setDeviceFlags(dali::dev::kMinMax, item == 0);
 }
 
 void TFDALI_Access::RecallLevelClick(int item) {
+    ensureControls();
     if (item >= 0 && item < static_cast<int>(dali::kRecallLevels.size())) {
         setDeviceColumn(dali::dev::kRecallLevel,
                         std::string(dali::kRecallLevels[static_cast<std::size_t>(item)]));
@@ -353,12 +368,14 @@ void TFDALI_Access::layOutButtons() {
 }
 
 void TFDALI_Access::PC_DALIChange() {
+    ensureControls();
     commitEdits();
     layOutButtons();
     Compile_Function();
 }
 
 void TFDALI_Access::Compile_Function() {
+    ensureControls();
     // The list only depends on the Mnemonics: while none changed since the last build (a page
     // switch, a reopening), the list stands as it is.
     const int rows = m_functions.rowCount() - 1;
@@ -378,6 +395,7 @@ void TFDALI_Access::Compile_Function() {
 }
 
 void TFDALI_Access::SetConditionOnEvent(const std::string& event, int row) {
+    ensureControls();
     dali::SetConditionOnEvent(m_functions, event, row);
     m_functionsModel->refreshCell(row, dali::fun::kCondition);
 }
@@ -421,18 +439,21 @@ QStringList TFDALI_Access::ACGGetEditorType(int, int col) const {
 }
 
 void TFDALI_Access::ACGComboChange(int row, int col, const QString& text) {
+    ensureControls();
     if (col == dali::fun::kValue) {
         SetConditionOnEvent(ui::ss(text), row);
     }
 }
 
 void TFDALI_Access::ASGClickCell(int row, int col) {
+    ensureControls();
     if (col == 0) {
         ASG->selectRow(row - 1);
     }
 }
 
 void TFDALI_Access::ACGClickCell(int row, int col) {
+    ensureControls();
     if (col == 0) {
         ACG->selectRow(row - 1);
     }
@@ -450,6 +471,7 @@ GridView* TFDALI_Access::rowTable(int& row) {
 }
 
 void TFDALI_Access::Btn_DelRowClick() {
+    ensureControls();
     int row = 0;
     GridView* view = rowTable(row);
     if (row < 1) {
@@ -467,6 +489,7 @@ void TFDALI_Access::Btn_DelRowClick() {
 }
 
 void TFDALI_Access::Btn_InsRowClick() {
+    ensureControls();
     int row = 0;
     GridView* view = rowTable(row);
     if (row < 1) {
@@ -481,6 +504,7 @@ void TFDALI_Access::Btn_InsRowClick() {
 }
 
 void TFDALI_Access::Btn_CopyRowClick() {
+    ensureControls();
     int row = 0;
     GridView* view = rowTable(row);
     if (row < 1) {
@@ -496,6 +520,7 @@ void TFDALI_Access::Btn_CopyRowClick() {
 }
 
 void TFDALI_Access::Btn_PasteRowClick() {
+    ensureControls();
     int row = 0;
     GridView* view = rowTable(row);
     if (row < 1) {

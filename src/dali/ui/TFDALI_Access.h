@@ -76,6 +76,7 @@ public:
     const dali::Grid& functionsGrid() const { return m_functions; }
 
 protected:
+    void createControls() override;
     void showEvent(QShowEvent* event) override;
 
 private:

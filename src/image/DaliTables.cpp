@@ -135,7 +135,11 @@ std::uint32_t ruleFunctionNumber(std::string_view function) {
     return static_cast<std::uint32_t>(util::toIntOr(util::trimmed(function.substr(0, blank)), 0));
 }
 
-float functionValue(std::string_view value, char separator) {
+float functionValue(std::string_view text, char separator) {
+    // Blanks at the ends are no part of the value: the dialog's check trims it too, and an
+    // accepted "Short Press " must not reach the device as the fallback 1.
+    const std::string trimmed = util::trimmed(text);
+    const std::string_view value = trimmed;
     if (const auto code = codes::find(codes::buttonEvents(), value)) {
         return static_cast<float>(*code);
     }

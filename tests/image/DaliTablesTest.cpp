@@ -1,7 +1,10 @@
 #include "image/DaliTables.h"
+#include "dali/DaliChecks.h"
+#include "dali/DaliDocuments.h"
 #include "image/ImageFixture.h"
 #include "image/ParameterBlock.h"
 
+#include <bit>
 #include <gmock/gmock.h>
 
 using image::kBankDeviceTable;
@@ -233,6 +236,34 @@ TEST_F(DaliTablesTest, FunctionValueIsASinglePrecisionNumber) {
         EXPECT_THAT(bytes(bankBytes(kBankFunctionTable + kFunctionRecordSize + 4, 4)),
                     ElementsAre(c.b0, c.b1, c.b2, c.b3))
             << c.value << " with separator " << c.separator;
+    }
+}
+
+// What the dialog's check accepts as an event or occupancy value, blanks at its ends included,
+// reaches the device as that value, not as a number that failed to read.
+TEST_F(DaliTablesTest, ValueTheDialogAcceptsIsStoredAsTheDialogReadIt) {
+    struct Case {
+        const char* value;
+        const char* condition;
+        float stored;
+    };
+    const Case cases[] = {
+        {"Short Press ", "When Equal to Value", 2.0f},
+        {" Occupied", "AND Logic with Value", 2.0f},
+        {"Still Vacant\t", "AND Logic with Value", 4.0f},
+        {" 12,5 ", "When Greater to Value", 12.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        dali::FunctionTable functions;
+        functions[0] = {"Set Out", c.condition, c.value, "DALI Channel 1", "0", "0", "m"};
+        const dali::RuleTable rules;
+        ASSERT_EQ(dali::Controllo_dati(functions, rules, ','), std::nullopt);
+        writeFile(dir / "DALI2_Access.xml", dali::dali2AccessXml(functions, rules));
+        build();
+        EXPECT_EQ(std::bit_cast<float>(
+                      image::get32(images.bank, kBankFunctionTable + kFunctionRecordSize + 4)),
+                  c.stored);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "dali/ui/TFDALI_Access.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
+#include "ui/TableCells.h"
 #include "ui/Text.h"
 #include "ui/UiFixture.h"
 
@@ -25,6 +26,7 @@ using testing_support::writeFile;
 using ui::Messages;
 
 namespace fs = std::filesystem;
+using namespace testing_support::cells;
 
 namespace {
 
@@ -60,71 +62,6 @@ protected:
     void showPage(int page) {
         pages()->setCurrentIndex(page);
         QApplication::processEvents();
-    }
-
-    // Grid coordinates: rows 1.. are data rows, column 0 the fixed column.
-    static QModelIndex at(QTableView* view, int row, int col) {
-        return view->model()->index(row - 1, col);
-    }
-    static QString text(QTableView* view, int row, int col) {
-        return at(view, row, col).data(Qt::DisplayRole).toString();
-    }
-    static bool ticked(QTableView* view, int row, int col) {
-        return at(view, row, col).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
-    }
-    static void clickCell(QTableView* view, int row, int col) {
-        const QRect r = view->visualRect(at(view, row, col));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-    }
-
-    // Closed editors go at the next event loop pass; gone, they cannot be found instead of
-    // the one just opened.
-    static void dropClosedEditors() {
-        QApplication::processEvents(); // an editor commits and closes queued after Enter
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    static void enter(QWidget* editor) {
-        QTest::keyClick(editor, Qt::Key_Return);
-        dropClosedEditors();
-    }
-
-    // Types into a text cell as a user does: the cell's editor, then Enter.
-    static void type(QTableView* view, int row, int col, const QString& value) {
-        dropClosedEditors();
-        view->setCurrentIndex(at(view, row, col));
-        view->edit(at(view, row, col));
-        auto* line = view->findChild<QLineEdit*>();
-        ASSERT_NE(line, nullptr);
-        line->selectAll();
-        QTest::keyClicks(line, value);
-        enter(line);
-    }
-
-    // The open list editor of a cell; nullptr when the cell has none.
-    static QComboBox* openList(QTableView* view, int row, int col) {
-        dropClosedEditors();
-        view->setCurrentIndex(at(view, row, col));
-        view->edit(at(view, row, col));
-        return view->findChild<QComboBox*>();
-    }
-    static QStringList listItems(QTableView* view, int row, int col) {
-        QStringList items;
-        if (QComboBox* combo = openList(view, row, col)) {
-            for (int i = 0; i < combo->count(); ++i) {
-                items << combo->itemText(i);
-            }
-            QTest::keyClick(combo, Qt::Key_Escape);
-            dropClosedEditors();
-        }
-        return items;
-    }
-    static void choose(QTableView* view, int row, int col, const QString& item) {
-        QComboBox* combo = openList(view, row, col);
-        ASSERT_NE(combo, nullptr);
-        const int i = combo->findText(item);
-        ASSERT_GE(i, 0) << item.toStdString();
-        combo->setCurrentIndex(i);
-        enter(combo);
     }
 
     QString msg(int index) { return ui::tr(*state, index); }
@@ -345,11 +282,7 @@ TEST_F(DaliAccessTest, ChoosingAnEventSetsTheCondition) {
         SCOPED_TRACE(c.value);
         choose(acg, row, dali::fun::kCondition, "OR Logic with Value");
         if (c.typed) {
-            QComboBox* combo = openList(acg, row, dali::fun::kValue);
-            ASSERT_NE(combo, nullptr);
-            ASSERT_TRUE(combo->isEditable());
-            QTest::keyClicks(combo->lineEdit(), c.value);
-            enter(combo->lineEdit()); // where the keys go while typing
+            typeInList(acg, row, dali::fun::kValue, c.value);
         } else {
             choose(acg, row, dali::fun::kValue, c.value);
         }

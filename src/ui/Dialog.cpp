@@ -2,7 +2,6 @@
 
 #include "ui/Style.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -49,12 +48,11 @@ void Dialog::ensureControls() {
     }
 }
 
-bool Dialog::event(QEvent* event) {
-    // Polishing comes before the first showing shows the children: build them then.
-    if (event->type() == QEvent::Polish) {
+void Dialog::setVisible(bool visible) {
+    if (visible) {
         ensureControls();
     }
-    return QDialog::event(event);
+    QDialog::setVisible(visible);
 }
 
 void Dialog::showEvent(QShowEvent* event) {

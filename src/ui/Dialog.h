@@ -32,11 +32,13 @@ public:
     void ensureControls();
     bool controlsCreated() const { return m_controlsCreated; }
 
+    // Showing builds the controls first, so that they are shown with the dialog.
+    void setVisible(bool visible) override;
+
 protected:
     // The controls of the dialog, built once; ends with the dialog's texts applied.
     virtual void createControls() {}
 
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

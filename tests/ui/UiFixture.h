@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/ui/TFAbout.h"
 #include "app/ui/Windows.h"
 #include "support/TempDir.h"
 #include "ui/Dialog.h"
@@ -33,6 +34,8 @@ protected:
     template <class T> static T* child(QWidget* parent, const char* name) {
         if (auto* dialog = qobject_cast<ui::Dialog*>(parent->window())) {
             dialog->ensureControls();
+        } else if (auto* about = qobject_cast<TFAbout*>(parent->window())) {
+            about->ensureControls();
         }
         T* w = parent->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << "no control named " << name;

@@ -14,11 +14,28 @@
 TFAbout::TFAbout(const app::AppState& state)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::MSWindowsFixedSizeDialogHint) {
+                           Qt::MSWindowsFixedSizeDialogHint),
+      m_state(state) {
     setObjectName(QStringLiteral("FAbout"));
     setModal(true);
     ui::applyWindowLook(this);
     setWindowTitle(ui::qs(state.SW_Code));
+    setFixedSize(425, 148);
+}
+
+void TFAbout::setVisible(bool visible) {
+    if (visible) {
+        ensureControls();
+    }
+    QDialog::setVisible(visible);
+}
+
+void TFAbout::ensureControls() {
+    if (m_controlsCreated) {
+        return;
+    }
+    m_controlsCreated = true;
+    const app::AppState& state = m_state;
 
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
@@ -65,8 +82,6 @@ TFAbout::TFAbout(const app::AppState& state)
     LbButton1->setText(QStringLiteral("OK"));
     LbButton1->setAutoDefault(false);
     connect(LbButton1, &QPushButton::clicked, this, &QDialog::accept);
-
-    setFixedSize(425, 148);
 }
 
 void TFAbout::openHomePage() {

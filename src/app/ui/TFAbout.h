@@ -19,10 +19,16 @@ public:
     // Opens the vendor's home page (the logo and the web address).
     void openHomePage();
 
+    // The box builds its controls when first shown (or reached), like the other dialogs.
+    void ensureControls();
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    const app::AppState& m_state;
+    bool m_controlsCreated = false;
     QLabel* Image2 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -3,6 +3,7 @@
 #include "app/ui/TFNew_Project.h"
 #include "app/ui/TFOpenConf.h"
 #include "app/ui/TFTessaroneFirmWare.h"
+#include "comm/ui/TFParGen.h"
 #include "ui/UiFixture.h"
 
 #include <QLabel>
@@ -193,6 +194,27 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReported) {
     ASSERT_EQ(Messages::shown().size(), 1);
     EXPECT_TRUE(
         Messages::shown()[0].text.startsWith("Error! The program settings could not be saved to "));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, DialogsBuildTheirControlsAtFirstShowingInTheCurrentLanguage) {
+    start();
+    auto& dialog = *windows->FParGen;
+    EXPECT_FALSE(dialog.controlsCreated());
+    EXPECT_EQ(dialog.findChild<QWidget*>(QStringLiteral("E_IP1")), nullptr);
+    EXPECT_EQ(dialog.windowTitle(), "Set Communication") << "the caption is there from the start";
+
+    state->String_Table.set(401, "Kommunikation einstellen");
+    windows->Change_Language();
+    dialog.show();
+    EXPECT_TRUE(dialog.controlsCreated());
+    ASSERT_NE(dialog.findChild<QWidget*>(QStringLiteral("E_IP1")), nullptr);
+    EXPECT_TRUE(dialog.findChild<QWidget*>(QStringLiteral("E_IP1"))->isVisible());
+    EXPECT_EQ(child<QLabel>(&dialog, "L_SW_Desc")->text(), "Kommunikation einstellen");
+    dialog.hide();
 }
 
 } // namespace

@@ -1,35 +1,21 @@
-# The two everyday commands: `make run` and `make test`. Each installs what is missing first.
-JOBS ?= $(shell nproc)
+# Shortcuts for the scripts: `make run`, `make test`, `make test-asan`, `make bench`.
+.PHONY: run test test-asan bench format clean
 
-.PHONY: deps build run test build-asan test-asan bench format clean
+run:
+	bash scripts/run.sh
 
-deps:
-	bash scripts/install-deps.sh
+test:
+	bash scripts/test.sh dev
 
-build: deps
-	cmake --preset dev
-	cmake --build --preset dev -j $(JOBS)
+test-asan:
+	bash scripts/test.sh asan
 
-run: build
-	./build/bin/tessaron
-
-test: build
-	ctest --preset dev -j $(JOBS)
-
-build-asan: deps
-	cmake --preset asan
-	cmake --build --preset asan -j $(JOBS)
-
-test-asan: build-asan
-	ctest --preset asan -j $(JOBS)
-
-bench: deps
-	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
+bench:
+	bash scripts/build.sh release
 	./build-release/bin/tessaron-bench
 
 format:
-	find src cli tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src cli tests bench \( -name '*.cpp' -o -name '*.h' \) | xargs clang-format -i
 
 clean:
 	rm -rf build build-asan build-release

@@ -52,8 +52,7 @@ double runChild(const char* mode, const std::filesystem::path& workspace, long& 
     std::string arg = std::string("--startup-child=") + mode;
     std::string ws = workspace.string();
     std::string report = (workspace / (std::string("peak-") + mode)).string();
-    char* argv[] = {const_cast<char*>(self.c_str()), arg.data(), ws.data(), report.data(),
-                    nullptr};
+    char* argv[] = {const_cast<char*>(self.c_str()), arg.data(), ws.data(), report.data(), nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;

@@ -33,8 +33,15 @@ bool writeTemporary(const std::filesystem::path& target, std::string_view data,
         error = errnoText(EISDIR);
         return false;
     }
-    // A write-protected target stays protected: refuse as the plain write would.
-    if (fs::exists(target, ec) && access(target.c_str(), W_OK) != 0) {
+    // A write-protected target stays protected: refuse as the plain write would. A file its
+    // owner may not write counts as write-protected for every user, the superuser included.
+    struct stat targetStat {};
+    const bool targetExists = ::stat(target.c_str(), &targetStat) == 0;
+    if (targetExists && (targetStat.st_mode & S_IWUSR) == 0) {
+        error = errnoText(EACCES);
+        return false;
+    }
+    if (targetExists && access(target.c_str(), W_OK) != 0) {
         error = errnoText(errno);
         return false;
     }
@@ -43,6 +50,10 @@ bool writeTemporary(const std::filesystem::path& target, std::string_view data,
     std::string tmpName = "." + target.filename().string() + ".tmp" + std::to_string(rd());
     tmp = folder / tmpName;
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // The new file keeps the permissions of the one it replaces.
+    if (fd >= 0 && targetExists) {
+        (void)::fchmod(fd, targetStat.st_mode & 07777);
+    }
     if (fd < 0) {
         error = errnoText(errno);
         return false;

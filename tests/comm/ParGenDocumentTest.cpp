@@ -190,9 +190,7 @@ TEST_F(ParGenDocumentTest, WriteIntoAMissingFolderFails) {
 }
 
 TEST_F(ParGenDocumentTest, WriteProtectedFileIsLeftAsItWas) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "write protection does not stop the superuser";
-    }
+    // Whoever runs the program, the superuser included.
     writeFile(file(), "old");
     ::chmod(file().c_str(), 0444);
     EXPECT_FALSE(comm::writeParGen(file(), ParGenValues{}, error));

@@ -151,6 +151,15 @@ std::optional<CheckFailure> Controllo_dati(const FunctionTable& functions, const
             return fail(kMsgPosition, {row, kMaxPosition});
         }
     }
+
+    // A brightness the device cannot take would reach it cut to its low 8 bits (300 as 44):
+    // refused here, after every other check, with a message of its own.
+    for (int i = 0; i < n; ++i) {
+        const std::string& val = functions[static_cast<std::size_t>(i)].val;
+        if (!val.empty() && !inRange(val, 0, 255)) {
+            return fail(lang::added::kDaliBrightnessRange, {i + 1});
+        }
+    }
     return std::nullopt;
 }
 

@@ -48,6 +48,8 @@ constexpr EnglishEntry kAdded[] = {
      "DALI_Access.xml holds the new device settings; DALI2_Access.xml keeps its previous "
      "content."},
     {added::kConfigurationFolderMissing, "Error! This configuration folder does not exist: "},
+    {added::kDaliBrightnessRange,
+     "Functions - Error Row %d!! Brightness must be empty or between 0 and 255"},
 };
 
 } // namespace

@@ -40,6 +40,7 @@ inline constexpr int kDaliDefaultsShown = 781;
 inline constexpr int kDaliDocumentNotSaved = 782;
 inline constexpr int kDaliFirstSavedOnly = 783;
 inline constexpr int kConfigurationFolderMissing = 784;
+inline constexpr int kDaliBrightnessRange = 785;
 } // namespace added
 
 } // namespace lang

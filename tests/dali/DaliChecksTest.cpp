@@ -151,6 +151,17 @@ const CheckCase kCases[] = {
          t.rules[3] = {true, "Device", "rubbish", "", "", "", "", "", "", "", "", ""};
      },
      std::nullopt},
+    {"brightness 255 passes", [](Tables& t) { t.functions[1].val = "255"; }, std::nullopt},
+    {"brightness 256", [](Tables& t) { t.functions[1].val = "256"; }, CheckFailure{785, {2}}},
+    {"brightness not a number", [](Tables& t) { t.functions[0].val = "full"; },
+     CheckFailure{785, {1}}},
+    {"brightness negative", [](Tables& t) { t.functions[2].val = "-1"; }, CheckFailure{785, {3}}},
+    {"brightness is checked after the rules",
+     [](Tables& t) {
+         t.functions[1].val = "300";
+         t.rules[0].position = "1441";
+     },
+     CheckFailure{2535, {1, 1440}}},
     {"functions are checked before rules",
      [](Tables& t) {
          t.rules[0].type = "Dimmer";

@@ -10,9 +10,9 @@ namespace ui {
 
 Dialog::Dialog(const QString& objectName, int clientWidth, int clientHeight, const QString& swCode,
                bool resizable)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           (resizable ? Qt::WindowFlags() : Qt::MSWindowsFixedSizeDialogHint)) {
+    : LazyDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                              (resizable ? Qt::WindowFlags() : Qt::MSWindowsFixedSizeDialogHint)) {
     setObjectName(objectName);
     setModal(true);
     applyWindowLook(this);
@@ -41,28 +41,14 @@ void Dialog::centreOnScreen() {
     ui::centreOnScreen(this);
 }
 
-void Dialog::ensureControls() {
-    if (!m_controlsCreated) {
-        m_controlsCreated = true;
-        createControls();
-    }
-}
-
-void Dialog::setVisible(bool visible) {
-    if (visible) {
-        ensureControls();
-    }
-    QDialog::setVisible(visible);
-}
-
 void Dialog::showEvent(QShowEvent* event) {
     ensureControls();
     centreOnScreen();
-    QDialog::showEvent(event);
+    LazyDialog::showEvent(event);
 }
 
 void Dialog::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
+    LazyDialog::resizeEvent(event);
     m_title->resize(width(), m_title->height());
     m_buttons->setGeometry(0, height() - 40, width(), 40);
 }

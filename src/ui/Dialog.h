@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/LazyDialog.h"
 
 class QLabel;
 class QWidget;
@@ -12,7 +12,7 @@ void centreOnScreen(QWidget* window);
 
 // The common frame of the program's dialogs: fixed single border with only the system menu,
 // the window colour and font, the title panel (69 px) and the button panel (40 px).
-class Dialog : public QDialog {
+class Dialog : public LazyDialog {
     Q_OBJECT
 public:
     Dialog(const QString& objectName, int clientWidth, int clientHeight, const QString& swCode,
@@ -26,19 +26,7 @@ public:
     // Centred on the screen, as every dialog opens.
     void centreOnScreen();
 
-    // Builds the dialog's controls unless they are built. Every window is created at start, but
-    // its controls are built when it is first needed (shown, or reached by a caller): the
-    // program then starts as fast as a plain window.
-    void ensureControls();
-    bool controlsCreated() const { return m_controlsCreated; }
-
-    // Showing builds the controls first, so that they are shown with the dialog.
-    void setVisible(bool visible) override;
-
 protected:
-    // The controls of the dialog, built once; ends with the dialog's texts applied.
-    virtual void createControls() {}
-
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -47,7 +35,6 @@ private:
     QWidget* m_buttons = nullptr;
     QLabel* m_code = nullptr;
     QLabel* m_desc = nullptr;
-    bool m_controlsCreated = false;
 };
 
 } // namespace ui

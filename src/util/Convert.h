@@ -25,6 +25,12 @@ std::string trimmed(std::string_view text);
 // Upper case of the ASCII letters a to z; other characters unchanged.
 std::string toUpperAscii(std::string_view text);
 
+// Lower case of the ASCII letters A to Z; other characters unchanged.
+std::string toLowerAscii(std::string_view text);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool isValidUtf8(std::string_view text);
+
 // Equal when only the case of the ASCII letters a to z differs.
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
 

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "app/AppState.h"
-#include "app/ui/TFAbout.h"
 #include "app/ui/Windows.h"
 #include "support/TempDir.h"
-#include "ui/Dialog.h"
+#include "ui/LazyDialog.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
@@ -32,10 +31,8 @@ protected:
     // A control by name; a dialog whose controls are not built yet builds them first, as it
     // would when shown.
     template <class T> static T* child(QWidget* parent, const char* name) {
-        if (auto* dialog = qobject_cast<ui::Dialog*>(parent->window())) {
+        if (auto* dialog = qobject_cast<ui::LazyDialog*>(parent->window())) {
             dialog->ensureControls();
-        } else if (auto* about = qobject_cast<TFAbout*>(parent->window())) {
-            about->ensureControls();
         }
         T* w = parent->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << "no control named " << name;

@@ -12,9 +12,9 @@
 #include <QLabel>
 
 TFAbout::TFAbout(const app::AppState& state)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::MSWindowsFixedSizeDialogHint),
+    : ui::LazyDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                  Qt::MSWindowsFixedSizeDialogHint),
       m_state(state) {
     setObjectName(QStringLiteral("FAbout"));
     setModal(true);
@@ -23,18 +23,7 @@ TFAbout::TFAbout(const app::AppState& state)
     setFixedSize(425, 148);
 }
 
-void TFAbout::setVisible(bool visible) {
-    if (visible) {
-        ensureControls();
-    }
-    QDialog::setVisible(visible);
-}
-
-void TFAbout::ensureControls() {
-    if (m_controlsCreated) {
-        return;
-    }
-    m_controlsCreated = true;
+void TFAbout::createControls() {
     const app::AppState& state = m_state;
 
     Image2 = new QLabel(this);
@@ -93,5 +82,5 @@ void TFAbout::showEvent(QShowEvent* event) {
         Image2->setPixmap(ui::pixmap(QStringLiteral("logo"), 81));
     }
     ui::centreOnScreen(this);
-    QDialog::showEvent(event);
+    ui::LazyDialog::showEvent(event);
 }

@@ -2,7 +2,7 @@
 
 #include "app/AppState.h"
 
-#include <QDialog>
+#include "ui/LazyDialog.h"
 
 class QLabel;
 
@@ -11,7 +11,7 @@ class FlatButton;
 }
 
 // The About box: the program's identity. Its texts are fixed, not from the string table.
-class TFAbout : public QDialog {
+class TFAbout : public ui::LazyDialog {
     Q_OBJECT
 public:
     explicit TFAbout(const app::AppState& state);
@@ -19,16 +19,12 @@ public:
     // Opens the vendor's home page (the logo and the web address).
     void openHomePage();
 
-    // The box builds its controls when first shown (or reached), like the other dialogs.
-    void ensureControls();
-    void setVisible(bool visible) override;
-
 protected:
+    void createControls() override;
     void showEvent(QShowEvent* event) override;
 
 private:
     const app::AppState& m_state;
-    bool m_controlsCreated = false;
     QLabel* Image2 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

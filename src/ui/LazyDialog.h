@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+namespace ui {
+
+// A dialog that builds its controls when it is first needed (shown, or reached by a caller).
+// Every window is created at start; building their controls then would make the program start
+// far slower than a plain window.
+class LazyDialog : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+
+    // Builds the controls unless they are built.
+    void ensureControls();
+    bool controlsCreated() const { return m_controlsCreated; }
+
+    // Showing builds the controls first, so that they are shown with the dialog.
+    void setVisible(bool visible) override;
+
+protected:
+    // The controls of the dialog, built once; ends with the dialog's texts applied.
+    virtual void createControls() {}
+
+private:
+    bool m_controlsCreated = false;
+};
+
+} // namespace ui

@@ -83,12 +83,15 @@ struct MaximalConfiguration {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    static void write(const std::filesystem::path& p, const std::string& text) {
-        std::ofstream(p, std::ios::binary) << text;
+    void write(const std::filesystem::path& p, const std::string& text) {
+        std::ofstream out(p, std::ios::binary);
+        out << text;
+        ok = ok && out.good();
     }
 
     std::filesystem::path dir;
     app::AppState state;
+    bool ok = true;
 };
 
 MaximalConfiguration& configuration() {
@@ -98,6 +101,10 @@ MaximalConfiguration& configuration() {
 
 void BM_BuildAndWriteImages(benchmark::State& st) {
     auto& c = configuration();
+    if (!c.ok) {
+        st.SkipWithError("documents not written");
+        return;
+    }
     for (auto _ : st) {
         const auto error = image::makeConfigurationImages(c.state);
         if (error) {
@@ -114,16 +121,27 @@ void BM_BuildImagesOnly(benchmark::State& st) {
     for (auto _ : st) {
         auto images = image::Build_Configuration_Images(sources);
         benchmark::DoNotOptimize(images.bank.data());
+        if (images.bank.size() != image::kBankSize ||
+            images.esp32First.size() != image::kEsp32FirstSize ||
+            images.esp32Second.size() != image::kEsp32SecondSize) {
+            st.SkipWithError("images of the wrong size");
+            break;
+        }
     }
 }
 BENCHMARK(BM_BuildImagesOnly)->Unit(benchmark::kMicrosecond);
 
-void parseDocuments(const MaximalConfiguration& c) {
+// Parses the three documents; false when one of them did not parse.
+bool parseDocuments(const MaximalConfiguration& c) {
+    bool ok = true;
     for (const auto* p :
          {&c.state.File_ParGen, &c.state.File_DALI_Access, &c.state.File_DALI2_Access}) {
         pugi::xml_document doc;
-        benchmark::DoNotOptimize(doc.load_file(p->c_str()));
+        const pugi::xml_parse_result parsed = doc.load_file(p->c_str());
+        benchmark::DoNotOptimize(doc.first_child());
+        ok = ok && parsed;
     }
+    return ok;
 }
 
 // The floor: parse the three documents, write three files of the images' sizes.
@@ -135,14 +153,21 @@ template <bool Atomic> void BM_ParseAndWriteBaseline(benchmark::State& st) {
     const std::filesystem::path targets[] = {
         c.dir / "bin" / "base1.bin", c.dir / "bin" / "base2.bin", c.dir / "bin" / "base3.bin"};
     for (auto _ : st) {
-        parseDocuments(c);
+        bool ok = parseDocuments(c);
         for (int i = 0; i < 3; ++i) {
             if constexpr (Atomic) {
                 std::string error;
-                platform::writeFileAtomic(targets[i], sizes[i], error);
+                ok = platform::writeFileAtomic(targets[i], sizes[i], error) && ok;
             } else {
-                std::ofstream(targets[i], std::ios::binary | std::ios::trunc) << sizes[i];
+                std::ofstream out(targets[i], std::ios::binary | std::ios::trunc);
+                out << sizes[i];
+                out.close();
+                ok = out.good() && ok;
             }
+        }
+        if (!ok) {
+            st.SkipWithError("a document did not parse or a file was not written");
+            break;
         }
     }
 }
@@ -156,7 +181,10 @@ BENCHMARK(BM_ParseAndWriteBaseline<true>)
 void BM_ParseDocumentsOnly(benchmark::State& st) {
     auto& c = configuration();
     for (auto _ : st) {
-        parseDocuments(c);
+        if (!parseDocuments(c)) {
+            st.SkipWithError("a document did not parse");
+            break;
+        }
     }
 }
 BENCHMARK(BM_ParseDocumentsOnly)->Unit(benchmark::kMicrosecond);

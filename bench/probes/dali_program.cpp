@@ -5,6 +5,7 @@
 // Usage: bench-dali-program CONFIG_DIR REPORT        measure
 //        bench-dali-program CONFIG_DIR --layout      print what the first page shows
 //        bench-dali-program CONFIG_DIR --write       write the full documents there
+//        bench-dali-program CONFIG_DIR --grab PNG    save a picture of the first frame
 #include "../DaliBenchDocuments.h"
 #include "FirstFrame.h"
 #include "app/AppState.h"
@@ -69,6 +70,9 @@ int main(int argc, char* argv[]) {
     dialog.show();
     first_frame::waitForFirstFrame(dialog);
     const long long region = first_frame::nowNs() - start;
+    if (std::strcmp(argv[2], "--grab") == 0 && argc >= 4) {
+        return dialog.grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
     if (std::strcmp(argv[2], "--layout") == 0) {
         printLayout(dialog);
         return 0;

@@ -447,79 +447,66 @@ bool TFDALI_Access::rulesPageShown() {
     return c.PC_DALI->currentIndex() == kRulesPage;
 }
 
-GridView* TFDALI_Access::rowTable(int& row) {
-    DaliAccessControls& c = controls();
+void TFDALI_Access::onCurrentRow(const RowCommand& command) {
     commitEdits();
-    GridView* view = rulesPageShown() ? c.ASG : c.ACG;
-    row = view->gridModel().grid().currentRow();
-    return view;
+    DaliAccessControls& c = controls();
+    const bool rules = rulesPageShown();
+    GridView* view = rules ? c.ASG : c.ACG;
+    const int row = view->gridModel().grid().currentRow();
+    if (row >= 1 && command(rules, row)) {
+        view->gridModel().refresh();
+    }
 }
 
 void TFDALI_Access::Btn_DelRowClick() {
-    DaliAccessControls& c = controls();
-    int row = 0;
-    GridView* view = rowTable(row);
-    if (row < 1) {
-        return;
-    }
-    if (!ui::Messages::confirm(this, ui::qs(lang::formatMessage(m_state.str(2554), {row})))) {
-        return;
-    }
-    if (view == c.ASG) {
-        dali::Grid_Delete_Row_Check(row, m_rules, true);
-    } else {
-        dali::Grid_Delete_Row(row, m_functions);
-    }
-    view->gridModel().refresh();
+    onCurrentRow([this](bool rules, int row) {
+        if (!ui::Messages::confirm(this, ui::qs(lang::formatMessage(m_state.str(2554), {row})))) {
+            return false;
+        }
+        if (rules) {
+            dali::Grid_Delete_Row_Check(row, m_rules, true);
+        } else {
+            dali::Grid_Delete_Row(row, m_functions);
+        }
+        return true;
+    });
 }
 
 void TFDALI_Access::Btn_InsRowClick() {
-    DaliAccessControls& c = controls();
-    int row = 0;
-    GridView* view = rowTable(row);
-    if (row < 1) {
-        return;
-    }
-    if (view == c.ASG) {
-        dali::Grid_Insert_Row_Check(row, m_rules, true);
-    } else {
-        dali::Grid_Insert_Row(row, m_functions, false);
-    }
-    view->gridModel().refresh();
+    onCurrentRow([this](bool rules, int row) {
+        if (rules) {
+            dali::Grid_Insert_Row_Check(row, m_rules, true);
+        } else {
+            dali::Grid_Insert_Row(row, m_functions, false);
+        }
+        return true;
+    });
 }
 
 void TFDALI_Access::Btn_CopyRowClick() {
-    DaliAccessControls& c = controls();
-    int row = 0;
-    GridView* view = rowTable(row);
-    if (row < 1) {
-        return;
-    }
-    if (view == c.ASG) {
-        dali::Grid_Copy_Row_Check(m_rules, row, m_state.Row_Clipboard);
-        Do_Copy = true;
-    } else {
-        dali::Grid_Copy_Row(m_functions, row, m_state.Row_Clipboard);
-        Do_Copy_Fun = true;
-    }
+    onCurrentRow([this](bool rules, int row) {
+        if (rules) {
+            dali::Grid_Copy_Row_Check(m_rules, row, m_state.Row_Clipboard);
+            Do_Copy = true;
+        } else {
+            dali::Grid_Copy_Row(m_functions, row, m_state.Row_Clipboard);
+            Do_Copy_Fun = true;
+        }
+        return false; // the table is as it was
+    });
 }
 
 void TFDALI_Access::Btn_PasteRowClick() {
-    DaliAccessControls& c = controls();
-    int row = 0;
-    GridView* view = rowTable(row);
-    if (row < 1) {
-        return;
-    }
-    const dali::AskFn ask = [this](int message) {
-        return ui::Messages::confirm(this, ui::tr(m_state, message));
-    };
-    const dali::PasteResult result =
-        view == c.ASG
-            ? dali::Grid_Paste_Row_Check(m_rules, row, Do_Copy, m_state.Row_Clipboard, ask)
-            : dali::Grid_Paste_Row(m_functions, row, Do_Copy_Fun, m_state.Row_Clipboard, ask);
-    if (const int message = dali::pasteMessage(result)) {
-        ui::Messages::error(this, ui::tr(m_state, message));
-    }
-    view->gridModel().refresh();
+    onCurrentRow([this](bool rules, int row) {
+        const dali::AskFn ask = [this](int message) {
+            return ui::Messages::confirm(this, ui::tr(m_state, message));
+        };
+        const dali::PasteResult result =
+            rules ? dali::Grid_Paste_Row_Check(m_rules, row, Do_Copy, m_state.Row_Clipboard, ask)
+                  : dali::Grid_Paste_Row(m_functions, row, Do_Copy_Fun, m_state.Row_Clipboard, ask);
+        if (const int message = dali::pasteMessage(result)) {
+            ui::Messages::error(this, ui::tr(m_state, message));
+        }
+        return true;
+    });
 }

@@ -6,6 +6,7 @@
 #include "ui/Dialog.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -111,8 +112,12 @@ private:
     void setDeviceFlags(int col, bool on);
     // The table the row buttons act on: Set Access on its page, Functions otherwise.
     bool rulesPageShown();
-    // Commits any open editor first; `row` is the table's current row.
-    dali::GridView* rowTable(int& row);
+    // A row command: told whether it acts on Set Access (else Functions) and at which row;
+    // returns whether the table changed and must be redrawn.
+    using RowCommand = std::function<bool(bool rules, int row)>;
+    // Runs a row button's command on the table the buttons act on, at its current row, once any
+    // open editor is committed; without a current data row nothing happens.
+    void onCurrentRow(const RowCommand& command);
     void commitEdits();
     dali::DaliAccessValues values() const;
 

@@ -1,4 +1,5 @@
 #include "ui/Dialog.h"
+#include "ui/PlainText.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -56,7 +57,7 @@ void Dialog::setFrameTexts() {
         }
         b->setText(text(caption));
         if (hint != kNoText) {
-            b->setToolTip(text(hint));
+            ui::setHint(b, text(hint));
         }
     };
     button(m_ok, m_texts.ok, m_texts.okHint);

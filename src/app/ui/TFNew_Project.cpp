@@ -2,6 +2,7 @@
 
 #include "app/Configurations.h"
 #include "ui/Messages.h"
+#include "ui/PlainText.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
 
@@ -27,7 +28,7 @@ void TFNew_Project::buildControls() {
 void TFNew_Project::setControlTexts() {
     NewProjectControls& c = controls();
     ui::setAutoText(c.Label1, ui::tr(m_state, 102));
-    c.E_New_Proj->setToolTip(ui::tr(m_state, 108));
+    ui::setHint(c.E_New_Proj, ui::tr(m_state, 108));
 }
 
 void TFNew_Project::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #include "app/ui/TFOpenConf.h"
 
 #include "app/Configurations.h"
+#include "ui/PlainText.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
 
@@ -36,7 +37,7 @@ void TFOpenConf::layOutControls() {
 void TFOpenConf::setControlTexts() {
     OpenConfControls& c = controls();
     ui::setAutoText(c.Label1, ui::tr(m_state, 202));
-    c.ListBox1->setToolTip(ui::tr(m_state, 205));
+    ui::setHint(c.ListBox1, ui::tr(m_state, 205));
 }
 
 void TFOpenConf::Load_Existing_Configuration() {

@@ -3,6 +3,7 @@
 #include "comm/ParGenChecks.h"
 #include "lang/AddedTexts.h"
 #include "ui/Messages.h"
+#include "ui/PlainText.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
 
@@ -195,8 +196,8 @@ void TFParGen::setControlTexts() {
     const int boxCaptions[] = {580, 463, 468};
     for (std::size_t i = 0; i < c.boxes.size(); ++i) {
         c.boxes[i].box->setTitle(ui::tr(m_state, boxCaptions[i]));
-        c.boxes[i].collapse->setToolTip(ui::tr(m_state, 409));
-        c.boxes[i].expand->setToolTip(ui::tr(m_state, 410));
+        ui::setHint(c.boxes[i].collapse, ui::tr(m_state, 409));
+        ui::setHint(c.boxes[i].expand, ui::tr(m_state, 410));
     }
     ui::setAutoText(c.L_Modbus_Slave_Baud, ui::tr(m_state, 581));
     ui::setAutoText(c.L_Modbus_Slave_Parity, ui::tr(m_state, 582));
@@ -209,7 +210,7 @@ void TFParGen::setControlTexts() {
         if (kControlTexts[i].text != 0) {
             static_cast<QCheckBox*>(c.entries[i])->setText(ui::tr(m_state, kControlTexts[i].text));
         }
-        c.entries[i]->setToolTip(ui::tr(m_state, kControlTexts[i].hint));
+        ui::setHint(c.entries[i], ui::tr(m_state, kControlTexts[i].hint));
     }
 }
 

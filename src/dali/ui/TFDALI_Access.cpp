@@ -8,6 +8,7 @@
 #include "dali/ui/GridView.h"
 #include "lang/StringTable.h"
 #include "ui/Messages.h"
+#include "ui/PlainText.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
 
@@ -206,8 +207,8 @@ void TFDALI_Access::setControlTexts() {
     DaliAccessControls& c = controls();
     c.Btn_SelectAll->setText(ui::tr(m_state, 604));
     c.Btn_ClearAll->setText(ui::tr(m_state, 605));
-    c.Btn_SelectAll->setToolTip(ui::tr(m_state, 608));
-    c.Btn_ClearAll->setToolTip(ui::tr(m_state, 609));
+    ui::setHint(c.Btn_SelectAll, ui::tr(m_state, 608));
+    ui::setHint(c.Btn_ClearAll, ui::tr(m_state, 609));
     c.PC_DALI->setTabText(0, ui::tr(m_state, 2555));
     c.PC_DALI->setTabText(1, ui::tr(m_state, 2556));
     c.PC_DALI->setTabText(2, ui::tr(m_state, 2557));

@@ -96,7 +96,6 @@ void Dialog::centreOnScreen() {
 }
 
 void Dialog::showEvent(QShowEvent* event) {
-    ensureControls();
     centreOnScreen();
     LazyDialog::showEvent(event);
 }

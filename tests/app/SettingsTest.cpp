@@ -1,5 +1,5 @@
-#include "app/AppState.h"
 #include "app/Settings.h"
+#include "app/AppState.h"
 #include "platform/AtomicFile.h"
 #include "support/TempDir.h"
 

@@ -2,20 +2,20 @@
 
 #include "dali/RowClipboard.h"
 #include "lang/StringTable.h"
+#include "util/Identity.h"
 
 #include <filesystem>
 #include <string>
 
 namespace app {
 
-// Identity of this program.
-inline constexpr const char* kTitleText = "Orvane - Configurator SW40217 - DALI / Modbus Slave ";
-inline constexpr const char* kSwCode = "SW40217";
-inline constexpr const char* kSwDesc = "DALI / Modbus Slave - Converter";
-inline constexpr const char* kSwVersion = "1.400";
-inline constexpr const char* kDocumentCode = "MN40217";
-inline constexpr const char* kDefaultIpAddress = "192.168.2.205";
-inline constexpr const char* kDefaultLanguage = "English";
+using identity::kDefaultIpAddress;
+using identity::kDefaultLanguage;
+using identity::kDocumentCode;
+using identity::kSwCode;
+using identity::kSwDesc;
+using identity::kSwVersion;
+using identity::kTitleText;
 
 // The process-wide values every window reads. Created by main (tests make their own).
 struct AppState {

@@ -1,6 +1,7 @@
 #include "comm/ParGenChecks.h"
 
 #include "lang/AddedTexts.h"
+#include "lang/StringTable.h"
 #include "util/Convert.h"
 
 #include <climits>
@@ -53,14 +54,10 @@ std::optional<int> Controllo_Dati(const ParGenValues& values) {
     return std::nullopt;
 }
 
-std::string fileErrorText(const app::AppState& state, int message,
-                          const std::filesystem::path& file, const std::string& reason, int tail) {
-    std::string text =
-        state.str(message) + file.string() + state.str(lang::added::kReasonSeparator) + reason;
-    if (tail != 0) {
-        text += state.str(tail);
-    }
-    return text;
+std::string saveErrorText(const lang::StringTable& table, const std::filesystem::path& file,
+                          const std::string& reason) {
+    return table.text(lang::added::kParGenNotSaved) + file.string() +
+           table.text(lang::added::kReasonSeparator) + reason;
 }
 
 } // namespace comm

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "app/AppState.h"
 #include "comm/ParGenDocument.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
+
+namespace lang {
+class StringTable;
+}
 
 namespace comm {
 
@@ -22,10 +25,8 @@ inline constexpr int kMsgTimeout = 557;
 // not an integer counts as -1.
 std::optional<int> Controllo_Dati(const ParGenValues& values);
 
-// The report of a document that cannot be read or written: entry `message`, the file, the
-// reason, then entry `tail` when given (0: none).
-std::string fileErrorText(const app::AppState& state, int message,
-                          const std::filesystem::path& file, const std::string& reason,
-                          int tail = 0);
+// The report of a document that could not be saved: the file and the reason.
+std::string saveErrorText(const lang::StringTable& table, const std::filesystem::path& file,
+                          const std::string& reason);
 
 } // namespace comm

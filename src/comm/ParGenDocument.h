@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/FileError.h"
+
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -85,25 +87,19 @@ inline constexpr std::array<const char*, 8> kBaudRateItems{"1200",  "2400",  "48
                                                            "19200", "37400", "57600", "115200"};
 inline constexpr std::array<const char*, 3> kParityItems{"NONE", "ODD", "EVEN"};
 
-enum class ParGenLoad {
-    NoFile,    // nothing at the path: every entry takes its default
-    Loaded,    // read; `text` holds what was found
-    Unreadable // the file exists but cannot be read or is not well-formed XML
-};
-
 // What the document holds, before any conversion: shared by the dialog and the image compiler,
-// which convert the texts by rules of their own.
+// which convert the texts by rules of their own. Without a file every entry is missing and
+// there is no error; a file that cannot be read or is not well-formed gives the error and no
+// entry.
 struct ParGenEntries {
-    ParGenLoad load = ParGenLoad::NoFile;
-    bool notWellFormed = false; // Unreadable because the XML parser refused it
+    bool found = false; // a document was read
+    std::optional<util::FileError> error;
     std::array<std::optional<std::string>, kParGenEntryCount> text; // nullopt: entry missing
 
     const std::optional<std::string>& operator[](ParGenEntry e) const { return text[index(e)]; }
 };
 
-// Reads the document at `path`. When the result is Unreadable, `error` holds the reason
-// (the system's or the XML parser's) and no entry is present.
-ParGenEntries readParGenEntries(const std::filesystem::path& path, std::string& error);
+ParGenEntries readParGenEntries(const std::filesystem::path& path);
 
 // The values of the Set Communication dialog: number texts as typed, list indexes, flags.
 // Member names are the element names; the initial values are the defaults.

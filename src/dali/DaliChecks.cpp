@@ -3,8 +3,10 @@
 #include "dali/DaliLists.h"
 #include "dali/Numbers.h"
 #include "lang/AddedTexts.h"
+#include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
 #include "util/Convert.h"
+#include "util/Identity.h"
 
 #include <algorithm>
 #include <memory>
@@ -184,12 +186,12 @@ DocumentsCheck checkDocuments(const std::filesystem::path& configDir,
     DocumentsCheck check;
     // Read exactly as the dialog reads them.
     auto values = std::make_unique<DaliAccessValues>();
-    const ReadReport read =
-        readDaliDocuments(configDir / "DALI_Access.xml", configDir / "DALI2_Access.xml", *values);
+    const ReadReport read = readDaliDocuments(configDir / identity::kDaliAccessFile,
+                                              configDir / identity::kDali2AccessFile, *values);
     if (!read.ok()) {
         check.outcome = DocumentsCheck::Outcome::Unreadable;
         check.message =
-            readErrorText(table, read.daliAccess ? *read.daliAccess : *read.dali2Access);
+            lang::fileErrorText(table, read.daliAccess ? *read.daliAccess : *read.dali2Access);
         return check;
     }
     if (const auto failure = Controllo_dati(values->functions, values->rules, separator)) {

@@ -5,6 +5,8 @@
 #include "lang/StringTable.h"
 #include "platform/AtomicFile.h"
 #include "util/Convert.h"
+#include "util/Document.h"
+#include "util/Identity.h"
 
 #include <algorithm>
 #include <pugixml.hpp>
@@ -15,38 +17,16 @@ namespace dali {
 
 namespace {
 
-constexpr const char* kVersionComment = "SW_VERSION = 1.400";
-
 // Recall levels a reader keeps; any other text reads as "None".
 constexpr std::string_view kRecallMinMax = "Recall Min-Max Level for Switch";
 constexpr std::string_view kRecallOld = "Recall Old Value Level for Switch";
 
-// Loads an existing document. A missing file is no error and gives false with no error.
-bool loadDocument(const std::filesystem::path& file, pugi::xml_document& doc, std::string& data,
-                  std::optional<DocumentError>& error) {
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(file, ec);
-    if (ec || !exists) {
-        return false;
-    }
-    std::string reason;
-    if (!platform::readWholeFile(file, data, reason)) {
-        error = DocumentError{file, reason};
-        return false;
-    }
-    // A document without any element (empty, or only a comment) is no error: its tables read
-    // as empty. Stray text is still reported.
-    const std::size_t bom = data.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    const std::size_t first = data.find_first_not_of(" \t\r\n", bom);
-    const bool markupOnly = first == std::string::npos || data[first] == '<';
-    const pugi::xml_parse_result result = doc.load_buffer_inplace(data.data(), data.size());
-    if (!result && !(result.status == pugi::status_no_document_element && markupOnly)) {
-        error = DocumentError{file, std::string(result.description()) + " (byte " +
-                                        std::to_string(result.offset) + ")"};
-        doc.reset();
-        return false;
-    }
-    return true;
+// Reads a document for the dialog: one without any element (empty, or only a comment) is no
+// error, its tables read as empty.
+util::DocumentRead readForDialog(const std::filesystem::path& file) {
+    util::DocumentOptions options;
+    options.emptyAllowed = true;
+    return util::readDocument(file, options);
 }
 
 // A flag element of DALI_Access.xml is set only by the exact text "1".
@@ -99,7 +79,7 @@ std::string save(const pugi::xml_document& doc) {
 
 pugi::xml_node newDocument(pugi::xml_document& doc, const char* rootName) {
     pugi::xml_node root = doc.append_child(rootName);
-    doc.append_child(pugi::node_comment).set_value(kVersionComment);
+    doc.append_child(pugi::node_comment).set_value(identity::kVersionComment);
     return root;
 }
 
@@ -152,17 +132,11 @@ std::string pathText(const std::filesystem::path& file) {
 
 std::optional<DocumentError> readDaliAccess(const std::filesystem::path& file, DeviceTable& out) {
     std::fill(out.begin(), out.end(), DeviceRow{});
-    pugi::xml_document doc;
-    std::string data; // parsed in place: must outlive doc's use
-    std::optional<DocumentError> error;
-    if (!loadDocument(file, doc, data, error)) {
-        return error;
-    }
-    // The first top-level node is the root whatever its name (declarations and comments are
-    // not nodes with the default parse flags).
-    const pugi::xml_node root = doc.first_child();
+    const util::DocumentRead read = readForDialog(file);
+    // The root element is read whatever its name.
+    const pugi::xml_node root = read.root();
     if (!root) {
-        return std::nullopt;
+        return read.error;
     }
     // One pass over the children instead of 192 searches; of two with a name the first counts.
     std::unordered_map<std::string_view, pugi::xml_node> children;
@@ -197,13 +171,11 @@ std::optional<DocumentError> readDali2Access(const std::filesystem::path& file,
     // Emptied in place: the tables are large.
     std::fill(functions.begin(), functions.end(), FunctionRow{});
     std::fill(rules.begin(), rules.end(), RuleRow{});
-    pugi::xml_document doc;
-    std::string data; // parsed in place: must outlive doc's use
-    std::optional<DocumentError> error;
-    if (!loadDocument(file, doc, data, error)) {
-        return error;
+    const util::DocumentRead read = readForDialog(file);
+    if (read.error) {
+        return read.error;
     }
-    const pugi::xml_node root = doc.child("DALI2_Access");
+    const pugi::xml_node root = read.xml ? read.xml->child("DALI2_Access") : pugi::xml_node();
     readRows(root.child("DALI2_Functions_Rules"), functions, fields::kFunction,
              [](RowReader&, FunctionRow&) {});
     readRows(root.child("DALI2_SetAccess_Rules"), rules, fields::kRule,
@@ -265,21 +237,12 @@ WriteReport writeDaliDocuments(const std::filesystem::path& daliAccessFile,
     return report;
 }
 
-std::string readErrorText(const lang::StringTable& table, const DocumentError& error) {
-    return table.text(lang::added::kDaliDocumentNotRead) + pathText(error.file) +
-           table.text(lang::added::kReasonSeparator) + error.reason;
-}
-
-std::string dialogReadErrorText(const lang::StringTable& table, const DocumentError& error) {
-    return readErrorText(table, error) + "\n" + table.text(lang::added::kDaliDefaultsShown);
-}
-
 std::string writeErrorText(const lang::StringTable& table, const WriteReport& report) {
     if (!report.error) {
         return {};
     }
     std::string text = table.text(lang::added::kDaliDocumentNotSaved) +
-                       pathText(report.error->file) + table.text(lang::added::kReasonSeparator) +
+                       pathText(report.error->path) + table.text(lang::added::kReasonSeparator) +
                        report.error->reason;
     if (report.firstWritten) {
         text += "\n" + table.text(lang::added::kDaliFirstSavedOnly);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/FileError.h"
+
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -65,10 +67,7 @@ struct DaliAccessValues {
 };
 
 // A document that could not be read or written, and why.
-struct DocumentError {
-    std::filesystem::path file;
-    std::string reason;
-};
+using DocumentError = util::FileError;
 
 // Reading for the dialog. `out` first takes the defaults; a missing file leaves them and is no
 // error. A file that exists but cannot be read or is not well-formed XML leaves the defaults
@@ -102,10 +101,6 @@ WriteReport writeDaliDocuments(const std::filesystem::path& daliAccessFile,
                                const std::filesystem::path& dali2AccessFile,
                                const DaliAccessValues& values);
 
-// The user's message for a read error: the file and the parser's reason.
-std::string readErrorText(const lang::StringTable& table, const DocumentError& error);
-// The same, telling that the dialog shows that document's defaults and OK would replace it.
-std::string dialogReadErrorText(const lang::StringTable& table, const DocumentError& error);
 // The user's message for a failed save.
 std::string writeErrorText(const lang::StringTable& table, const WriteReport& report);
 

@@ -1,10 +1,10 @@
 #include "image/ParameterBlock.h"
 
-#include "app/AppState.h"
 #include "comm/ParGenDocument.h"
 #include "image/ImageDocuments.h"
 #include "image/ImageError.h"
 #include "util/Convert.h"
+#include "util/Identity.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,7 +45,7 @@ void Init_Parameter_Block(ParameterBlock& block) {
 }
 
 void Put_Version_Text(ParameterBlock& block) {
-    const std::string_view version = app::kSwVersion;
+    const std::string_view version = identity::kSwVersion;
     auto field = std::span(block.bytes).subspan(par::kVersionText, par::kVersionTextSize);
     std::fill(field.begin(), field.end(), std::uint8_t{0});
     std::copy_n(version.begin(), std::min(version.size(), field.size()), field.begin());
@@ -127,15 +127,12 @@ void applyCommunicationParameters(ParameterBlock& block, const comm::ParGenEntri
 }
 
 void Load_Communication_Parameters(ParameterBlock& block, const std::filesystem::path& file) {
-    std::string reason;
-    const comm::ParGenEntries read = comm::readParGenEntries(file, reason);
-    if (read.load == comm::ParGenLoad::NoFile) {
-        return;
+    const comm::ParGenEntries read = comm::readParGenEntries(file);
+    if (read.error) {
+        throw ImageFailure(ImageError::of(*read.error));
     }
-    if (read.load == comm::ParGenLoad::Unreadable) {
-        throw ImageFailure(ImageError::of(read.notWellFormed ? ImageError::Kind::NotWellFormed
-                                                             : ImageError::Kind::Unreadable,
-                                          file, reason));
+    if (!read.found) {
+        return;
     }
     Put_Version_Text(block);
     applyCommunicationParameters(block, read);

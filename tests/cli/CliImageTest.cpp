@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "app/ConfigurationImages.h"
 #include "image/ImageBuilder.h"
 #include "support/TempDir.h"
 
@@ -49,7 +49,7 @@ TEST_F(CliImageTest, BuildWritesTheImagesOfTheExampleAndDecodeShowsThem) {
     std::filesystem::copy(config, state.Project_Dir, std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(state.Project_Dir / "bin");
     app::Set_Files(state);
-    ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+    ASSERT_FALSE(app::makeConfigurationImages(state).has_value());
     for (const char* f : {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"}) {
         EXPECT_EQ(readFile(config / "bin" / f), readFile(state.Project_Dir / "bin" / f)) << f;
     }

@@ -250,8 +250,8 @@ TEST_F(CheckCommand, UnreadableDocumentGoesToStandardErrorWithCode2) {
     const CliRun run = runCheck(m_config.path(), m_tmp);
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(m_english.text(lang::added::kDaliDocumentNotRead)), std::string::npos);
-    EXPECT_NE(run.err.find("DALI2_Access.xml"), std::string::npos);
+    EXPECT_EQ(run.err.rfind(m_english.text(lang::added::kDocumentNotWellFormed), 0), 0u);
+    EXPECT_NE(run.err.find("DALI2_Access.xml : line 1, column 19: "), std::string::npos);
 
     const CliRun missing = runCheck(m_config.path() / "no-such-folder", m_tmp);
     EXPECT_EQ(missing.code, 2);

@@ -1,5 +1,6 @@
 #include "app/ui/TFTessaroneFirmWare.h"
 
+#include "app/ConfigurationImages.h"
 #include "app/Configurations.h"
 #include "app/Settings.h"
 #include "app/VendorSite.h"
@@ -231,7 +232,7 @@ void TFTessaroneFirmWare::Open_Project() {
 void TFTessaroneFirmWare::Update_Device() {
     // Build_Configuration_Images and Write_Configuration_Images: on any failure the user is
     // told which document or file and why, and the device is not updated.
-    if (const auto error = image::makeConfigurationImages(m_state)) {
+    if (const auto error = app::makeConfigurationImages(m_state)) {
         ui::Messages::error(this, ui::qs(error->message(m_state.String_Table)));
         return;
     }

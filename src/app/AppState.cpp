@@ -72,7 +72,7 @@ std::vector<std::filesystem::path> startUp(AppState& state, const std::filesyste
     state.String_Table = lang::StringTable();
     auto failed = prepareWorkspace(state, exeDir);
 
-    readSettings(state, state.Exe_Dir / "Tessaron.xml");
+    state.Settings_Error = readSettings(state, state.Exe_Dir / "Tessaron.xml");
 
     state.Title_Text = kTitleText;
     state.SW_Code = kSwCode;

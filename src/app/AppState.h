@@ -2,9 +2,11 @@
 
 #include "dali/RowClipboard.h"
 #include "lang/StringTable.h"
+#include "util/FileError.h"
 #include "util/Identity.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace app {
@@ -41,6 +43,9 @@ struct AppState {
 
     int Update_Option = 0;
     bool Read_Back = false;
+
+    // Why Tessaron.xml could not be read at start-up (the defaults were taken instead).
+    std::optional<util::FileError> Settings_Error;
 
     std::string Title_Text;
     std::string SW_Code;

@@ -13,6 +13,7 @@
 #include "dali/ui/TFDALI_Access.h"
 #include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
+#include "lang/FileErrorText.h"
 #include "platform/Process.h"
 #include "ui/Clickable.h"
 #include "ui/Links.h"
@@ -294,6 +295,10 @@ void TFTessaroneFirmWare::showEvent(QShowEvent* event) {
         for (const auto& folder : m_foldersNotCreated) {
             ui::Messages::error(this, ui::tr(m_state, lang::added::kWorkspaceFolderNotCreated) +
                                           ui::qpath(folder));
+        }
+        if (m_state.Settings_Error) {
+            ui::Messages::error(
+                this, ui::qs(lang::fileErrorText(m_state.String_Table, *m_state.Settings_Error)));
         }
     }
 }

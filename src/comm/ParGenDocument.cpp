@@ -32,6 +32,20 @@ ParGenEntries readParGenEntries(const std::filesystem::path& path) {
     return out;
 }
 
+ParGenValues::ParGenValues() {
+    forEachEntry(*this, [](ParGenEntry e, auto& member) {
+        const int value = entryInfo(e).defaultValue;
+        using T = std::remove_reference_t<decltype(member)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+            member = std::to_string(value);
+        } else if constexpr (std::is_same_v<T, int>) {
+            member = value;
+        } else {
+            member = value != 0;
+        }
+    });
+}
+
 ParGenValues dialogValues(const ParGenEntries& entries) {
     ParGenValues values;
     forEachEntry(values, [&entries](ParGenEntry e, auto& member) {

@@ -120,7 +120,7 @@ std::optional<CheckFailure> Controllo_dati(const FunctionTable& functions, const
             continue;
         }
         const std::string type = util::trimmed(r.type);
-        if (devSen == "Device") {
+        if (devSen == vocab::kDevice) {
             if (!inListIgnoringCase(type, kDeviceTypes)) {
                 return fail(kMsgDeviceType, {row});
             }

@@ -1,6 +1,7 @@
 #include "dali/DaliDocuments.h"
 
 #include "dali/DaliFields.h"
+#include "dali/DaliVocabulary.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
 #include "platform/AtomicFile.h"
@@ -18,8 +19,8 @@ namespace dali {
 namespace {
 
 // Recall levels a reader keeps; any other text reads as "None".
-constexpr std::string_view kRecallMinMax = "Recall Min-Max Level for Switch";
-constexpr std::string_view kRecallOld = "Recall Old Value Level for Switch";
+constexpr std::string_view kRecallMinMax = vocab::kRecallMinMax;
+constexpr std::string_view kRecallOld = vocab::kRecallOldValue;
 
 // Reads a document for the dialog: one without any element (empty, or only a comment) is no
 // error, its tables read as empty.
@@ -115,7 +116,7 @@ void writeRows(pugi::xml_node section, const Table& table, Key key, const Fields
         if (util::trimmed(values.*key).empty()) {
             break;
         }
-        pugi::xml_node row = section.append_child("row");
+        pugi::xml_node row = section.append_child(vocab::kRow);
         first(row, values);
         for (const auto& field : textFields) {
             setAttr(row, field.attribute, values.*field.member);
@@ -150,14 +151,14 @@ std::optional<DocumentError> readDaliAccess(const std::filesystem::path& file, D
         return it == children.end() ? pugi::xml_node() : it->second;
     };
     for (int n = 0; n < kDeviceCount; ++n) {
-        const std::string base = "DALI_ID_DEVICE_" + std::to_string(n);
+        const std::string base = vocab::kDevicePrefix + std::to_string(n);
         DeviceRow& device = out[static_cast<std::size_t>(n)];
         const pugi::xml_node enable = child(base);
         device.enable.assign(1, isOne(enable) ? 'Y' : 'N');
-        if (const pugi::xml_node minMax = child(base + "_MIN_MAN_VALUE")) {
+        if (const pugi::xml_node minMax = child(base + vocab::kMinMaxSuffix)) {
             device.minMax.assign(1, isOne(minMax) ? 'Y' : 'N');
         }
-        if (const pugi::xml_node recall = child(base + "_RECALL_LEVEL")) {
+        if (const pugi::xml_node recall = child(base + vocab::kRecallSuffix)) {
             const std::string_view text = recall.text().get();
             device.recallLevel =
                 text == kRecallMinMax || text == kRecallOld ? std::string(text) : "None";
@@ -175,13 +176,13 @@ std::optional<DocumentError> readDali2Access(const std::filesystem::path& file,
     if (read.error) {
         return read.error;
     }
-    const pugi::xml_node root = read.xml ? read.xml->child("DALI2_Access") : pugi::xml_node();
-    readRows(root.child("DALI2_Functions_Rules"), functions, fields::kFunction,
+    const pugi::xml_node root =
+        read.xml ? read.xml->child(vocab::kDali2AccessRoot) : pugi::xml_node();
+    readRows(root.child(vocab::kFunctionList), functions, fields::kFunction,
              [](RowReader&, FunctionRow&) {});
-    readRows(root.child("DALI2_SetAccess_Rules"), rules, fields::kRule,
-             [](RowReader& get, RuleRow& r) {
-                 r.enable = std::string_view(get.value("Enable")) != "N";
-             });
+    readRows(root.child(vocab::kRuleList), rules, fields::kRule, [](RowReader& get, RuleRow& r) {
+        r.enable = std::string_view(get.value(vocab::rule::kEnable)) != vocab::kNo;
+    });
     return std::nullopt;
 }
 
@@ -195,27 +196,29 @@ ReadReport readDaliDocuments(const std::filesystem::path& daliAccessFile,
 
 std::string daliAccessXml(const DeviceTable& devices) {
     pugi::xml_document doc;
-    pugi::xml_node root = newDocument(doc, "DALI_Access");
+    pugi::xml_node root = newDocument(doc, vocab::kDaliAccessRoot);
     for (int n = 0; n < kDeviceCount; ++n) {
         const DeviceRow& device = devices[static_cast<std::size_t>(n)];
-        const std::string base = "DALI_ID_DEVICE_" + std::to_string(n);
+        const std::string base = vocab::kDevicePrefix + std::to_string(n);
         root.append_child(base.c_str()).text().set(flagOf(device.enable));
-        root.append_child((base + "_MIN_MAN_VALUE").c_str()).text().set(flagOf(device.minMax));
-        root.append_child((base + "_RECALL_LEVEL").c_str()).text().set(device.recallLevel.c_str());
+        root.append_child((base + vocab::kMinMaxSuffix).c_str()).text().set(flagOf(device.minMax));
+        root.append_child((base + vocab::kRecallSuffix).c_str())
+            .text()
+            .set(device.recallLevel.c_str());
     }
     return save(doc);
 }
 
 std::string dali2AccessXml(const FunctionTable& functions, const RuleTable& rules) {
     pugi::xml_document doc;
-    pugi::xml_node root = newDocument(doc, "DALI2_Access");
+    pugi::xml_node root = newDocument(doc, vocab::kDali2AccessRoot);
 
     // Each table ends at its first row without a Function / Dev/Sen.
-    writeRows(root.append_child("DALI2_Functions_Rules"), functions, &FunctionRow::function,
+    writeRows(root.append_child(vocab::kFunctionList), functions, &FunctionRow::function,
               fields::kFunction, [](pugi::xml_node&, const FunctionRow&) {});
-    writeRows(root.append_child("DALI2_SetAccess_Rules"), rules, &RuleRow::deviceSensor,
-              fields::kRule, [](pugi::xml_node& row, const RuleRow& r) {
-                  setAttr(row, "Enable", r.enable ? "Y" : "N");
+    writeRows(root.append_child(vocab::kRuleList), rules, &RuleRow::deviceSensor, fields::kRule,
+              [](pugi::xml_node& row, const RuleRow& r) {
+                  setAttr(row, vocab::rule::kEnable, r.enable ? vocab::kYes : vocab::kNo);
               });
     return save(doc);
 }

@@ -48,10 +48,7 @@ int checkCommand(const std::filesystem::path& configDir) {
         return result;
     }
     // Then the DALI tables, as the DALI Access dialog checks them on OK.
-    if (const int result = checkDali(configDir); result >= 0) {
-        return result;
-    }
-    return 0;
+    return checkDali(table, configDir);
 }
 
 } // namespace cli

@@ -131,7 +131,7 @@ std::string pathText(const std::filesystem::path& file) {
 
 } // namespace
 
-std::optional<DocumentError> readDaliAccess(const std::filesystem::path& file, DeviceTable& out) {
+std::optional<util::FileError> readDaliAccess(const std::filesystem::path& file, DeviceTable& out) {
     std::fill(out.begin(), out.end(), DeviceRow{});
     const util::DocumentRead read = readForDialog(file);
     // The root element is read whatever its name.
@@ -167,8 +167,8 @@ std::optional<DocumentError> readDaliAccess(const std::filesystem::path& file, D
     return std::nullopt;
 }
 
-std::optional<DocumentError> readDali2Access(const std::filesystem::path& file,
-                                             FunctionTable& functions, RuleTable& rules) {
+std::optional<util::FileError> readDali2Access(const std::filesystem::path& file,
+                                               FunctionTable& functions, RuleTable& rules) {
     // Emptied in place: the tables are large.
     std::fill(functions.begin(), functions.end(), FunctionRow{});
     std::fill(rules.begin(), rules.end(), RuleRow{});
@@ -229,13 +229,13 @@ WriteReport writeDaliDocuments(const std::filesystem::path& daliAccessFile,
     WriteReport report;
     std::string reason;
     if (!platform::writeFileAtomic(daliAccessFile, daliAccessXml(values.devices), reason)) {
-        report.error = DocumentError{daliAccessFile, reason};
+        report.error = util::FileError{daliAccessFile, reason};
         return report;
     }
     report.firstWritten = true;
     if (!platform::writeFileAtomic(dali2AccessFile, dali2AccessXml(values.functions, values.rules),
                                    reason)) {
-        report.error = DocumentError{dali2AccessFile, reason};
+        report.error = util::FileError{dali2AccessFile, reason};
     }
     return report;
 }

@@ -23,8 +23,8 @@ int checkParGen(const lang::StringTable& table, const std::filesystem::path& con
         std::cerr << lang::fileErrorText(table, *entries.error) << '\n';
         return 2;
     }
-    if (const std::optional<int> failed = comm::Controllo_Dati(comm::dialogValues(entries))) {
-        std::cout << table.text(*failed) << '\n';
+    if (const auto failed = comm::Controllo_Dati(comm::dialogValues(entries))) {
+        std::cout << lang::messageText(table, *failed) << '\n';
         return 1;
     }
     return 0;

@@ -41,14 +41,14 @@ const Rule kRules[] = {
 
 } // namespace
 
-std::optional<int> Controllo_Dati(const ParGenValues& values) {
+std::optional<lang::Message> Controllo_Dati(const ParGenValues& values) {
     for (const Rule& rule : kRules) {
         if (rule.onlyWhen != nullptr && !(values.*rule.onlyWhen)) {
             continue;
         }
         const int v = util::toIntOrMinus1(values.*rule.field);
         if (v < rule.min || v > rule.max || v == rule.excluded) {
-            return rule.message;
+            return lang::Message{rule.message, {}};
         }
     }
     return std::nullopt;

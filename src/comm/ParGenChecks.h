@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/ParGenDocument.h"
+#include "lang/Message.h"
 
 #include <filesystem>
 #include <optional>
@@ -21,9 +22,9 @@ inline constexpr int kMsgConsolePort = 466;
 inline constexpr int kMsgTimeout = 557;
 
 // Controllo_Dati: the checks before the document is written, in their fixed order. Returns the
-// message index of the first rule that fails, nothing when all pass. A text that is empty or
+// message of the first rule that fails, nothing when all pass. A text that is empty or
 // not an integer counts as -1.
-std::optional<int> Controllo_Dati(const ParGenValues& values);
+std::optional<lang::Message> Controllo_Dati(const ParGenValues& values);
 
 // The report of a document that could not be saved: the file and the reason.
 std::string saveErrorText(const lang::StringTable& table, const std::filesystem::path& file,

@@ -53,7 +53,7 @@ int conditionMessage(std::string_view required) {
     return required == "NAND Logic with Value" ? kMsgWantNand : kMsgWantAnd;
 }
 
-CheckFailure fail(int message, std::vector<int> args) {
+lang::Message fail(int message, std::vector<int> args) {
     return {message, std::move(args)};
 }
 
@@ -76,8 +76,8 @@ int functionCount(const FunctionTable& functions) {
     return static_cast<int>(end - functions.begin());
 }
 
-std::optional<CheckFailure> Controllo_dati(const FunctionTable& functions, const RuleTable& rules,
-                                           char separator) {
+std::optional<lang::Message> Controllo_dati(const FunctionTable& functions, const RuleTable& rules,
+                                            char separator) {
     const char d = separator == '.' ? '.' : ',';
     const int n = functionCount(functions);
 
@@ -165,20 +165,9 @@ std::optional<CheckFailure> Controllo_dati(const FunctionTable& functions, const
     return std::nullopt;
 }
 
-std::optional<CheckFailure> Controllo_dati(const FunctionTable& functions, const RuleTable& rules) {
+std::optional<lang::Message> Controllo_dati(const FunctionTable& functions,
+                                            const RuleTable& rules) {
     return Controllo_dati(functions, rules, Get_Decimal_Separator());
-}
-
-std::string failureText(const lang::StringTable& table, const CheckFailure& failure) {
-    const std::string& format = table.text(failure.message);
-    const auto& a = failure.args;
-    if (a.size() >= 2) {
-        return lang::formatMessage(format, {a[0], a[1]});
-    }
-    if (a.size() == 1) {
-        return lang::formatMessage(format, {a[0]});
-    }
-    return format;
 }
 
 DocumentsCheck checkDocuments(const std::filesystem::path& configDir,
@@ -196,7 +185,7 @@ DocumentsCheck checkDocuments(const std::filesystem::path& configDir,
     }
     if (const auto failure = Controllo_dati(values->functions, values->rules, separator)) {
         check.outcome = DocumentsCheck::Outcome::Failed;
-        check.message = failureText(table, *failure);
+        check.message = lang::messageText(table, *failure);
     }
     return check;
 }

@@ -67,7 +67,7 @@ TEST_F(CheckCommand, FirstFailurePrintedAsOneLine) {
     save(*t);
     const CliRun run = runCheck(m_config.path(), m_tmp);
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.out, dali::failureText(m_english, {2535, {1, 1440}}) + "\n");
+    EXPECT_EQ(run.out, lang::messageText(m_english, {2535, {1, 1440}}) + "\n");
     EXPECT_EQ(run.err, "");
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-using dali::CheckFailure;
+using CheckFailure = lang::Message;
 using Tables = dali::DaliAccessValues;
 using testing_support::goodTables;
 
@@ -172,7 +172,7 @@ TEST(ControlloDati, FailureTextFillsRowAndLimit) {
     lang::StringTable table;
     table.Fill_English_Table();
     table.set(2552, "Functions - Error Row %d!! Next Function must be between 0 and %d");
-    EXPECT_EQ(dali::failureText(table, {2552, {2, 3}}),
+    EXPECT_EQ(lang::messageText(table, {2552, {2, 3}}),
               "Functions - Error Row 2!! Next Function must be between 0 and 3");
 }
 

@@ -389,8 +389,8 @@ void TFParGen::keyPressEvent(QKeyEvent* event) {
 
 bool TFParGen::Controllo_Dati() {
     ensureControls();
-    if (const std::optional<int> failed = comm::Controllo_Dati(values())) {
-        ui::Messages::error(this, ui::tr(m_state, *failed));
+    if (const auto failed = comm::Controllo_Dati(values())) {
+        ui::Messages::error(this, ui::qs(lang::messageText(m_state.String_Table, *failed)));
         return false;
     }
     return true;

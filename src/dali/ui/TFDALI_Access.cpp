@@ -288,7 +288,7 @@ bool TFDALI_Access::Controllo_dati() {
     ensureControls();
     const dali::DaliAccessValues v = values();
     if (const auto failure = dali::Controllo_dati(v.functions, v.rules)) {
-        ui::Messages::error(this, ui::qs(dali::failureText(m_state.String_Table, *failure)));
+        ui::Messages::error(this, ui::qs(lang::messageText(m_state.String_Table, *failure)));
         return false;
     }
     return true;

@@ -55,11 +55,13 @@ void BM_ParGenReadAndCheck(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const comm::ParGenEntries entries = comm::readParGenEntries(folder.file(), error);
+        const comm::ParGenEntries entries = comm::readParGenEntries(folder.file());
         const comm::ParGenValues values = comm::dialogValues(entries);
-        const std::optional<int> failed = comm::Controllo_Dati(values);
-        if (entries.load != comm::ParGenLoad::Loaded || !(values == written) || failed) {
-            state.SkipWithError(("document not read back as written: " + error).c_str());
+        const auto failed = comm::Controllo_Dati(values);
+        if (!entries.found || entries.error || !(values == written) || failed) {
+            state.SkipWithError(("document not read back as written: " +
+                                 (entries.error ? entries.error->reason : ""))
+                                    .c_str());
             break;
         }
     }
@@ -79,8 +81,8 @@ void BM_ParGenWrite(benchmark::State& state) {
         }
     }
     // The last write is the file's content.
-    const comm::ParGenEntries entries = comm::readParGenEntries(folder.file(), error);
-    if (entries.load != comm::ParGenLoad::Loaded || !(comm::dialogValues(entries) == values)) {
+    const comm::ParGenEntries entries = comm::readParGenEntries(folder.file());
+    if (!entries.found || entries.error || !(comm::dialogValues(entries) == values)) {
         state.SkipWithError("the file does not hold the last document written");
     }
 }

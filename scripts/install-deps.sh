@@ -11,6 +11,7 @@ packages=(
     cmake
     ninja-build
     pkg-config
+    clang-format
     qt6-base-dev
     qt6-base-dev-tools
     qt6-svg-dev

@@ -2,6 +2,7 @@
 // premultiplied ARGB pixels: the program then shows its pictures without parsing or drawing SVG
 // (and without the SVG library) when a window first opens.
 // Usage: render_icons OUT.cpp ICON_DIR NAME:SIZE...
+//        render_icons --png OUT.png FILE.svg SIZE      one picture as PNG
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -13,6 +14,27 @@
 int main(int argc, char* argv[]) {
     QGuiApplication application(argc, argv);
     const QStringList args = application.arguments();
+    if (args.size() == 5 && args[1] == QStringLiteral("--png")) {
+        QSvgRenderer renderer(args[3]);
+        bool sizeOk = false;
+        const int size = args[4].toInt(&sizeOk);
+        if (!renderer.isValid() || !sizeOk || size <= 0 || size > 1024) {
+            std::fprintf(stderr, "render_icons: cannot draw %s\n", qPrintable(args[3]));
+            return 1;
+        }
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            renderer.render(&p, QRectF(0, 0, size, size));
+        }
+        if (!image.save(args[2], "PNG")) {
+            std::fprintf(stderr, "render_icons: cannot write %s\n", qPrintable(args[2]));
+            return 1;
+        }
+        return 0;
+    }
     if (args.size() < 4) {
         std::fputs("usage: render_icons OUT.cpp ICON_DIR NAME:SIZE...\n", stderr);
         return 2;

@@ -44,7 +44,7 @@ QPixmap pixmap(const QString& name, int size) {
     if (const icon_data::Entry* e = size > 0 ? bestEntry(name, size) : nullptr) {
         const QImage drawn(reinterpret_cast<const uchar*>(e->pixels), e->size, e->size,
                            QImage::Format_ARGB32_Premultiplied);
-        pm = QPixmap::fromImage(e->size == size ? drawn.copy()
+        pm = QPixmap::fromImage(e->size == size ? drawn
                                                 : drawn.scaled(size, size, Qt::KeepAspectRatio,
                                                                Qt::SmoothTransformation));
     } else {

@@ -2,7 +2,7 @@
 # scripts/install-deps.sh on a machine that has everything must not reach apt-get or sudo
 # (it must work offline and never ask for a password); with a package missing it must
 # update the lists once and install exactly what is missing.
-# Usage: install_deps_test.sh SOURCE_DIR
+# Usage: InstallDepsTest.sh SOURCE_DIR
 set -euo pipefail
 src="$1"
 work="$(mktemp -d)"

@@ -4,7 +4,7 @@
 # the folder holds, builds the example configuration with the unpacked tessaron-cli, starts the
 # unpacked program offscreen until it has made its workspace beside itself, and registers and
 # removes the menu entry for a temporary user.
-# Usage: package_test.sh BUILD_DIR EXAMPLE_CONFIG_DIR [ARCHIVE]
+# Usage: PackageTest.sh BUILD_DIR EXAMPLE_CONFIG_DIR [ARCHIVE]
 set -euo pipefail
 build="$1"
 example="$2"

@@ -1,6 +1,8 @@
 // Building the configuration images of a maximal configuration (64 devices, 256 enabled
 // rules, 250 functions), against only parsing its three documents and writing three files of
-// the images' sizes, in the same run.
+// the images' sizes, interleaved in the same process (a program of its own would add a start
+// far longer than the work).
+#include "Interleaved.h"
 #include "app/ConfigurationImages.h"
 #include "image/ImageBuilder.h"
 #include "platform/AtomicFile.h"
@@ -99,22 +101,6 @@ MaximalConfiguration& configuration() {
     return c;
 }
 
-void BM_BuildAndWriteImages(benchmark::State& st) {
-    auto& c = configuration();
-    if (!c.ok) {
-        st.SkipWithError("documents not written");
-        return;
-    }
-    for (auto _ : st) {
-        const auto error = app::makeConfigurationImages(c.state);
-        if (error) {
-            st.SkipWithError(error->message(c.state.String_Table).c_str());
-            break;
-        }
-    }
-}
-BENCHMARK(BM_BuildAndWriteImages)->Unit(benchmark::kMicrosecond);
-
 void BM_BuildImagesOnly(benchmark::State& st) {
     auto& c = configuration();
     const image::ImageSources sources = app::sourcesOf(c.state);
@@ -144,39 +130,72 @@ bool parseDocuments(const MaximalConfiguration& c) {
     return ok;
 }
 
-// The floor: parse the three documents, write three files of the images' sizes.
-template <bool Atomic> void BM_ParseAndWriteBaseline(benchmark::State& st) {
-    auto& c = configuration();
-    const std::string sizes[] = {std::string(image::kBankSize, '\1'),
-                                 std::string(image::kEsp32FirstSize, '\2'),
-                                 std::string(image::kEsp32SecondSize, '\3')};
+// The floor: parse the three documents, write three files of the images' sizes, the same safe
+// way as the images (temporary file, flush to disk, rename) or plainly.
+template <bool Atomic> bool parseAndWrite(const MaximalConfiguration& c) {
+    static const std::string sizes[] = {std::string(image::kBankSize, '\1'),
+                                        std::string(image::kEsp32FirstSize, '\2'),
+                                        std::string(image::kEsp32SecondSize, '\3')};
     const std::filesystem::path targets[] = {
         c.dir / "bin" / "base1.bin", c.dir / "bin" / "base2.bin", c.dir / "bin" / "base3.bin"};
-    for (auto _ : st) {
-        bool ok = parseDocuments(c);
-        for (int i = 0; i < 3; ++i) {
-            if constexpr (Atomic) {
-                std::string error;
-                ok = platform::writeFileAtomic(targets[i], sizes[i], error) && ok;
-            } else {
-                std::ofstream out(targets[i], std::ios::binary | std::ios::trunc);
-                out << sizes[i];
-                out.close();
-                ok = out.good() && ok;
-            }
-        }
-        if (!ok) {
-            st.SkipWithError("a document did not parse or a file was not written");
-            break;
+    bool ok = parseDocuments(c);
+    for (int i = 0; i < 3; ++i) {
+        if constexpr (Atomic) {
+            std::string error;
+            ok = platform::writeFileAtomic(targets[i], sizes[i], error) && ok;
+        } else {
+            std::ofstream out(targets[i], std::ios::binary | std::ios::trunc);
+            out << sizes[i];
+            out.close();
+            ok = out.good() && ok;
         }
     }
+    return ok;
 }
-BENCHMARK(BM_ParseAndWriteBaseline<false>)
-    ->Name("BM_ParseAndWriteBaseline/plain_write")
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ParseAndWriteBaseline<true>)
-    ->Name("BM_ParseAndWriteBaseline/atomic_write")
-    ->Unit(benchmark::kMicrosecond);
+
+// Building and writing the images against the floor, interleaved: one of each per iteration.
+template <bool Atomic> void BM_BuildAndWriteImages(benchmark::State& st) {
+    auto& c = configuration();
+    if (!c.ok) {
+        st.SkipWithError("documents not written");
+        return;
+    }
+    bench_support::Interleaved pairs;
+    for (auto _ : st) {
+        const double program = bench_support::seconds([&] {
+            const auto error = app::makeConfigurationImages(c.state);
+            return !error;
+        });
+        const double floor = bench_support::seconds([&] { return parseAndWrite<Atomic>(c); });
+        if (program < 0 || floor < 0) {
+            st.SkipWithError("the images or the floor's files were not written");
+            return;
+        }
+        pairs.add(program, floor);
+        st.SetIterationTime(program);
+    }
+    // The images are there, of their sizes.
+    for (const auto& [name, size] : {std::pair{"bank.bin", image::kBankSize},
+                                     std::pair{"bank_ESP32_1.bin", image::kEsp32FirstSize},
+                                     std::pair{"bank_ESP32_2.bin", image::kEsp32SecondSize}}) {
+        std::error_code ec;
+        if (std::filesystem::file_size(c.dir / "bin" / name, ec) != size || ec) {
+            st.SkipWithError("an image was not written");
+            return;
+        }
+    }
+    pairs.report(st);
+}
+BENCHMARK(BM_BuildAndWriteImages<true>)
+    ->Name("BM_BuildAndWriteImages/against_atomic_write")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
+BENCHMARK(BM_BuildAndWriteImages<false>)
+    ->Name("BM_BuildAndWriteImages/against_plain_write")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 void BM_ParseDocumentsOnly(benchmark::State& st) {
     auto& c = configuration();

@@ -58,7 +58,7 @@ constexpr EnglishEntry kAdded[] = {
      "/etc/sysctl.conf to keep it)."},
     {added::kJobNotWritten, "Error! The update job could not be written, the device was not "
                             "updated: "},
-    {added::kUpdaterNotStarted, "Error! The updater program could not be started: "},
+    {added::kProgramNotStarted, "Error! This program could not be started: "},
 };
 
 } // namespace

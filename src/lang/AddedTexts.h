@@ -44,7 +44,7 @@ inline constexpr int kDaliBrightnessRange = 785;
 // block 8: update dialog (840-849)
 inline constexpr int kPingNotPermitted = 840;
 inline constexpr int kJobNotWritten = 841;
-inline constexpr int kUpdaterNotStarted = 842;
+inline constexpr int kProgramNotStarted = 842;
 } // namespace added
 
 } // namespace lang

@@ -10,6 +10,7 @@
 #include "lang/AddedTexts.h"
 #include "ui/Messages.h"
 #include "ui/Text.h"
+#include "update/ui/TFBoot.h"
 
 Windows::Windows(app::AppState& s) : state(s) {
     FTessaroneFirmWare = std::make_unique<TFTessaroneFirmWare>(state, *this);
@@ -20,6 +21,7 @@ Windows::Windows(app::AppState& s) : state(s) {
     FSoftOptions = std::make_unique<TFSoftOptions>(state, *this);
     FParGen = std::make_unique<TFParGen>(state);
     FDALI_Access = std::make_unique<TFDALI_Access>(state);
+    FBoot = std::make_unique<TFBoot>(state, *this);
 }
 
 Windows::~Windows() = default;
@@ -36,6 +38,7 @@ void Windows::Change_Language() {
     FNew_Project->Set_Lang();
     FOpenConf->Set_Lang();
     FSoftOptions->Set_Lang();
+    FBoot->Set_Lang();
     FParGen->Set_Lang();
     FDALI_Access->Set_Lang();
 }

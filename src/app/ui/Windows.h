@@ -11,6 +11,7 @@ class TFParGen;
 class TFAbout;
 class TFSoftOptions;
 class TFDALI_Access;
+class TFBoot;
 
 // Every window of the program, one instance each, created once at start in the fixed order
 // (the main window first: its creation loads the string table) and kept until exit.
@@ -32,6 +33,7 @@ public:
     std::unique_ptr<TFAbout> FAbout;
     std::unique_ptr<TFSoftOptions> FSoftOptions;
     std::unique_ptr<TFDALI_Access> FDALI_Access;
+    std::unique_ptr<TFBoot> FBoot;
 
 private:
     // The message boxes' buttons take the current language too.

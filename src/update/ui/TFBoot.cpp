@@ -72,9 +72,10 @@ void TFBoot::createControls() {
             // The dot between neighbours, centred in the gap.
             QLabel* dot = plainLabel(P_IP_Address, "", 0, 0);
             dot->setObjectName(QStringLiteral("L_Dot%1").arg(i));
-            ui::setAutoText(dot, QStringLiteral("."));
+            dot->setText(QStringLiteral("."));
+            dot->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
             const int gapLeft = kFieldLefts[i - 1] + kFieldWidth;
-            dot->move(gapLeft + (kFieldLefts[i] - gapLeft - dot->width()) / 2, kFieldTop + 6);
+            dot->setGeometry(gapLeft, kFieldTop, kFieldLefts[i] - gapLeft, 17);
         }
     }
 
@@ -187,7 +188,8 @@ bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QKeyEvent*>(event)->text() == QLatin1String(".")) {
         for (int i = 0; i < 3; ++i) {
             if (watched == E_IP[i]) {
-                E_IP[i + 1]->setFocus();
+                // As the Tab key does: the next field's text is selected, typing replaces it.
+                E_IP[i + 1]->setFocus(Qt::TabFocusReason);
             }
         }
         return true;

@@ -160,6 +160,9 @@ TEST_F(TFBootTest, DotMovesToTheNextFieldWithoutBeingTyped) {
     QTest::keyClick(field(2), '.');
     EXPECT_EQ(QApplication::focusWidget(), field(3));
     EXPECT_EQ(field(2)->text(), "168");
+    // The next field is ready to be typed over, so an address is typed in one go.
+    QTest::keyClicks(field(3), "7");
+    EXPECT_EQ(field(3)->text(), "7");
     QTest::keyClick(field(1), '.');
     EXPECT_EQ(QApplication::focusWidget(), field(2));
     field(4)->setFocus();

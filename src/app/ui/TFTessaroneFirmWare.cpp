@@ -17,6 +17,7 @@
 #include "ui/Clickable.h"
 #include "ui/Links.h"
 #include "ui/Messages.h"
+#include "ui/PlainText.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
 #include "update/ui/TFBoot.h"
@@ -173,19 +174,19 @@ void TFTessaroneFirmWare::Set_Lang() {
         ui::setAutoText(L_Step[i], ui::tr(m_state, i));
     }
     setConfigurationLabels();
-    Btn_Info->setToolTip(ui::tr(m_state, 12));
-    Btn_Opz->setToolTip(ui::tr(m_state, 13));
-    Btn_Close->setToolTip(ui::tr(m_state, 14));
+    ui::setHint(Btn_Info, ui::tr(m_state, 12));
+    ui::setHint(Btn_Opz, ui::tr(m_state, 13));
+    ui::setHint(Btn_Close, ui::tr(m_state, 14));
     Btn_New->setText(ui::tr(m_state, 15));
     Btn_Open->setText(ui::tr(m_state, 16));
     Btn_CreateBin->setText(ui::tr(m_state, 17));
     Btn_Prm_Gen->setText(ui::tr(m_state, 20));
     Btn_DALI_Access->setText(ui::tr(m_state, 21));
-    Btn_New->setToolTip(ui::tr(m_state, 22));
-    Btn_Open->setToolTip(ui::tr(m_state, 23));
-    Btn_Prm_Gen->setToolTip(ui::tr(m_state, 24));
-    Btn_DALI_Access->setToolTip(ui::tr(m_state, 25));
-    Btn_CreateBin->setToolTip(ui::tr(m_state, 26));
+    ui::setHint(Btn_New, ui::tr(m_state, 22));
+    ui::setHint(Btn_Open, ui::tr(m_state, 23));
+    ui::setHint(Btn_Prm_Gen, ui::tr(m_state, 24));
+    ui::setHint(Btn_DALI_Access, ui::tr(m_state, 25));
+    ui::setHint(Btn_CreateBin, ui::tr(m_state, 26));
 }
 
 void TFTessaroneFirmWare::Set_Files() {

@@ -3,7 +3,6 @@
 #include "app/AppState.h"
 #include "platform/Ping.h"
 #include "ui/Dialog.h"
-#include "ui/Translatable.h"
 
 #include <array>
 #include <memory>
@@ -18,16 +17,29 @@ namespace ui {
 class FlatButton;
 }
 
+struct BootControls {
+    QWidget* P_IP_Address = nullptr;
+    QWidget* P_Options = nullptr;
+    QWidget* P_Serial = nullptr;
+    QWidget* P_Eth_Search = nullptr;
+    QLabel* L_IP_Address = nullptr;
+    std::array<QLineEdit*, 4> E_IP{};
+    QLabel* L_Update_Option = nullptr;
+    QComboBox* CB_Update_Options = nullptr;
+    QCheckBox* CB_Update_Option_Read_Back = nullptr;
+    ui::FlatButton* Btn_Cancel = nullptr;
+    ui::FlatButton* Btn_Update = nullptr;
+};
+
 // Update Device by Ethernet (UDP): the device's address and what to update; "Execute Update
 // Firmware" pings the device, writes the update job and runs the updater. Stays open after an
 // update; Cancel or the close box closes it.
-class TFBoot : public ui::Dialog, public ui::Translatable {
+class TFBoot : public ui::DialogWith<BootControls> {
     Q_OBJECT
 public:
     TFBoot(app::AppState& state, Windows& windows);
     ~TFBoot() override;
 
-    void Set_Lang() override;
     void FormShow();
     void Btn_UpdateClick();
     // True when the device answered.
@@ -43,28 +55,17 @@ public:
     int ping_res = 0;
 
 protected:
-    void createControls() override;
+    void buildControls() override;
+    void setControlTexts() override; // with Set_Lang: refills the option list, first item chosen
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override; // KeyPress of the IP fields
 
 private:
-    std::array<std::string, 4> addressFields() const;
+    std::array<std::string, 4> addressFields();
 
     app::AppState& m_state;
     Windows& m_windows;
     std::unique_ptr<platform::IcmpEcho> Ping;
     bool m_pinging = false;
     bool m_noPermission = false;
-
-    QWidget* P_IP_Address = nullptr;
-    QWidget* P_Options = nullptr;
-    QWidget* P_Serial = nullptr;
-    QWidget* P_Eth_Search = nullptr;
-    QLabel* L_IP_Address = nullptr;
-    std::array<QLineEdit*, 4> E_IP{};
-    QLabel* L_Update_Option = nullptr;
-    QComboBox* CB_Update_Options = nullptr;
-    QCheckBox* CB_Update_Option_Read_Back = nullptr;
-    ui::FlatButton* Btn_Cancel = nullptr;
-    ui::FlatButton* Btn_Update = nullptr;
 };

@@ -151,6 +151,23 @@ TEST_F(TFBootTest, OpensAtItsSizeWithTheFieldsOfTheLastAddress) {
     }
 }
 
+TEST_F(TFBootTest, LanguageChangeRefillsTheOptionListAndBuildsNothingBeforeTheFirstShowing) {
+    state->String_Table.set(802, "Aggiorna dispositivo");
+    state->String_Table.set(815, "Firmware + configurazione");
+    windows->Change_Language();
+    EXPECT_FALSE(boot->controlsCreated());
+    EXPECT_EQ(boot->windowTitle(), "Aggiorna dispositivo");
+    showDialog();
+    auto* options = control<QComboBox>("CB_Update_Options");
+    EXPECT_EQ(options->itemText(0), "Firmware + configurazione");
+    options->setCurrentIndex(2);
+    state->String_Table.set(816, "Solo firmware");
+    windows->Change_Language();
+    ASSERT_EQ(options->count(), 3);
+    EXPECT_EQ(options->itemText(1), "Solo firmware");
+    EXPECT_EQ(options->currentIndex(), 0);
+}
+
 TEST_F(TFBootTest, DotMovesToTheNextFieldWithoutBeingTyped) {
     showDialog();
     boot->activateWindow();

@@ -1,5 +1,6 @@
 #include "app/ui/TFTessaroneFirmWare.h"
 
+#include "app/ConfigurationImages.h"
 #include "app/Configurations.h"
 #include "app/Settings.h"
 #include "app/VendorSite.h"
@@ -12,6 +13,7 @@
 #include "dali/ui/TFDALI_Access.h"
 #include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
+#include "lang/FileErrorText.h"
 #include "platform/Process.h"
 #include "ui/BusyWait.h"
 #include "ui/Clickable.h"
@@ -236,7 +238,7 @@ void TFTessaroneFirmWare::Open_Project() {
 void TFTessaroneFirmWare::Update_Device() {
     // Build_Configuration_Images and Write_Configuration_Images: on any failure the user is
     // told which document or file and why, and the device is not updated.
-    if (const auto error = image::makeConfigurationImages(m_state)) {
+    if (const auto error = app::makeConfigurationImages(m_state)) {
         ui::Messages::error(this, ui::qs(error->message(m_state.String_Table)));
         return;
     }
@@ -313,6 +315,10 @@ void TFTessaroneFirmWare::showEvent(QShowEvent* event) {
         for (const auto& folder : m_foldersNotCreated) {
             ui::Messages::error(this, ui::tr(m_state, lang::added::kWorkspaceFolderNotCreated) +
                                           ui::qpath(folder));
+        }
+        if (m_state.Settings_Error) {
+            ui::Messages::error(
+                this, ui::qs(lang::fileErrorText(m_state.String_Table, *m_state.Settings_Error)));
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "comm/ParGenChecks.h"
 #include "lang/AddedTexts.h"
+#include "lang/FileErrorText.h"
 #include "ui/Messages.h"
 #include "ui/PlainText.h"
 #include "ui/Style.h"
@@ -311,16 +312,14 @@ void TFParGen::setValues(const comm::ParGenValues& values) {
 }
 
 void TFParGen::FormShow() {
-    std::string error;
-    const comm::ParGenEntries entries = comm::readParGenEntries(m_state.File_ParGen, error);
+    const comm::ParGenEntries entries = comm::readParGenEntries(m_state.File_ParGen);
     setValues(comm::dialogValues(entries));
     Is_Change = false;
     Move_GroupBoxs();
     m_loadError.clear();
-    if (entries.load == comm::ParGenLoad::Unreadable) {
-        m_loadError =
-            ui::qs(comm::fileErrorText(m_state, lang::added::kParGenNotRead, m_state.File_ParGen,
-                                       error, lang::added::kParGenDefaultsShown));
+    if (entries.error) {
+        m_loadError = ui::qs(lang::fileErrorText(m_state.String_Table, *entries.error) +
+                             m_state.str(lang::added::kParGenDefaultsShown));
     }
 }
 
@@ -372,8 +371,8 @@ void TFParGen::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TFParGen::Controllo_Dati() {
-    if (const std::optional<int> failed = comm::Controllo_Dati(values())) {
-        ui::Messages::error(this, ui::tr(m_state, *failed));
+    if (const auto failed = comm::Controllo_Dati(values())) {
+        ui::Messages::error(this, ui::qs(lang::messageText(m_state.String_Table, *failed)));
         return false;
     }
     return true;
@@ -385,8 +384,8 @@ void TFParGen::Btn_OKClick() {
     }
     std::string error;
     if (!comm::writeParGen(m_state.File_ParGen, values(), error)) {
-        ui::Messages::error(this, ui::qs(comm::fileErrorText(m_state, lang::added::kParGenNotSaved,
-                                                             m_state.File_ParGen, error)));
+        ui::Messages::error(
+            this, ui::qs(comm::saveErrorText(m_state.String_Table, m_state.File_ParGen, error)));
         return;
     }
     accept();

@@ -6,6 +6,7 @@
 #include "dali/RowCommands.h"
 #include "dali/ui/GridModel.h"
 #include "dali/ui/GridView.h"
+#include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
 #include "ui/Messages.h"
 #include "ui/PlainText.h"
@@ -260,7 +261,7 @@ void TFDALI_Access::FormShow() {
     // A document that cannot be read: its table shows the defaults, nothing is written until OK.
     for (const auto& error : {report.daliAccess, report.dali2Access}) {
         if (error) {
-            ui::Messages::error(this, ui::qs(dali::readErrorText(m_state.String_Table, *error)));
+            ui::Messages::error(this, ui::qs(lang::fileErrorText(m_state.String_Table, *error)));
         }
     }
 }
@@ -276,7 +277,7 @@ dali::DaliAccessValues TFDALI_Access::values() const {
 bool TFDALI_Access::Controllo_dati() {
     const dali::DaliAccessValues v = values();
     if (const auto failure = dali::Controllo_dati(v.functions, v.rules)) {
-        ui::Messages::error(this, ui::qs(dali::failureText(m_state.String_Table, *failure)));
+        ui::Messages::error(this, ui::qs(lang::messageText(m_state.String_Table, *failure)));
         return false;
     }
     return true;

@@ -354,6 +354,8 @@ TEST_F(TFBootNamespaceTest, DeviceThatDoesNotAnswerIsNotFoundAfterFiveSeconds) {
     typeAddress({"127", "0", "0", "1"});
     control<QComboBox>("CB_Update_Options")->setCurrentIndex(2);
     const auto before = stored();
+    // A second press while the ping waits is ignored: one ping, one message.
+    QTimer::singleShot(200, boot, [this] { clickUpdate(); });
     const auto start = std::chrono::steady_clock::now();
     clickUpdate();
     const auto waited = std::chrono::steady_clock::now() - start;
@@ -369,6 +371,27 @@ TEST_F(TFBootNamespaceTest, DeviceThatDoesNotAnswerIsNotFoundAfterFiveSeconds) {
     boot->hide();
     showDialog();
     EXPECT_EQ(control<QComboBox>("CB_Update_Options")->currentIndex(), 0);
+}
+
+TEST_F(TFBootNamespaceTest, CancelDuringThePingEndsItQuietly) {
+    RUN_IN_NAMESPACE(
+        (std::vector<std::pair<std::string, std::string>>{{"net/ipv4/icmp_echo_ignore_all", "1"}}),
+        false);
+    installUpdater();
+    showDialog();
+    typeAddress({"127", "0", "0", "1"});
+    const auto before = stored();
+    // The buttons stay live while the ping waits.
+    QTimer::singleShot(600, boot, [this] {
+        QTest::mouseClick(control<QPushButton>("Btn_Cancel"), Qt::LeftButton);
+    });
+    clickUpdate();
+    EXPECT_FALSE(boot->isVisible());
+    EXPECT_EQ(boot->result(), QDialog::Rejected);
+    EXPECT_TRUE(ui::Messages::shown().isEmpty())
+        << ui::Messages::shownTexts().join('\n').toStdString();
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(fs::exists(job()));
 }
 
 TEST_F(TFBootNamespaceTest, NoPermissionToPingHasAMessageOfItsOwn) {

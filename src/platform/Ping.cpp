@@ -154,7 +154,8 @@ EchoOutcome IcmpEcho::wait(std::chrono::milliseconds wait) {
         return m_state;
     }
     const auto until = std::min(m_deadline, clock::now() + wait);
-    std::vector<unsigned char> buffer(kReceiveBytes);
+    std::vector<unsigned char>& buffer = m_receive;
+    buffer.resize(kReceiveBytes);
     for (;;) {
         const auto now = clock::now();
         // Read what is there even when the time is up: a reply that came in time counts.

@@ -64,6 +64,7 @@ private:
     std::uint16_t m_sequence = 0;
     Ipv4Address m_address{};
     std::vector<unsigned char> m_payload;
+    std::vector<unsigned char> m_receive; // kept: the dialog waits in 10 ms steps
     std::chrono::steady_clock::time_point m_deadline{};
     EchoOutcome m_state = EchoOutcome::NoReply; // of the request last sent
     std::size_t m_replyBytes = 0;

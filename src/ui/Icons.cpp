@@ -55,6 +55,11 @@ QPixmap pixmap(const QString& name, int size) {
     return pm;
 }
 
+bool predrawn(const QString& name, int size) {
+    const icon_data::Entry* e = bestEntry(name, size);
+    return e && e->size == size;
+}
+
 QIcon icon(const QString& name, int size) {
     QIcon ic;
     const QPixmap pm = pixmap(name, size);

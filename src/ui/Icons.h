@@ -12,4 +12,7 @@ namespace ui {
 QPixmap pixmap(const QString& name, int size);
 QIcon icon(const QString& name, int size);
 
+// Whether the picture was drawn at exactly `size` at build time (else it is scaled).
+bool predrawn(const QString& name, int size);
+
 } // namespace ui

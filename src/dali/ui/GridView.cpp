@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -24,7 +23,7 @@ namespace {
 QFont tableFont() {
     static const QFont font = [] {
         const QString tahoma = QStringLiteral("Tahoma");
-        QFont f = QFontDatabase::hasFamily(tahoma) ? QFont(tahoma) : ui::baseFont();
+        QFont f = ui::fontInstalled(tahoma) ? QFont(tahoma) : ui::baseFont();
         f.setPixelSize(11);
         return f;
     }();

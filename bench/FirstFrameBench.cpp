@@ -30,9 +30,11 @@ namespace {
 constexpr int kPairs = 15;
 
 struct Report {
-    long long atNs = 0;     // CLOCK_MONOTONIC at the first frame
-    long long regionNs = 0; // the measured region, when the probe measures one
-    long peakKiB = 0;       // VmHWM
+    long long atNs = 0;        // CLOCK_MONOTONIC at the first frame
+    long long regionNs = 0;    // the measured region, when the probe measures one
+    long peakKiB = 0;          // VmHWM
+    long long cpuNs = 0;       // the process's CPU time up to the first frame
+    long long regionCpuNs = 0; // the CPU time of the region
 };
 
 long long nowNs() {
@@ -123,8 +125,9 @@ bool runProbe(const std::vector<std::string>& args, const std::filesystem::path&
         return !output->empty() || (error = args[0] + " printed nothing", false);
     }
     std::ifstream in(reportFile);
-    if (!(in >> report.atNs >> report.regionNs >> report.peakKiB) || report.peakKiB <= 0 ||
-        report.atNs < spawnedNs) {
+    if (!(in >> report.atNs >> report.regionNs >> report.peakKiB >> report.cpuNs >>
+          report.regionCpuNs) ||
+        report.peakKiB <= 0 || report.atNs < spawnedNs || report.cpuNs <= 0) {
         error = args[0] + " wrote no report: its first frame was not painted";
         return false;
     }
@@ -132,12 +135,17 @@ bool runProbe(const std::vector<std::string>& args, const std::filesystem::path&
 }
 
 struct Samples {
-    std::vector<double> programMs, floorMs, ratio, programMiB, floorMiB, memoryRatio;
+    std::vector<double> programMs, floorMs, ratio, programCpuMs, floorCpuMs, cpuRatio, programMiB,
+        floorMiB, memoryRatio;
 
-    void add(double p, double f, long pk, long fk) {
+    // Wall times, CPU times (ns) and peak memories (KiB) of one pair.
+    void add(double p, double f, long long pc, long long fc, long pk, long fk) {
         programMs.push_back(p);
         floorMs.push_back(f);
         ratio.push_back(p / f);
+        programCpuMs.push_back(static_cast<double>(pc) / 1e6);
+        floorCpuMs.push_back(static_cast<double>(fc) / 1e6);
+        cpuRatio.push_back(static_cast<double>(pc) / static_cast<double>(fc));
         programMiB.push_back(static_cast<double>(pk) / 1024.0);
         floorMiB.push_back(static_cast<double>(fk) / 1024.0);
         memoryRatio.push_back(static_cast<double>(pk) / static_cast<double>(fk));
@@ -146,6 +154,9 @@ struct Samples {
         st.counters["ms"] = median(programMs);
         st.counters["floor_ms"] = median(floorMs);
         st.counters["ratio"] = median(ratio);
+        st.counters["cpu_ms"] = median(programCpuMs);
+        st.counters["floor_cpu_ms"] = median(floorCpuMs);
+        st.counters["cpu_ratio"] = median(cpuRatio);
         st.counters["MiB"] = median(programMiB);
         st.counters["floor_MiB"] = median(floorMiB);
         st.counters["MiB_ratio"] = median(memoryRatio);
@@ -181,7 +192,7 @@ void BM_StartToFirstFrame(benchmark::State& st) {
         }
         const double pms = static_cast<double>(p.atNs - ps) / 1e6;
         const double fms = static_cast<double>(f.atNs - fs) / 1e6;
-        samples.add(pms, fms, p.peakKiB, f.peakKiB);
+        samples.add(pms, fms, p.cpuNs, f.cpuNs, p.peakKiB, f.peakKiB);
         st.SetIterationTime(pms / 1000.0);
     }
     samples.report(st);
@@ -227,7 +238,7 @@ void BM_DaliAccessFirstPaint(benchmark::State& st) {
         }
         const double pms = static_cast<double>(p.regionNs) / 1e6;
         const double fms = static_cast<double>(f.regionNs) / 1e6;
-        samples.add(pms, fms, p.peakKiB, f.peakKiB);
+        samples.add(pms, fms, p.regionCpuNs, f.regionCpuNs, p.peakKiB, f.peakKiB);
         st.SetIterationTime(pms / 1000.0);
     }
     samples.report(st);

@@ -1,9 +1,11 @@
 #pragma once
 // Shared by the measured programs and their floors (header only, Qt Widgets only): waits for a
 // window's first painted frame, then writes the figures to a report file and ends the process
-// at once. The report holds three numbers: the CLOCK_MONOTONIC time of the first frame in ns,
-// the time the measured region took in ns (0 when the region is the whole process) and the
-// process's peak resident memory (VmHWM) in KiB.
+// at once. The report holds five numbers: the CLOCK_MONOTONIC time of the first frame in ns,
+// the time the measured region took in ns (0 when the region is the whole process), the
+// process's peak resident memory (VmHWM) in KiB, the CPU time the process used up to the frame
+// in ns and the CPU time of the region in ns (0 when there is no region). CPU times do not count
+// waiting for a processor, which on a busy machine is most of the variation of the wall times.
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -23,6 +25,18 @@ inline long long nowNs() {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
+
+inline long long cpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// A moment, by the wall clock and by the process's CPU time.
+struct Mark {
+    long long wall = nowNs();
+    long long cpu = cpuNs();
+};
 
 inline long peakKiB() {
     std::ifstream status("/proc/self/status");
@@ -73,13 +87,16 @@ inline void warmUp() {
     waitForFirstFrame(first);
 }
 
-// Writes the report (argument `path`) and ends the process: the measurement ends here.
-[[noreturn]] inline void reportAndExit(const char* path, long long regionNs = 0) {
-    const long long at = nowNs();
+// Writes the report (argument `path`) and ends the process: the measurement ends here. The
+// region, when given, runs from `regionStart` to now.
+[[noreturn]] inline void reportAndExit(const char* path, const Mark* regionStart = nullptr) {
+    const Mark end;
     CALLGRIND_STOP_INSTRUMENTATION;
     {
         std::ofstream out(path);
-        out << at << ' ' << regionNs << ' ' << peakKiB() << '\n';
+        out << end.wall << ' ' << (regionStart ? end.wall - regionStart->wall : 0) << ' '
+            << peakKiB() << ' ' << end.cpu << ' ' << (regionStart ? end.cpu - regionStart->cpu : 0)
+            << '\n';
         if (!out) {
             std::_Exit(4);
         }

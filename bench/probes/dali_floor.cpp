@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
 
     first_frame::warmUp();
     CALLGRIND_START_INSTRUMENTATION;
-    const long long start = first_frame::nowNs();
+    const first_frame::Mark start;
     QDialog dialog;
     dialog.setFixedSize(n[0], n[1]);
     TextModel model(rows, static_cast<int>(n.size()) - 9);
@@ -65,5 +65,5 @@ int main(int argc, char* argv[]) {
     }
     dialog.show();
     first_frame::waitForFirstFrame(dialog);
-    first_frame::reportAndExit(argv[1], first_frame::nowNs() - start);
+    first_frame::reportAndExit(argv[1], &start);
 }

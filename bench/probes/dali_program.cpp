@@ -66,10 +66,9 @@ int main(int argc, char* argv[]) {
 
     first_frame::warmUp();
     CALLGRIND_START_INSTRUMENTATION;
-    const long long start = first_frame::nowNs();
+    const first_frame::Mark start;
     dialog.show();
     first_frame::waitForFirstFrame(dialog);
-    const long long region = first_frame::nowNs() - start;
     if (std::strcmp(argv[2], "--grab") == 0 && argc >= 4) {
         return dialog.grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     }
@@ -77,5 +76,5 @@ int main(int argc, char* argv[]) {
         printLayout(dialog);
         return 0;
     }
-    first_frame::reportAndExit(argv[2], region);
+    first_frame::reportAndExit(argv[2], &start);
 }

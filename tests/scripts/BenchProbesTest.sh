@@ -9,11 +9,14 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 export QT_QPA_PLATFORM=offscreen
 
-# A report: first-frame time, region time, peak memory; all positive but the region of a start.
+# A report: first-frame time, region time, peak memory, CPU time, region CPU time; all positive
+# but the region's of a start.
 check_report() {
-    read -r at region peak <"$work/report" || fail "$1: no report"
-    [ "$at" -gt 0 ] && [ "$peak" -gt 1000 ] || fail "$1: report '$at $region $peak'"
-    [ "$2" = start ] || [ "$region" -gt 0 ] || fail "$1: no measured region"
+    read -r at region peak cpu region_cpu <"$work/report" || fail "$1: no report"
+    [ "$at" -gt 0 ] && [ "$peak" -gt 1000 ] && [ "${cpu:-0}" -gt 0 ] ||
+        fail "$1: report '$at $region $peak $cpu $region_cpu'"
+    [ "$2" = start ] || { [ "$region" -gt 0 ] && [ "${region_cpu:-0}" -gt 0 ]; } ||
+        fail "$1: no measured region"
     rm -f "$work/report"
 }
 

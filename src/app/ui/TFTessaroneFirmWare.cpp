@@ -256,16 +256,28 @@ bool TFTessaroneFirmWare::Save_Setting() {
 }
 
 void TFTessaroneFirmWare::setUpdateTimerEnabled(bool enabled) {
+    m_updateWanted = enabled;
     if (!enabled) {
         Timer_Update->stop();
-    } else if (!Timer_Update->isActive()) {
+    } else if (!Timer_Update->isActive() && !m_versionCheckRunning) {
         Timer_Update->start();
     }
 }
 
 void TFTessaroneFirmWare::Timer_UpdateTimer() {
     Timer_Update->stop();
-    if (m_windows.FSoftOptions->Check_Version()) {
+    // Once answered, the timer runs again (unless the options turn it off meanwhile).
+    m_updateWanted = true;
+    if (m_versionCheckRunning) {
+        return;
+    }
+    m_versionCheckRunning = true;
+    m_windows.FSoftOptions->Check_Version(this, [this](bool newer) { versionChecked(newer); });
+}
+
+void TFTessaroneFirmWare::versionChecked(bool newer) {
+    m_versionCheckRunning = false;
+    if (newer) {
         // Composed now: after a language change it keeps its text until the next check.
         LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                .arg(ui::qs(app::downloadPageUrl()).toHtmlEscaped(),
@@ -275,7 +287,10 @@ void TFTessaroneFirmWare::Timer_UpdateTimer() {
         LL_Update->hide();
     }
     Timer_Update->setInterval(kLaterChecksMs);
-    Timer_Update->start();
+    // Options turned the check off while it ran: the timer stays off.
+    if (m_updateWanted) {
+        Timer_Update->start();
+    }
 }
 
 void TFTessaroneFirmWare::LL_UpdateLinkClick(const QString& link) {

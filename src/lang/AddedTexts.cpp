@@ -10,6 +10,7 @@ constexpr EnglishEntry kAdded[] = {
      "Error! This folder of the workspace could not be created: "},
     {added::kSettingsNotSaved, "Error! The program settings could not be saved to "},
     {added::kReasonSeparator, " : "},
+    {added::kLinkNotOpened, "Error! This link could not be opened: "},
     // block 0: configuration images
     {added::kDocumentNotWellFormed, "Error! This document is not well-formed XML: "},
     {added::kDocumentNotRead, "Error! This document could not be read: "},

@@ -13,6 +13,7 @@ namespace added {
 inline constexpr int kWorkspaceFolderNotCreated = 41;
 inline constexpr int kSettingsNotSaved = 42;
 inline constexpr int kReasonSeparator = 43;
+inline constexpr int kLinkNotOpened = 44;
 // configuration images (Update Device UDP, tessaron-cli build and decode)
 inline constexpr int kDocumentNotWellFormed = 50;
 inline constexpr int kDocumentNotRead = 51;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,12 +15,21 @@ namespace dali {
 
 namespace {
 
-// Tahoma 8 pt, as the tables use it (11 pixels at 96 dpi).
+// Tahoma 8 pt, as the tables use it (11 pixels at 96 dpi). Where Tahoma is missing, the
+// sans-serif font that stands in is narrowed to Tahoma's width (the stand-ins are as wide as
+// Verdana), so that the texts fit the columns drawn for Tahoma.
 QFont tableFont() {
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
-    f.setStyleHint(QFont::SansSerif);
-    return f;
+    static const QFont font = [] {
+        const QString tahoma = QStringLiteral("Tahoma");
+        QFont f(tahoma);
+        f.setPixelSize(11);
+        f.setStyleHint(QFont::SansSerif);
+        if (!QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive)) {
+            f.setStretch(86);
+        }
+        return f;
+    }();
+    return font;
 }
 
 constexpr int kHeaderHeight = 22;

@@ -84,7 +84,7 @@ int main(int argc, char* argv[]) {
         windows.Change_Language();
         QList<QWidget*> tops;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->objectName().isEmpty() && w->objectName() != QLatin1String("qt_tooltip")) {
+            if (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) {
                 tops << w;
             }
         }

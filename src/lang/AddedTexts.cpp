@@ -51,6 +51,7 @@ constexpr EnglishEntry kAdded[] = {
     {added::kConfigurationFolderMissing, "Error! This configuration folder does not exist: "},
     {added::kDaliBrightnessRange,
      "Functions - Error Row %d!! Brightness must be empty or between 0 and 255"},
+    {added::kDaliExitUnsaved, "Do you want to exit without saving changes?"},
 };
 
 } // namespace

@@ -42,6 +42,7 @@ inline constexpr int kDaliDocumentNotSaved = 782;
 inline constexpr int kDaliFirstSavedOnly = 783;
 inline constexpr int kConfigurationFolderMissing = 784;
 inline constexpr int kDaliBrightnessRange = 785;
+inline constexpr int kDaliExitUnsaved = 786;
 } // namespace added
 
 } // namespace lang

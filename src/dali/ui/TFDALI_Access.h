@@ -44,6 +44,9 @@ public:
     // Checks both tables; shows the first failure and returns false.
     bool Controllo_dati();
 
+    // True when a table differs from what the documents gave at this opening.
+    bool changed() const;
+
     void PC_DALIChange();
     void Compile_Function();
     void SetConditionOnEvent(const std::string& event, int row);
@@ -78,6 +81,7 @@ public:
 protected:
     void createControls() override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();

@@ -359,6 +359,77 @@ TEST_F(DaliAccessTest, CancelWritesNothingAndAsksNothing) {
     EXPECT_FALSE(ticked(table("ACG_DALI_Device"), 1, dali::dev::kEnable));
 }
 
+// Escape: an open cell editor takes the first one; after a change the dialog asks before it
+// throws the edits away, and without a change (or with the change undone) it closes at once.
+TEST_F(DaliAccessTest, EscapeAfterAChangeAsksBeforeDroppingTheEdits) {
+    const QString question = QStringLiteral("Do you want to exit without saving changes?");
+    QTableView* acg = nullptr;
+
+    open();
+    QTest::keyClick(table("ACG_DALI_Device"), Qt::Key_Escape);
+    EXPECT_FALSE(dlg().isVisible());
+    EXPECT_TRUE(Messages::shown().isEmpty());
+
+    open();
+    showPage(2);
+    acg = table("ACG");
+    type(acg, 1, dali::fun::kMnemonic, "Hall");
+    // a cell editor is open: the first Escape closes it, the dialog stays
+    acg->setCurrentIndex(at(acg, 2, dali::fun::kMnemonic));
+    acg->edit(at(acg, 2, dali::fun::kMnemonic));
+    auto* line = acg->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    QTest::keyClicks(line, "typed");
+    QTest::keyClick(line, Qt::Key_Escape);
+    dropClosedEditors();
+    EXPECT_TRUE(dlg().isVisible());
+    EXPECT_TRUE(Messages::shown().isEmpty());
+    EXPECT_EQ(text(acg, 2, dali::fun::kMnemonic), "");
+    // the second asks; No keeps the dialog and the edit
+    Messages::scriptAnswers({false});
+    QTest::keyClick(acg, Qt::Key_Escape);
+    EXPECT_EQ(Messages::shownTexts(), QStringList{question});
+    EXPECT_EQ(Messages::shown().front().kind, ui::MessageKind::Confirm);
+    EXPECT_TRUE(dlg().isVisible());
+    EXPECT_EQ(text(acg, 1, dali::fun::kMnemonic), "Hall");
+    // Yes closes without writing
+    Messages::clearShown();
+    Messages::scriptAnswers({true});
+    QTest::keyClick(acg, Qt::Key_Escape);
+    EXPECT_EQ(Messages::shownTexts(), QStringList{question});
+    EXPECT_FALSE(dlg().isVisible());
+    EXPECT_EQ(dlg().result(), QDialog::Rejected);
+    EXPECT_FALSE(fs::exists(state->File_DALI2_Access));
+
+    // a change on the device page, then undone: nothing to lose, no question
+    Messages::clearShown();
+    open();
+    showPage(0);
+    click("Btn_SelectAll");
+    click("Btn_ClearAll");
+    QTest::keyClick(table("ACG_DALI_Device"), Qt::Key_Escape);
+    EXPECT_FALSE(dlg().isVisible());
+    EXPECT_TRUE(Messages::shown().isEmpty());
+
+    // the Cancel button keeps closing at once
+    open();
+    click("Btn_SelectAll");
+    cancel();
+    EXPECT_FALSE(dlg().isVisible());
+    EXPECT_TRUE(Messages::shown().isEmpty());
+
+    // documents with content read back unchanged: Escape right after opening asks nothing
+    const fs::path example =
+        fs::path(TESSARON_FIXTURES_DIR).parent_path().parent_path() / "examples" / "Plant1";
+    fs::copy_file(example / "DALI_Access.xml", state->File_DALI_Access);
+    fs::copy_file(example / "DALI2_Access.xml", state->File_DALI2_Access);
+    open();
+    ASSERT_EQ(text(table("ASG"), 1, dali::rule::kDevSen), "Sensor");
+    QTest::keyClick(table("ACG_DALI_Device"), Qt::Key_Escape);
+    EXPECT_FALSE(dlg().isVisible());
+    EXPECT_TRUE(Messages::shown().isEmpty());
+}
+
 TEST_F(DaliAccessTest, SelectAllAndHeaderMenusSetEveryDevice) {
     open();
     QTableView* devices = table("ACG_DALI_Device");

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -428,6 +429,60 @@ TEST_F(DaliAccessTest, EscapeAfterAChangeAsksBeforeDroppingTheEdits) {
     QTest::keyClick(table("ACG_DALI_Device"), Qt::Key_Escape);
     EXPECT_FALSE(dlg().isVisible());
     EXPECT_TRUE(Messages::shown().isEmpty());
+}
+
+// A list cell that is current opens its list with one click (a double-click opens it too);
+// the Functions list of 251 entries shows a bounded number of rows with a scroll bar.
+TEST_F(DaliAccessTest, AListCellOpensItsListWithOneClickAndLongListsScroll) {
+    open();
+    showPage(1);
+    QTableView* asg = table("ASG");
+    auto openPopup = [asg]() -> QComboBox* {
+        QComboBox* combo = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                combo = asg->findChild<QComboBox*>();
+                return combo != nullptr && combo->view()->isVisible();
+            },
+            3000);
+        return combo != nullptr && combo->view()->isVisible() ? combo : nullptr;
+    };
+    auto closePopup = [asg](QComboBox* combo) {
+        combo->hidePopup();
+        QTest::keyClick(combo, Qt::Key_Escape);
+        dropClosedEditors();
+        ASSERT_EQ(asg->findChild<QComboBox*>(), nullptr);
+    };
+
+    clickCell(asg, 1, dali::rule::kFunction); // makes the cell current
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    EXPECT_EQ(asg->findChild<QComboBox*>(), nullptr);
+    clickCell(asg, 1, dali::rule::kFunction); // one more click: the list is open
+    QComboBox* functions = openPopup();
+    ASSERT_NE(functions, nullptr);
+    EXPECT_EQ(functions->count(), 251);
+    const QAbstractItemView* list = functions->view();
+    EXPECT_LE(list->height(), 17 * list->sizeHintForRow(0));
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+    closePopup(functions);
+
+    // a double-click on another list cell opens its list at once
+    const QRect cell = asg->visualRect(at(asg, 2, dali::rule::kDevSen));
+    QTest::mouseClick(asg->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(asg->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseRelease(asg->viewport(), Qt::LeftButton, {}, cell.center());
+    QComboBox* devSen = openPopup();
+    ASSERT_NE(devSen, nullptr);
+    EXPECT_EQ(devSen->count(), 2); // Device, Sensor
+    closePopup(devSen);
+
+    // typing into a list cell opens its editor for the keys, not its list
+    asg->setCurrentIndex(at(asg, 3, dali::rule::kNumBytes));
+    QTest::keyClick(asg, Qt::Key_2);
+    QApplication::processEvents();
+    QComboBox* typed = asg->findChild<QComboBox*>();
+    ASSERT_NE(typed, nullptr);
+    EXPECT_FALSE(typed->view()->isVisible());
 }
 
 TEST_F(DaliAccessTest, SelectAllAndHeaderMenusSetEveryDevice) {

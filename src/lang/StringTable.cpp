@@ -2,8 +2,8 @@
 
 #include "lang/AddedTexts.h"
 #include "lang/EnglishTable.h"
-#include "platform/AtomicFile.h"
 #include "util/Convert.h"
+#include "util/Document.h"
 
 #include <cstdint>
 
@@ -161,7 +161,8 @@ bool StringTable::Load_Language_File(const std::filesystem::path& path,
                                      const std::function<void(const LanguageLine&)>& onLine,
                                      std::string& error) {
     std::string bytes;
-    if (!platform::readWholeFile(path, bytes, error)) {
+    if (const auto failed = util::readFile(path, bytes)) {
+        error = failed->reason;
         return false;
     }
     if (m_texts.size() != static_cast<std::size_t>(String_Count)) {

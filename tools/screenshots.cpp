@@ -98,6 +98,10 @@ int main(int argc, char* argv[]) {
             const QString base =
                 out + QStringLiteral("/%1-%2").arg(QLatin1String(language), w->objectName());
             const auto tabs = w->findChildren<QTabWidget*>();
+            settle(300);
+            const QRect f = w->frameGeometry();
+            std::cout << language << " " << w->objectName().toStdString() << " frame " << f.x()
+                      << "," << f.y() << " " << f.width() << "x" << f.height() << "\n";
             if (tabs.isEmpty()) {
                 shoot(base + QStringLiteral(".png"));
             } else {

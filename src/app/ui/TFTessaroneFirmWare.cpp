@@ -16,6 +16,7 @@
 #include "lang/FileErrorText.h"
 #include "platform/Process.h"
 #include "ui/Clickable.h"
+#include "ui/Dialog.h"
 #include "ui/Links.h"
 #include "ui/Messages.h"
 #include "ui/PlainText.h"
@@ -26,6 +27,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QShowEvent>
 #include <QTimer>
 
 using ui::FlatButton;
@@ -305,6 +307,11 @@ void TFTessaroneFirmWare::L_OrvaneClick() {
 }
 
 void TFTessaroneFirmWare::showEvent(QShowEvent* event) {
+    // Centred on the screen when it first shows, wherever the window manager would put it.
+    if (!m_centred && !event->spontaneous()) {
+        m_centred = true;
+        ui::centreOnScreen(this);
+    }
     QWidget::showEvent(event);
     if (!m_startupReported) {
         m_startupReported = true;

@@ -60,6 +60,7 @@ private:
     std::vector<std::filesystem::path> m_foldersNotCreated;
     bool m_startupReported = false;
     bool m_saved = false;
+    bool m_centred = false;
     bool m_updateWanted = false; // Timer_Update runs, or runs again once a check is answered
     bool m_versionCheckRunning = false;
 

@@ -336,9 +336,11 @@ TEST_F(TextsFit, EveryWindowInEveryShippedLanguage) {
         }
         EXPECT_TRUE(problems.isEmpty()) << ui::ss(problems.join(QLatin1Char('\n')));
     }
-    // every window of the program was measured
-    for (const char* name : {"FTessaroneFirmWare", "FNew_Project", "FOpenConf", "FSoftOptions",
-                             "FAbout", "FParGen", "FDALI_Access"}) {
+    // every window of the program's window set was measured (each is named after its member)
+#define TESSARON_WINDOW_NAME(Class, name) #name,
+    const char* const everyWindow[] = {TESSARON_WINDOWS(TESSARON_WINDOW_NAME)};
+#undef TESSARON_WINDOW_NAME
+    for (const char* name : everyWindow) {
         EXPECT_EQ(windowsSeen.count(QLatin1String(name)), 1u) << name;
     }
 }

@@ -34,10 +34,14 @@ void settle(int ms) {
     }
 }
 
-void shoot(const QString& file) {
+// The whole screen, and the window alone (its frame included) beside it as NAME-window.png.
+void shoot(const QString& file, const QWidget* window) {
     settle(400);
-    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
     shot.save(file);
+    QString alone = file;
+    alone.replace(QStringLiteral(".png"), QStringLiteral("-window.png"));
+    shot.copy(window->frameGeometry()).save(alone);
     std::cout << file.toStdString() << "\n";
 }
 
@@ -103,11 +107,11 @@ int main(int argc, char* argv[]) {
             std::cout << language << " " << w->objectName().toStdString() << " frame " << f.x()
                       << "," << f.y() << " " << f.width() << "x" << f.height() << "\n";
             if (tabs.isEmpty()) {
-                shoot(base + QStringLiteral(".png"));
+                shoot(base + QStringLiteral(".png"), w);
             } else {
                 for (int i = 0; i < tabs.front()->count(); ++i) {
                     tabs.front()->setCurrentIndex(i);
-                    shoot(base + QStringLiteral("-%1.png").arg(i + 1));
+                    shoot(base + QStringLiteral("-%1.png").arg(i + 1), w);
                 }
             }
             if (w != windows.FTessaroneFirmWare.get()) {

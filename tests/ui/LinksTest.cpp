@@ -1,7 +1,7 @@
 // Links open through the desktop's link opener; one that cannot be opened says so.
+#include "ui/Links.h"
 #include "app/VendorSite.h"
 #include "app/ui/TFTessaroneFirmWare.h"
-#include "ui/Links.h"
 #include "ui/Text.h"
 #include "ui/UiFixture.h"
 

@@ -12,6 +12,7 @@
 #include "ui/Messages.h"
 #include "ui/Text.h"
 #include "ui/Translatable.h"
+#include "update/ui/TFBoot.h"
 
 #include <type_traits>
 

@@ -10,8 +10,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QTimer>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace dali {
@@ -59,16 +60,13 @@ Editor editorOf(const GridModel& model, const QModelIndex& index) {
 void drawCheckBox(QPainter* painter, const QStyleOptionButton& box, const QStyle* style,
                   const QWidget* widget) {
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-    const QString key = QStringLiteral("tessaron-check-%1-%2x%3-%4-%5-%6")
-                            .arg(quintptr(style))
-                            .arg(box.rect.width())
-                            .arg(box.rect.height())
-                            .arg(int(box.state))
-                            .arg(box.palette.cacheKey())
-                            .arg(ratio);
-    QPixmap pm;
-    if (!QPixmapCache::find(key, &pm)) {
-        pm = QPixmap(box.rect.size() * ratio);
+    using Key = std::tuple<const QStyle*, int, int, int, qint64, qreal>;
+    static std::map<Key, QPixmap> drawn;
+    const Key key{style,          box.rect.width(),       box.rect.height(),
+                  int(box.state), box.palette.cacheKey(), ratio};
+    auto it = drawn.find(key);
+    if (it == drawn.end()) {
+        QPixmap pm(box.rect.size() * ratio);
         pm.setDevicePixelRatio(ratio);
         pm.fill(Qt::transparent);
         QStyleOptionButton at = box;
@@ -76,9 +74,12 @@ void drawCheckBox(QPainter* painter, const QStyleOptionButton& box, const QStyle
         QPainter p(&pm);
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &at, &p, widget);
         p.end();
-        QPixmapCache::insert(key, pm);
+        if (drawn.size() > 64) {
+            drawn.clear(); // palettes or styles changed many times: start again
+        }
+        it = drawn.emplace(key, pm).first;
     }
-    painter->drawPixmap(box.rect.topLeft(), pm);
+    painter->drawPixmap(box.rect.topLeft(), it->second);
 }
 
 QRect checkBoxRect(const QStyleOptionViewItem& option, const QWidget* widget) {

@@ -22,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPollSliceMs = 50; // the cancel flag is looked at least this often
 constexpr int kProgressEveryMs = 50;
 constexpr std::size_t kMaxPacket = 65536;
+constexpr int kEndRetries = 4; // sends of the last window before the size is asked for
 
 double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -278,14 +279,19 @@ bool applyOack(const OptionList& granted, const Settings& s, bool sentOptions, R
 
 class Transfer {
 public:
-    Transfer(const Settings& s, const ProgressFn& progress, const LogFn& log,
-             const std::atomic<bool>* cancel)
-        : m_s(s), m_progress(progress), m_log(log), m_cancel(cancel), m_session(cancel), m_rto(s) {}
+    Transfer(const Settings& s, ProgressFn progress, LogFn log, const std::atomic<bool>* cancel)
+        : m_s(s), m_progress(std::move(progress)), m_log(std::move(log)), m_cancel(cancel),
+          m_session(cancel), m_rto(s) {}
 
     Result write(const std::string& host, std::uint16_t port, const std::string& name,
                  std::span<const unsigned char> data);
     Result read(const std::string& host, std::uint16_t port, const std::string& name, Bytes& out,
                 std::uint64_t maxBytes);
+    // Asks for the size of `name` (RRQ with tsize alone) and ends the transfer at once.
+    // Negative when the server does not say.
+    long long remoteSize(const std::string& host, std::uint16_t port, const std::string& name);
+
+    bool unconfirmedEnd() const { return m_unconfirmedEnd; }
 
 private:
     OptionList requestOptions(std::uint64_t tsize) const {
@@ -336,14 +342,40 @@ private:
     }
 
     const Settings& m_s;
-    const ProgressFn& m_progress;
-    const LogFn& m_log;
+    ProgressFn m_progress;
+    LogFn m_log;
     const std::atomic<bool>* m_cancel;
     Session m_session;
     Rto m_rto;
     Result m_result;
     Clock::time_point m_lastProgress{};
+    bool m_unconfirmedEnd = false;
 };
+
+long long Transfer::remoteSize(const std::string& host, std::uint16_t port,
+                               const std::string& name) {
+    std::string error;
+    if (!m_session.open(host, port, error)) {
+        return -1;
+    }
+    Bytes first;
+    if (!request(Opcode::Rrq, name, {{"tsize", "0"}}, first).ok()) {
+        return -1;
+    }
+    const auto reply = parse(first);
+    long long size = -1;
+    if (reply->op == Opcode::Oack) {
+        for (const auto& [key, value] : reply->options) {
+            if (key == "tsize" && !parseNumber(value, size)) {
+                size = -1;
+            }
+        }
+    }
+    if (reply->op != Opcode::Error) {
+        m_session.send(makeError(kErrorUndefined, "Size query only"));
+    }
+    return size;
+}
 
 Result Transfer::request(Opcode op, const std::string& name, const OptionList& options,
                          Bytes& first) {
@@ -483,10 +515,20 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
         if (w == Wait::SocketError) {
             return fail(Outcome::Failed, std::string("socket error: ") + std::strerror(errno));
         }
+        // Every block went out at least once and the server is gone or silent: its last
+        // acknowledgement may be what was lost (servers need not wait for a repeat).
+        const bool allSent = highest == blocks;
         if (w == Wait::Unreachable) {
+            if (allSent) {
+                m_unconfirmedEnd = true;
+            }
             return fail(Outcome::Failed, "the server closed the transfer");
         }
         if (w == Wait::Timeout) {
+            if (allSent && retries + 1 >= kEndRetries) {
+                m_unconfirmedEnd = true;
+                return fail(Outcome::TimedOut, "the server did not acknowledge the last block");
+            }
             if (++retries > m_s.maxRetries) {
                 return timedOut();
             }
@@ -707,7 +749,24 @@ Result Transfer::read(const std::string& host, std::uint16_t port, const std::st
 Result Client::write(const std::string& host, std::uint16_t port, const std::string& remoteName,
                      std::span<const unsigned char> data) {
     Transfer t(m_settings, m_progress, m_log, m_cancel);
-    return t.write(host, port, remoteName, data);
+    Result r = t.write(host, port, remoteName, data);
+    if (t.unconfirmedEnd() && !(m_cancel && m_cancel->load())) {
+        Transfer query(m_settings, nullptr, nullptr, m_cancel);
+        const long long size = query.remoteSize(host, port, remoteName);
+        if (size >= 0 && static_cast<std::uint64_t>(size) == data.size()) {
+            if (m_log) {
+                m_log("the last acknowledgement did not come; the server holds all " +
+                      std::to_string(size) + " bytes");
+            }
+            r.outcome = Outcome::Done;
+            r.message.clear();
+            r.bytes = data.size();
+            if (m_progress) {
+                m_progress(data.size(), data.size());
+            }
+        }
+    }
+    return r;
 }
 
 Result Client::read(const std::string& host, std::uint16_t port, const std::string& remoteName,

@@ -107,6 +107,7 @@ public:
         }
         m_fd = -1;
         m_locked = false;
+        m_unreachable = false;
     }
 
     bool locked() const { return m_locked; }
@@ -153,13 +154,17 @@ public:
             if (r == 0) {
                 continue;
             }
-            if (p.revents & POLLERR) {
-                if (drainErrors()) {
+            // A closed-port report counts only once every packet that came before it has
+            // been read: a server's ERROR is often followed by one.
+            if ((p.revents & POLLERR) && drainErrors()) {
+                m_unreachable = true;
+            }
+            if (!(p.revents & POLLIN)) {
+                if (m_unreachable) {
+                    m_unreachable = false;
                     return Wait::Unreachable;
                 }
-                if (!(p.revents & POLLIN)) {
-                    continue;
-                }
+                continue;
             }
             sockaddr_in from{};
             socklen_t len = sizeof from;
@@ -232,6 +237,7 @@ private:
     int m_fd = -1;
     sockaddr_in m_server{};
     bool m_locked = false;
+    bool m_unreachable = false;
     std::uint16_t m_tid = 0;
     std::vector<unsigned char> m_buffer;
 };
@@ -630,11 +636,6 @@ Result Transfer::read(const std::string& host, std::uint16_t port, const std::st
         m_result.windowSize = 1;
         m_result.optionsAccepted = false;
     }
-    if (total > maxBytes) {
-        m_session.send(makeError(kErrorDiskFull, "File too large"));
-        return fail(Outcome::Failed,
-                    "the server's file is larger than " + std::to_string(maxBytes) + " bytes");
-    }
     const std::size_t B = static_cast<std::size_t>(m_result.blockSize);
     const std::uint64_t W = static_cast<std::uint64_t>(m_result.windowSize);
 
@@ -669,6 +670,10 @@ Result Transfer::read(const std::string& host, std::uint16_t port, const std::st
             return false;
         }
         if (out.size() + d.data.size() > maxBytes) {
+            // Keep what fits, so that the caller can compare up to there.
+            out.insert(out.end(), d.data.begin(),
+                       d.data.begin() + static_cast<std::ptrdiff_t>(maxBytes - out.size()));
+            m_result.tooLarge = true;
             m_session.send(makeError(kErrorDiskFull, "File too large"));
             error = "the server's file is larger than " + std::to_string(maxBytes) + " bytes";
             return false;

@@ -49,6 +49,7 @@ struct Result {
     bool optionsAccepted = false;
     std::uint64_t bytes = 0;
     int retransmissions = 0;
+    bool tooLarge = false; // read: the server's file is longer than the bound
     bool ok() const { return outcome == Outcome::Done; }
 };
 
@@ -70,7 +71,8 @@ public:
     Result write(const std::string& host, std::uint16_t port, const std::string& remoteName,
                  std::span<const unsigned char> data);
 
-    // Reads `remoteName` (RRQ) into `out`. More than `maxBytes` fails the transfer.
+    // Reads `remoteName` (RRQ) into `out`. A file longer than `maxBytes` fails the transfer
+    // with tooLarge set and its first `maxBytes` bytes in `out`.
     Result read(const std::string& host, std::uint16_t port, const std::string& remoteName,
                 Bytes& out, std::uint64_t maxBytes);
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
 #include <netinet/in.h>
@@ -148,15 +148,15 @@ private:
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 ended = true;
-                return false;  // it ended: the port was taken
+                return false; // it ended: the port was taken
             }
             const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
             sockaddr_in a{};
             a.sin_family = AF_INET;
             a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             a.sin_port = htons(port);
-            const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 &&
-                               errno == EADDRINUSE;
+            const bool taken =
+                ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno == EADDRINUSE;
             ::close(fd);
             if (taken) {
                 return true;

@@ -74,6 +74,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_lastFromClient;
     }
+    // Every read and write request the clients sent, as sent.
+    std::vector<std::vector<unsigned char>> requests() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
     int packetsFromClients() const { return m_fromClients; }
     int packetsFromServer() const { return m_fromServer; }
     int dropped() const { return m_dropped; }
@@ -176,6 +181,9 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_lastFromClient.assign(buf, buf + n);
+            if (n >= 2 && buf[0] == 0 && (buf[1] == 1 || buf[1] == 2)) {
+                m_requests.emplace_back(buf, buf + n);
+            }
         }
         const std::size_t s = sessionFor(from);
         schedule(m_toServer, m_sessions[s].back, loopback(serverPort),
@@ -270,6 +278,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<unsigned char> m_lastFromClient;
+    std::vector<std::vector<unsigned char>> m_requests;
     int m_flipPacket = -1;
     int m_flipByte = 0;
     int m_dataToClient = 0;

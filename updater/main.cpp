@@ -104,6 +104,7 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
     if (fault) {
         std::cerr << "Ethernet_Update: nothing sent: " << *fault << '\n';
         ui::Messages::error(nullptr, QStringLiteral("Nothing was sent to the device.\n") +

@@ -82,6 +82,7 @@ void UpdateWindow::createControls() {
                                         QStringLiteral("Start address"), QStringLiteral("Size"),
                                         QStringLiteral("Progress"), QStringLiteral("Result")});
     m_table->verticalHeader()->setVisible(false);
+    m_table->verticalHeader()->setDefaultSectionSize(22);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setGeometry(16, y, kWidth - 32, 190);

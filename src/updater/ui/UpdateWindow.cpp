@@ -176,11 +176,24 @@ void UpdateWindow::start() {
     if (m_worker.joinable()) {
         m_worker.join();
     }
-    fillRows();
-    if (m_plan.empty()) {
+    // The files are looked at again: they may have changed since the window opened.
+    std::vector<PlannedOperation> plan;
+    if (const auto fault = planJob(m_job, m_lists, plan)) {
         m_status = kExitUnusable;
-        ui::Messages::error(this, m_log->toPlainText().section(QLatin1Char('\n'), -1));
+        appendLog(qs(*fault));
+        ui::Messages::error(this, QStringLiteral("Nothing was sent to the device.\n") + qs(*fault));
         return;
+    }
+    if (plan.size() != m_bars.size()) {
+        fillRows();
+    } else {
+        m_plan = std::move(plan);
+    }
+    for (std::size_t i = 0; i < m_bars.size(); ++i) {
+        const int row = static_cast<int>(i);
+        m_bars[i]->setValue(0);
+        m_table->item(row, ColSize)->setText(QString::number(m_plan[i].size));
+        m_table->item(row, ColResult)->setText(QString());
     }
     m_cancel = false;
     m_finished = false;
@@ -218,10 +231,10 @@ void UpdateWindow::start() {
         QMetaObject::invokeMethod(
             this, [this, t = qs(text)] { appendLog(t); }, Qt::QueuedConnection);
     };
-    const std::vector<PlannedOperation> plan = m_plan;
+    const std::vector<PlannedOperation> work = m_plan;
     const tftp::Settings settings = m_settings;
-    m_worker = std::thread([this, plan, settings, events] {
-        const int status = runPlan(plan, settings, events, &m_cancel);
+    m_worker = std::thread([this, work, settings, events] {
+        const int status = runPlan(work, settings, events, &m_cancel);
         QMetaObject::invokeMethod(
             this, [this, status] { onRunEnded(status); }, Qt::QueuedConnection);
     });

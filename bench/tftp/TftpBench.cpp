@@ -6,7 +6,8 @@
 //   - the floor: tessaron-tftp-floor, the same windows of bytes over the same link to a bare
 //     responder, nothing more.
 // Reports the median of the pair ratios and checks the targets: lock-step / windowed >= 5
-// clean, curl / windowed >= 20 with 1 % loss, windowed / floor <= 1.5 clean. Every write is
+// clean, curl / windowed >= 20 with 1 % loss, windowed / floor <= 1.5 clean, and windowed
+// within 1.5 x of the link's bound, size / (window x block / round trip). Every write is
 // checked byte for byte on the server.
 //
 //   tessaron-tftp-bench [--reps N] [--curl-reps N] [--sizes 1,4] [--no-curl]
@@ -157,6 +158,9 @@ int main(int argc, char** argv) {
         }
         const auto local = dir / ("local-" + std::to_string(mib));
         writeFile(local, data);
+        // The link's bound: size / (window x block / round trip), round trip 2 x 1 ms.
+        const double bound = static_cast<double>(size) / (kWindow * kBlock / (2 * kDelayUs * 1e-6));
+        double cleanWindowed = 0;
         for (double loss : {0.0, 0.01}) {
             std::vector<double> win, lock, cu, fl, lockRatio, curlRatio, floorRatio;
             for (int rep = 0; rep < reps; ++rep) {
@@ -190,17 +194,19 @@ int main(int argc, char** argv) {
                         median(lockRatio), median(curlRatio), median(floorRatio));
             std::fflush(stdout);
             if (loss == 0) {
+                cleanWindowed = median(win);
                 allMet = allMet && median(lockRatio) >= 5 && median(floorRatio) <= 1.5;
             } else if (curl) {
                 allMet = allMet && median(curlRatio) >= 20;
             }
         }
-        // The link's bound: size / (window x block / round trip), round trip 2 x 1 ms.
-        std::printf("        bound size/(16 x 1428 / 2 ms): %.3fs\n",
-                    static_cast<double>(size) / (kWindow * kBlock / (2 * kDelayUs * 1e-6)));
+        std::printf("        windowed clean / bound size/(16 x 1428 / 2 ms) = %.3fs / %.3fs = "
+                    "%.2fx\n",
+                    cleanWindowed, bound, cleanWindowed / bound);
+        allMet = allMet && cleanWindowed / bound <= 1.5;
     }
-    std::printf("targets (lock/win >= 5 clean, curl/win >= 20 at 1 %%, win/floor <= 1.5 "
-                "clean): %s\n",
+    std::printf("targets (lock/win >= 5 clean, curl/win >= 20 at 1 %%, win/floor and "
+                "win/bound <= 1.5 clean): %s\n",
                 failed   ? "NOT MEASURED (a run failed)"
                 : allMet ? "met"
                          : "MISSED");

@@ -55,6 +55,9 @@ public:
             fs::permissions(root / sub, fs::perms::all);
         }
         fs::permissions(root, fs::perms::all);
+        // The server's user must reach the served folder.
+        fs::permissions(root.parent_path(), fs::perms::group_exec | fs::perms::others_exec,
+                        fs::perm_options::add);
         for (int attempt = 0; attempt < 20 && m_pid <= 0; ++attempt) {
             start(freeUdpPort(), extraArgs);
         }

@@ -1,5 +1,6 @@
 #include "updater/ui/UpdateWindow.h"
 
+#include "ui/Dialog.h"
 #include "ui/Messages.h"
 #include "ui/Style.h"
 
@@ -43,10 +44,15 @@ ListChoice listFromIndex(int i) {
 } // namespace
 
 UpdateWindow::UpdateWindow(const update::UpdateJob& job, ListChoice lists, tftp::Settings settings)
-    : ui::Dialog(QStringLiteral("TFUpdate"), kWidth, kHeight, qs(job.IP_Address_Dev)), m_job(job),
-      m_lists(lists), m_settings(std::move(settings)) {
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
+      m_job(job), m_lists(lists), m_settings(std::move(settings)) {
+    setObjectName(QStringLiteral("TFUpdate"));
     setWindowTitle(qs(job.Title));
-    setModal(false);
+    ui::applyWindowLook(this);
+    setFixedSize(kWidth, kHeight);
+    createControls();
 }
 
 UpdateWindow::~UpdateWindow() {
@@ -57,9 +63,15 @@ UpdateWindow::~UpdateWindow() {
 }
 
 void UpdateWindow::createControls() {
-    titleDesc()->setTextFormat(Qt::PlainText);
-    ui::setAutoText(titleDesc(), QStringLiteral("Device address"));
-    titleCode()->setTextFormat(Qt::PlainText);
+    QWidget* title = ui::makeTitlePanel(this, kWidth, QString());
+    auto* code = title->findChild<QLabel*>(QStringLiteral("L_SW_Code"));
+    code->setTextFormat(Qt::PlainText);
+    ui::setAutoText(code, qs(m_job.IP_Address_Dev));
+    auto* desc = title->findChild<QLabel*>(QStringLiteral("L_SW_Desc"));
+    ui::setAutoText(desc, QStringLiteral("Device address"));
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QStringLiteral("P_Buttons"));
+    buttons->setGeometry(0, kHeight - 40, kWidth, 40);
 
     int y = 69 + 8;
     auto* listLabel = ui::makeLabel(this, QStringLiteral("L_List"), 16, y + 4);
@@ -99,16 +111,15 @@ void UpdateWindow::createControls() {
     m_log->setReadOnly(true);
     m_log->setGeometry(16, y, kWidth - 32, 150);
 
-    m_start = new ui::FlatButton(buttonPanel(), QStringLiteral("Btn_Start"),
+    m_start = new ui::FlatButton(buttons, QStringLiteral("Btn_Start"),
                                  QStringLiteral("update_firmware"), 24);
     m_start->setText(QStringLiteral("Start"));
     m_start->setGeometry(16, 6, 110, 28);
-    m_cancelButton = new ui::FlatButton(buttonPanel(), QStringLiteral("Btn_Cancel"),
-                                        QStringLiteral("cancel"), 24);
+    m_cancelButton =
+        new ui::FlatButton(buttons, QStringLiteral("Btn_Cancel"), QStringLiteral("cancel"), 24);
     m_cancelButton->setText(QStringLiteral("Cancel"));
     m_cancelButton->setGeometry(132, 6, 110, 28);
-    m_close =
-        new ui::FlatButton(buttonPanel(), QStringLiteral("Btn_Close"), QStringLiteral("close"), 24);
+    m_close = new ui::FlatButton(buttons, QStringLiteral("Btn_Close"), QStringLiteral("close"), 24);
     m_close->setText(QStringLiteral("Close"));
     m_close->setGeometry(kWidth - 16 - 110, 6, 110, 28);
     connect(m_start, &QPushButton::clicked, this, &UpdateWindow::start);
@@ -169,7 +180,6 @@ void UpdateWindow::setRunning(bool isRunning) {
 }
 
 void UpdateWindow::start() {
-    ensureControls();
     if (running()) {
         return;
     }
@@ -264,12 +274,13 @@ void UpdateWindow::onRunEnded(int status) {
     setRunning(false);
     emit runFinished(status);
     if (m_closeWhenDone) {
-        ui::Dialog::reject();
+        QDialog::reject();
     }
 }
 
 void UpdateWindow::showEvent(QShowEvent* event) {
-    ui::Dialog::showEvent(event);
+    ui::centreOnScreen(this);
+    QDialog::showEvent(event);
     if (!m_started) {
         m_started = true;
         // Starts once the window is on the screen.
@@ -286,7 +297,7 @@ void UpdateWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    ui::Dialog::closeEvent(event);
+    QDialog::closeEvent(event);
 }
 
 void UpdateWindow::reject() {
@@ -296,7 +307,7 @@ void UpdateWindow::reject() {
         appendLog(QStringLiteral("Cancelling..."));
         return;
     }
-    ui::Dialog::reject();
+    QDialog::reject();
 }
 
 } // namespace updater

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "ui/Dialog.h"
 #include "updater/UpdateRun.h"
+
+#include <QDialog>
 
 #include <atomic>
 #include <thread>
@@ -18,8 +19,9 @@ namespace updater {
 
 // The updater's window: the job's title as caption, the device address, one row per operation
 // (list, file, start address, size, progress, result), a log, and Start, Cancel and Close. The
-// transfer starts when the window is first shown and runs on a thread of its own.
-class UpdateWindow : public ui::Dialog {
+// transfer starts when the window is first shown and runs on a thread of its own. It has the
+// look of the configurator's dialogs (window colour and font, title panel, flat buttons).
+class UpdateWindow : public QDialog {
     Q_OBJECT
 public:
     UpdateWindow(const update::UpdateJob& job, ListChoice lists, tftp::Settings settings = {});
@@ -37,12 +39,12 @@ signals:
     void runFinished(int status);
 
 protected:
-    void createControls() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
+    void createControls();
     void fillRows();
     void appendLog(const QString& text);
     void onFinished(std::size_t index, const OperationOutcome& outcome);

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -20,6 +22,13 @@
 #include <string>
 
 namespace {
+
+// Set by SIGINT and SIGTERM in the headless form: the transfer stops and tells the device.
+std::atomic<bool> g_cancel{false};
+
+extern "C" void onSignal(int) {
+    g_cancel = true;
+}
 
 int usage(const char* problem) {
     std::cerr << "Ethernet_Update: " << problem
@@ -58,7 +67,10 @@ int runHeadless(const std::vector<updater::PlannedOperation>& plan) {
         std::printf("%s\n", updater::resultLine(plan[i], outcome).c_str());
         std::fflush(stdout);
     };
-    const int status = updater::runPlan(plan, updater::defaultTransferSettings(), events, nullptr);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    const int status =
+        updater::runPlan(plan, updater::defaultTransferSettings(), events, &g_cancel);
     return std::fflush(stdout) == 0 ? status : updater::kExitFailed;
 }
 

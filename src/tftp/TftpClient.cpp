@@ -47,8 +47,8 @@ public:
         m_base = static_cast<int>(std::ceil(m_srtt + std::max(1.0, 4 * m_rttvar)));
     }
     int timeoutMs() const {
-        const long long t = static_cast<long long>(m_base) << std::min(m_backoff, 16);
-        return static_cast<int>(std::clamp<long long>(t, m_min, m_max));
+        const long long base = std::clamp<long long>(m_base, m_min, m_max);
+        return static_cast<int>(std::min<long long>(base << std::min(m_backoff, 16), m_max));
     }
     void backOff() { ++m_backoff; }
     void reset() { m_backoff = 0; }
@@ -307,6 +307,9 @@ private:
             options.emplace_back("tsize", std::to_string(tsize));
         }
         options.emplace_back("windowsize", std::to_string(m_s.windowSize));
+        if (m_s.serverTimeoutS > 0) {
+            options.emplace_back("timeout", std::to_string(m_s.serverTimeoutS));
+        }
         options.insert(options.end(), m_s.extraOptions.begin(), m_s.extraOptions.end());
         return options;
     }

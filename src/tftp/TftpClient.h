@@ -17,6 +17,10 @@ struct Settings {
     int blockSize = 1428; // asked for; 512 when the server ignores options
     int windowSize = 16;  // asked for; 1 (lock-step) when the server ignores options
     bool askTransferSize = true;
+    // Asked as "timeout" (RFC 2349, seconds; 0: not asked): how long the server waits before
+    // it repeats its last packet. A server that drops repeated blocks without answering them
+    // is only heard from again after that time.
+    int serverTimeoutS = 1;
     OptionList extraOptions; // sent after the standard ones, in this order
 
     // The first request is sent this many times, its time-out doubling from the first value,
@@ -27,8 +31,8 @@ struct Settings {
     // bounds, doubled on every time-out in a row.
     int minTimeoutMs = 20;
     int maxTimeoutMs = 2000;
-    // Time-outs in a row after which the transfer fails.
-    int maxRetries = 8;
+    // Time-outs in a row after which the transfer fails; with the bounds above, about 8 s.
+    int maxRetries = 10;
 };
 
 enum class Outcome {

@@ -207,7 +207,8 @@ tftp::Settings defaultTransferSettings() {
     s.requestTimeoutMs = 400;
     s.minTimeoutMs = 20;
     s.maxTimeoutMs = 2000;
-    s.maxRetries = 8;
+    s.serverTimeoutS = 1;
+    s.maxRetries = 10;
     return s;
 }
 

@@ -11,15 +11,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
-#include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace testing_support {
 
@@ -98,17 +96,8 @@ private:
 
     void start(std::uint16_t port, const std::vector<std::string>& extraArgs) {
         std::vector<std::string> args = {
-            "/usr/sbin/atftpd",
-            "--daemon",
-            "--no-fork",
-            "--user",
-            runAs(),
-            "--port",
-            std::to_string(port),
-            "--bind-address",
-            "127.0.0.1",
-            "--logfile",
-            (m_root.parent_path() / (m_root.filename().string() + ".atftpd.log")).string()};
+            "/usr/sbin/atftpd",   "--daemon",       "--no-fork", "--user",    runAs(), "--port",
+            std::to_string(port), "--bind-address", "127.0.0.1", "--logfile", "-"};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         args.push_back(m_root.string());
         std::vector<char*> argv;
@@ -116,21 +105,27 @@ private:
             argv.push_back(a.data());
         }
         argv.push_back(nullptr);
-        pid_t pid = -1;
-        // Its log goes to a file beside the served folder.
-        const std::string log =
-            (m_root.parent_path() / (m_root.filename().string() + ".atftpd.log")).string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
+        // Its log (standard output) goes to a file beside the served folder.
+        const std::string log = logFile().string();
+        // The server ends with the process that started it, even when that one crashes.
+        const pid_t parent = ::getpid();
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) {
+                ::_exit(127);
+            }
+            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                ::dup2(fd, 1);
+                ::dup2(fd, 2);
+            }
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        if (pid < 0) {
             return;
         }
-        // Ready once it answers: a read request for a missing file gets an ERROR packet.
         bool ended = false;
         if (probe(port, pid, ended)) {
             m_pid = pid;

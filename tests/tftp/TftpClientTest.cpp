@@ -223,8 +223,12 @@ TEST(TftpClient, CancelStopsAndTellsTheServer) {
     const auto w = client.write("127.0.0.1", proxy.port(), "main/0x8000", data);
     EXPECT_EQ(w.outcome, tftp::Outcome::Cancelled);
     EXPECT_LT(lastDone, data.size());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const auto last = proxy.lastFromClient();
+    // The proxy reads the last packet on a thread of its own.
+    std::vector<unsigned char> last;
+    for (int i = 0; i < 200 && (last.size() < 4 || last[1] != 5); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        last = proxy.lastFromClient();
+    }
     ASSERT_GE(last.size(), 4u);
     EXPECT_EQ(last[1], 5) << "the last packet to the server is an ERROR";
 }

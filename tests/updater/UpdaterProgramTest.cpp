@@ -310,7 +310,8 @@ TEST(UpdaterOptions, RequestCarriesEveryJobValue) {
     EXPECT_EQ(updater::remoteName("esp32", op.Ope_Start_Address), "esp32/0x110000");
 
     // The longest request fits the 512 bytes a server must accept (RFC 2347).
-    tftp::OptionList all = {{"blksize", "1428"}, {"tsize", "67108864"}, {"windowsize", "16"}};
+    tftp::OptionList all = {
+        {"blksize", "1428"}, {"tsize", "67108864"}, {"windowsize", "16"}, {"timeout", "1"}};
     all.insert(all.end(), options.begin(), options.end());
     EXPECT_LE(tftp::makeRequest(tftp::Opcode::Wrq, "esp32/0x310000", all).size(), 512u);
 }

@@ -123,8 +123,8 @@ TEST(UpdateWindow, CancelInTheMiddle) {
     EXPECT_EQ(table->item(0, 5)->text(), QStringLiteral("cancelled"));
     EXPECT_EQ(table->item(1, 5)->text(), QStringLiteral("not done"));
     EXPECT_LT(bar->value(), 1000);
-    const auto last = proxy.lastFromClient();
-    ASSERT_GE(last.size(), 4u);
-    EXPECT_EQ(last[1], 5) << "the server is told with an ERROR packet";
+    // The proxy reads the last packet on a thread of its own.
+    QTRY_VERIFY_WITH_TIMEOUT(proxy.lastFromClient().size() >= 4 && proxy.lastFromClient()[1] == 5,
+                             2000);
     EXPECT_TRUE(child<QPushButton>(&window, "Btn_Close")->isEnabled());
 }

@@ -195,7 +195,7 @@ TEST_F(UpdaterProgram, RefusedWriteFailsWithTheServersText) {
     const ProgramRun r = run(writeJob(job));
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_THAT(r.out, HasSubstr("FAILED main 1 main/0x8000"));
-    EXPECT_THAT(r.out, HasSubstr("refused by the device: "));
+    EXPECT_THAT(r.out, HasSubstr("refused by the device: Access violation"));
     EXPECT_FALSE(fs::exists(m_dir / "device/main/0x8000"));
 }
 
@@ -235,7 +235,8 @@ TEST_F(UpdaterProgram, UnusableJobSendsNothing) {
     EXPECT_EQ(proxy.packetsFromClients(), 0);
 }
 
-// A missing firmware file does not stop an update of the configuration.
+// A missing firmware file does not stop an update of the configuration; an operation's own
+// address counts before the device's.
 TEST_F(UpdaterProgram, ConfigurationWithoutFirmwareFilesAndOneList) {
     AtftpdServer server(m_dir / "device");
     ASSERT_TRUE(server.running());
@@ -246,8 +247,10 @@ TEST_F(UpdaterProgram, ConfigurationWithoutFirmwareFilesAndOneList) {
     choices.masterDir = m_dir / "MASTER"; // empty: no firmware here
     choices.projectDir = m_dir / "PROJECTS" / "Demo";
     update::UpdateJob job = update::buildUpdateJob(choices);
+    job.IP_Address_Dev = "127.0.0.2"; // the server listens on 127.0.0.1 only
     for (auto* list : {&job.Operations, &job.ESP32_Operations}) {
         for (update::JobOperation& op : *list) {
+            op.Ope_IP_Address = "127.0.0.1";
             op.Ope_Port = op.Ope_Port_Sec = std::to_string(server.port());
             writeFile(op.Ope_FileName, randomData(5000, 9));
         }

@@ -10,9 +10,9 @@ constexpr EnglishEntry kAdded[] = {
      "Error! This folder of the workspace could not be created: "},
     {added::kSettingsNotSaved, "Error! The program settings could not be saved to "},
     {added::kReasonSeparator, " : "},
+    {added::kLinkNotOpened, "Error! This link could not be opened: "},
     // block 0: configuration images
     {added::kDocumentNotWellFormed, "Error! This document is not well-formed XML: "},
-    {added::kDocumentNotRead, "Error! This document could not be read: "},
     {added::kRuleMissingAttribute, "Error! The DALI-2 rule in row %d has no attribute "},
     {added::kInDocument, " in the document "},
     {added::kTooManyRules,
@@ -35,14 +35,10 @@ constexpr EnglishEntry kAdded[] = {
     {added::kMessageNo, "No"},
     {added::kMessageOk, "OK"},
     // blocks 4, 5: Set Communication
-    {added::kParGenNotRead, "Error! The communication parameters could not be read from "},
     {added::kParGenNotSaved, "Error! The communication parameters could not be saved to "},
     {added::kParGenDefaultsShown,
      ". The default values are shown; the file is not changed until you press OK."},
     // block 7: DALI Access dialog
-    {added::kDaliDocumentNotRead, "Error! This document could not be read: "},
-    {added::kDaliDefaultsShown,
-     "Its default values are shown; OK will replace the document with the values shown."},
     {added::kDaliDocumentNotSaved, "Error! This document could not be saved: "},
     {added::kDaliFirstSavedOnly,
      "DALI_Access.xml holds the new device settings; DALI2_Access.xml keeps its previous "
@@ -50,6 +46,16 @@ constexpr EnglishEntry kAdded[] = {
     {added::kConfigurationFolderMissing, "Error! This configuration folder does not exist: "},
     {added::kDaliBrightnessRange,
      "Functions - Error Row %d!! Brightness must be empty or between 0 and 255"},
+    {added::kDaliExitUnsaved, "Do you want to exit without saving changes?"},
+    // block 8: update dialog
+    {added::kPingNotPermitted,
+     "Error! This program may not send a ping: the system lets it open no ICMP socket. To allow "
+     "it for every user, run as administrator: sysctl -w net.ipv4.ping_group_range=\"0 "
+     "2147483647\" (and add the line net.ipv4.ping_group_range = 0 2147483647 to "
+     "/etc/sysctl.conf to keep it)."},
+    {added::kJobNotWritten, "Error! The update job could not be written, the device was not "
+                            "updated: "},
+    {added::kProgramNotStarted, "Error! This program could not be started: "},
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "ui/Dialog.h"
+#include "ui/PlainText.h"
 
-#include "ui/Style.h"
-
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -9,10 +9,11 @@
 namespace ui {
 
 Dialog::Dialog(const QString& objectName, int clientWidth, int clientHeight, const QString& swCode,
-               bool resizable)
+               const lang::StringTable& table, const FrameTexts& texts, bool resizable)
     : LazyDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                              (resizable ? Qt::WindowFlags() : Qt::MSWindowsFixedSizeDialogHint)) {
+                              (resizable ? Qt::WindowFlags() : Qt::MSWindowsFixedSizeDialogHint)),
+      m_table(table), m_texts(texts) {
     setObjectName(objectName);
     setModal(true);
     applyWindowLook(this);
@@ -27,14 +28,103 @@ Dialog::Dialog(const QString& objectName, int clientWidth, int clientHeight, con
     } else {
         setFixedSize(clientWidth, clientHeight);
     }
+    setWindowTitle(text(m_texts.caption));
 }
 
-void centreOnScreen(QWidget* window) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        window->move(avail.x() + (avail.width() - window->width()) / 2,
-                     avail.y() + (avail.height() - window->height()) / 2);
+QString Dialog::text(int index) const {
+    return QString::fromStdString(m_table.text(index));
+}
+
+void Dialog::createControls() {
+    buildControls();
+    setFrameTexts();
+    setControlTexts();
+    layOutControls();
+}
+
+void Dialog::Set_Lang() {
+    setWindowTitle(text(m_texts.caption));
+    if (controlsCreated()) {
+        setFrameTexts();
+        setControlTexts();
     }
+}
+
+void Dialog::setFrameTexts() {
+    setAutoText(m_desc, text(m_texts.description));
+    const auto button = [this](FlatButton* b, int caption, int hint) {
+        if (b == nullptr) {
+            return;
+        }
+        b->setText(text(caption));
+        if (hint != kNoText) {
+            ui::setHint(b, text(hint));
+        }
+    };
+    button(m_ok, m_texts.ok, m_texts.okHint);
+    button(m_cancel, m_texts.cancel, m_texts.cancelHint);
+}
+
+void Dialog::addCommandButtons(QWidget* parent, const QRect& ok, const QRect& cancel,
+                               HotTrack hot) {
+    m_ok = new FlatButton(parent, QStringLiteral("Btn_OK"), QStringLiteral("ok"), 24, hot);
+    m_cancel =
+        new FlatButton(parent, QStringLiteral("Btn_Cancel"), QStringLiteral("cancel"), 24, hot);
+    m_ok->setGeometry(ok);
+    m_cancel->setGeometry(cancel);
+    connect(m_ok, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { Btn_CancelClick(); });
+}
+
+void Dialog::Btn_OKClick() {
+    accept();
+}
+
+void Dialog::Btn_CancelClick() {
+    reject();
+}
+
+namespace {
+
+// The window manager's frame around a window that has been on screen; none before.
+QMargins frameMargins(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+bool hasFrame(const QMargins& m) {
+    return m.left() > 0 || m.top() > 0 || m.right() > 0 || m.bottom() > 0;
+}
+
+} // namespace
+
+void centreOnScreen(QWidget* window) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    // The frame is centred, title bar included. Its size is known once the window has been on
+    // screen; before that, another window's frame (the window manager gives every window the
+    // same) stands in.
+    QMargins frame = frameMargins(window);
+    if (!hasFrame(frame)) {
+        for (const QWidget* other : QApplication::topLevelWidgets()) {
+            if (other != window && other->isVisible() && hasFrame(frameMargins(other))) {
+                frame = frameMargins(other);
+                break;
+            }
+        }
+    }
+    const QRect avail = screen->availableGeometry();
+    const QSize outer = window->size().grownBy(frame);
+    const QPoint frameTopLeft(avail.x() + (avail.width() - outer.width()) / 2,
+                              avail.y() + (avail.height() - outer.height()) / 2);
+    // The client area's place, not move(): move() places the frame once the window manager has
+    // framed the window but the client area before, which put every later opening a title
+    // bar's height lower than the first.
+    window->setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window->size()));
 }
 
 void Dialog::centreOnScreen() {
@@ -42,7 +132,6 @@ void Dialog::centreOnScreen() {
 }
 
 void Dialog::showEvent(QShowEvent* event) {
-    ensureControls();
     centreOnScreen();
     LazyDialog::showEvent(event);
 }
@@ -51,6 +140,9 @@ void Dialog::resizeEvent(QResizeEvent* event) {
     LazyDialog::resizeEvent(event);
     m_title->resize(width(), m_title->height());
     m_buttons->setGeometry(0, height() - 40, width(), 40);
+    if (controlsCreated()) {
+        layOutControls();
+    }
 }
 
 } // namespace ui

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
@@ -59,6 +60,18 @@ void FlatButton::showEvent(QShowEvent* event) {
     QPushButton::showEvent(event);
 }
 
+void FlatButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (isEnabled()) {
+            animateClick();
+        }
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
 void FlatButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect();
@@ -100,6 +113,7 @@ QLabel* makeLabel(QWidget* parent, const QString& objectName, int x, int y, bool
                   int pointSize) {
     auto* l = new QLabel(parent);
     l->setObjectName(objectName);
+    l->setTextFormat(Qt::PlainText); // its texts come from the string table: never markup
     QFont f = baseFont();
     if (pointSize > 0) {
         f.setPixelSize(pointSize * 4 / 3); // points at 96 dpi, never scaled

@@ -37,6 +37,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Enter presses the focused button as Space does, in dialogs and the main window alike.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void loadIcon();
@@ -47,7 +49,7 @@ private:
     bool m_iconLoaded = false;
 };
 
-// A grey label: `pointSize` 0 keeps the base size.
+// A grey label showing plain text: `pointSize` 0 keeps the base size.
 QLabel* makeLabel(QWidget* parent, const QString& objectName, int x, int y, bool bold = false,
                   bool grey = false, int pointSize = 0);
 

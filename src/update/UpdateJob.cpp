@@ -1,6 +1,7 @@
 #include "update/UpdateJob.h"
 
 #include "platform/AtomicFile.h"
+#include "util/Identity.h"
 
 #include <BuildSettings.h>
 #include <pugixml.hpp>
@@ -45,9 +46,9 @@ std::vector<JobOperation> operations(const OperationRow (&rows)[N], const JobCho
             continue;
         }
         JobOperation op;
-        const std::filesystem::path file = row.fromMaster
-                                               ? choices.masterDir / row.fileName
-                                               : choices.projectDir / "bin" / row.fileName;
+        const std::filesystem::path file =
+            row.fromMaster ? choices.masterDir / row.fileName
+                           : choices.projectDir / identity::kBinFolder / row.fileName;
         op.Ope_FileName = file.string();
         op.Ope_Start_Address = row.startAddress;
         op.Ope_Bank_Type = row.bankType;

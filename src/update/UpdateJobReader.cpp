@@ -1,9 +1,8 @@
 #include "update/UpdateJobReader.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Ipv4Address.h"
 #include "util/Convert.h"
-#include "util/XmlError.h"
+#include "util/Document.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,10 +17,10 @@ namespace {
 
 using Kind = JobFault::Kind;
 
-// Reason text when a file at `path` is not a readable regular file of at most `maxBytes`
-// bytes (0: any size); empty when it is.
-std::string fileProblem(const std::string& path, std::size_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+// Reason text when `path` is not a regular file that can be opened for reading; empty when it
+// is. Opened without blocking, so a FIFO never stalls the check.
+std::string fileProblem(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         return std::strerror(errno);
     }
@@ -30,9 +29,7 @@ std::string fileProblem(const std::string& path, std::size_t maxBytes) {
     if (::fstat(fd, &st) != 0) {
         problem = std::strerror(errno);
     } else if (!S_ISREG(st.st_mode)) {
-        problem = "not a regular file";
-    } else if (maxBytes > 0 && static_cast<std::size_t>(st.st_size) > maxBytes) {
-        problem = "larger than " + std::to_string(maxBytes) + " bytes";
+        problem = "Not a regular file";
     }
     ::close(fd);
     return problem;
@@ -129,7 +126,7 @@ private:
                 return false;
             }
             if (m_files == FileCheck::Present) {
-                if (std::string problem = fileProblem(out, 0); !problem.empty()) {
+                if (std::string problem = fileProblem(out); !problem.empty()) {
                     m_fault = JobFault{Kind::FileNotReadable, out, std::move(problem)};
                     return false;
                 }
@@ -180,15 +177,24 @@ private:
 
 } // namespace
 
-std::optional<JobFault> parseUpdateJob(std::string_view document, UpdateJob& job, FileCheck files) {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(document.data(), document.size(),
-                        pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
-    if (!parsed) {
-        return JobFault{Kind::NotWellFormed, {}, util::describeParseError(document, parsed)};
+namespace {
+
+// "line L, column C: what" for a parser error at byte `offset` of `text`.
+std::string parseErrorText(std::string_view text, std::size_t offset, const std::string& what) {
+    int line = 1;
+    int column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
     }
-    const pugi::xml_node root = doc.document_element();
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
+}
+
+std::optional<JobFault> jobFromRoot(const pugi::xml_node& root, UpdateJob& job, FileCheck files) {
     if (!root || std::strcmp(root.name(), element::kRoot) != 0) {
         return JobFault{Kind::MissingElement, element::kRoot, {}};
     }
@@ -196,25 +202,42 @@ std::optional<JobFault> parseUpdateJob(std::string_view document, UpdateJob& job
     return JobParser(files).parse(root, job);
 }
 
+// Blanks-only text is kept as written, like every other document's reader.
+constexpr unsigned kParse = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+} // namespace
+
+std::optional<JobFault> parseUpdateJob(std::string_view document, UpdateJob& job, FileCheck files) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(document.data(), document.size(), kParse, pugi::encoding_utf8);
+    if (!parsed) {
+        return JobFault{Kind::NotWellFormed,
+                        {},
+                        parseErrorText(document, static_cast<std::size_t>(parsed.offset),
+                                       parsed.description())};
+    }
+    return jobFromRoot(doc.document_element(), job, files);
+}
+
 std::optional<JobFault> readUpdateJob(const std::filesystem::path& file, UpdateJob& job,
                                       FileCheck files) {
-    if (std::string problem = fileProblem(file.string(), kMaxJobBytes); !problem.empty()) {
-        return JobFault{Kind::NotRead, file.string(), std::move(problem)};
+    util::DocumentOptions options;
+    options.parse = kParse;
+    options.encoding = pugi::encoding_utf8;
+    const util::DocumentRead read = util::readDocument(file, options);
+    if (read.missing()) {
+        return JobFault{Kind::NotRead, file.string(), std::strerror(ENOENT)};
     }
-    std::string data;
-    std::string error;
-    if (!platform::readWholeFile(file, data, error)) {
-        return JobFault{Kind::NotRead, file.string(), error};
+    if (read.error) {
+        if (read.error->notWellFormed()) {
+            return JobFault{Kind::NotWellFormed, file.string(),
+                            "line " + std::to_string(read.error->line) + ", column " +
+                                std::to_string(read.error->column) + ": " + read.error->reason};
+        }
+        return JobFault{Kind::NotRead, file.string(), read.error->reason};
     }
-    if (data.size() > kMaxJobBytes) {
-        return JobFault{Kind::NotRead, file.string(),
-                        "larger than " + std::to_string(kMaxJobBytes) + " bytes"};
-    }
-    std::optional<JobFault> fault = parseUpdateJob(data, job, files);
-    if (fault && fault->kind == Kind::NotWellFormed) {
-        fault->where = file.string();
-    }
-    return fault;
+    return jobFromRoot(read.root(), job, files);
 }
 
 } // namespace update

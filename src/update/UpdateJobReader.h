@@ -12,7 +12,7 @@
 //   update::parseHex(op.Ope_Start_Address), ...
 //
 // Checks, in document order, stopping at the first fault:
-// - the file is a regular file of at most kMaxJobBytes that can be read (NotRead);
+// - the file is a regular file that can be read, of at most util::kMaxFileSize (NotRead);
 // - it is well-formed XML (NotWellFormed) and its first element is Ethernet_Update;
 // - every element the job needs is there (MissingElement): the seven text children of the
 //   root, Protections/Protection, Operations, ESP32, ESP32/Address_Protection, ESP32/Operations,
@@ -28,9 +28,6 @@
 #include "update/UpdateJob.h"
 
 namespace update {
-
-// The largest job file read; a real job is a few kilobytes.
-inline constexpr std::size_t kMaxJobBytes = 1024 * 1024;
 
 enum class FileCheck {
     Present, // every file an operation names must exist and be readable

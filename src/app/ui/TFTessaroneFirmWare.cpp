@@ -1,5 +1,6 @@
 #include "app/ui/TFTessaroneFirmWare.h"
 
+#include "app/ConfigurationImages.h"
 #include "app/Configurations.h"
 #include "app/Settings.h"
 #include "app/VendorSite.h"
@@ -12,17 +13,24 @@
 #include "dali/ui/TFDALI_Access.h"
 #include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
+#include "lang/FileErrorText.h"
 #include "platform/Process.h"
+#include "ui/BusyWait.h"
 #include "ui/Clickable.h"
+#include "ui/Dialog.h"
 #include "ui/Links.h"
 #include "ui/Messages.h"
+#include "ui/PlainText.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
+#include "update/ui/TFBoot.h"
 
 #include <BuildSettings.h>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QShowEvent>
 #include <QTimer>
 
 using ui::FlatButton;
@@ -37,6 +45,7 @@ constexpr int kGlyphSize = 50;
 constexpr int kGlyphIcon = 40;
 constexpr int kFirstCheckMs = 60000;
 constexpr int kLaterChecksMs = 7200000;
+constexpr int kProgramWaitMs = 150000;
 
 } // namespace
 
@@ -169,19 +178,19 @@ void TFTessaroneFirmWare::Set_Lang() {
         ui::setAutoText(L_Step[i], ui::tr(m_state, i));
     }
     setConfigurationLabels();
-    Btn_Info->setToolTip(ui::tr(m_state, 12));
-    Btn_Opz->setToolTip(ui::tr(m_state, 13));
-    Btn_Close->setToolTip(ui::tr(m_state, 14));
+    ui::setHint(Btn_Info, ui::tr(m_state, 12));
+    ui::setHint(Btn_Opz, ui::tr(m_state, 13));
+    ui::setHint(Btn_Close, ui::tr(m_state, 14));
     Btn_New->setText(ui::tr(m_state, 15));
     Btn_Open->setText(ui::tr(m_state, 16));
     Btn_CreateBin->setText(ui::tr(m_state, 17));
     Btn_Prm_Gen->setText(ui::tr(m_state, 20));
     Btn_DALI_Access->setText(ui::tr(m_state, 21));
-    Btn_New->setToolTip(ui::tr(m_state, 22));
-    Btn_Open->setToolTip(ui::tr(m_state, 23));
-    Btn_Prm_Gen->setToolTip(ui::tr(m_state, 24));
-    Btn_DALI_Access->setToolTip(ui::tr(m_state, 25));
-    Btn_CreateBin->setToolTip(ui::tr(m_state, 26));
+    ui::setHint(Btn_New, ui::tr(m_state, 22));
+    ui::setHint(Btn_Open, ui::tr(m_state, 23));
+    ui::setHint(Btn_Prm_Gen, ui::tr(m_state, 24));
+    ui::setHint(Btn_DALI_Access, ui::tr(m_state, 25));
+    ui::setHint(Btn_CreateBin, ui::tr(m_state, 26));
 }
 
 void TFTessaroneFirmWare::Set_Files() {
@@ -231,17 +240,32 @@ void TFTessaroneFirmWare::Open_Project() {
 void TFTessaroneFirmWare::Update_Device() {
     // Build_Configuration_Images and Write_Configuration_Images: on any failure the user is
     // told which document or file and why, and the device is not updated.
-    if (const auto error = image::makeConfigurationImages(m_state)) {
+    if (const auto error = app::makeConfigurationImages(m_state)) {
         ui::Messages::error(this, ui::qs(error->message(m_state.String_Table)));
         return;
     }
-    // the update dialog joins here
+    m_windows.FBoot->Form_Type = 1;
+    m_windows.FBoot->exec();
 }
 
 bool TFTessaroneFirmWare::Start_Program(const std::filesystem::path& program,
                                         const std::vector<std::string>& parameters,
                                         bool /*hidden*/) {
-    return platform::startProgramAndWait(program, parameters);
+    // The windows keep painting and show the busy cursor, but take no input until it ends.
+    std::string error;
+    bool started = false;
+    {
+        const ui::BusyWait busy;
+        started = platform::startProgramAndWait(program, parameters, kProgramWaitMs,
+                                                &ui::BusyWait::processEvents, error);
+    }
+    if (!started) {
+        QWidget* modal = QApplication::activeModalWidget();
+        ui::Messages::error(modal ? modal : this,
+                            ui::tr(m_state, lang::added::kProgramNotStarted) + ui::qpath(program) +
+                                ui::tr(m_state, lang::added::kReasonSeparator) + ui::qs(error));
+    }
+    return started;
 }
 
 bool TFTessaroneFirmWare::Save_Setting() {
@@ -256,16 +280,28 @@ bool TFTessaroneFirmWare::Save_Setting() {
 }
 
 void TFTessaroneFirmWare::setUpdateTimerEnabled(bool enabled) {
+    m_updateWanted = enabled;
     if (!enabled) {
         Timer_Update->stop();
-    } else if (!Timer_Update->isActive()) {
+    } else if (!Timer_Update->isActive() && !m_versionCheckRunning) {
         Timer_Update->start();
     }
 }
 
 void TFTessaroneFirmWare::Timer_UpdateTimer() {
     Timer_Update->stop();
-    if (m_windows.FSoftOptions->Check_Version()) {
+    // Once answered, the timer runs again (unless the options turn it off meanwhile).
+    m_updateWanted = true;
+    if (m_versionCheckRunning) {
+        return;
+    }
+    m_versionCheckRunning = true;
+    m_windows.FSoftOptions->Check_Version(this, [this](bool newer) { versionChecked(newer); });
+}
+
+void TFTessaroneFirmWare::versionChecked(bool newer) {
+    m_versionCheckRunning = false;
+    if (newer) {
         // Composed now: after a language change it keeps its text until the next check.
         LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                .arg(ui::qs(app::downloadPageUrl()).toHtmlEscaped(),
@@ -275,7 +311,10 @@ void TFTessaroneFirmWare::Timer_UpdateTimer() {
         LL_Update->hide();
     }
     Timer_Update->setInterval(kLaterChecksMs);
-    Timer_Update->start();
+    // Options turned the check off while it ran: the timer stays off.
+    if (m_updateWanted) {
+        Timer_Update->start();
+    }
 }
 
 void TFTessaroneFirmWare::LL_UpdateLinkClick(const QString& link) {
@@ -287,12 +326,21 @@ void TFTessaroneFirmWare::L_OrvaneClick() {
 }
 
 void TFTessaroneFirmWare::showEvent(QShowEvent* event) {
+    // Centred on the screen when it first shows, wherever the window manager would put it.
+    if (!m_centred && !event->spontaneous()) {
+        m_centred = true;
+        ui::centreOnScreen(this);
+    }
     QWidget::showEvent(event);
     if (!m_startupReported) {
         m_startupReported = true;
         for (const auto& folder : m_foldersNotCreated) {
             ui::Messages::error(this, ui::tr(m_state, lang::added::kWorkspaceFolderNotCreated) +
                                           ui::qpath(folder));
+        }
+        if (m_state.Settings_Error) {
+            ui::Messages::error(
+                this, ui::qs(lang::fileErrorText(m_state.String_Table, *m_state.Settings_Error)));
         }
     }
 }

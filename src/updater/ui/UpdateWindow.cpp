@@ -2,6 +2,7 @@
 
 #include "ui/Dialog.h"
 #include "ui/Messages.h"
+#include "ui/PlainText.h"
 #include "ui/Style.h"
 
 #include <QCloseEvent>
@@ -152,7 +153,7 @@ void UpdateWindow::fillRows() {
         const int row = static_cast<int>(i);
         m_table->setItem(row, ColList, cell(qs(op.list)));
         m_table->setItem(row, ColFile, cell(qs(op.file.filename().string())));
-        m_table->item(row, ColFile)->setToolTip(qs(op.file.string()));
+        m_table->item(row, ColFile)->setToolTip(ui::plainToolTip(qs(op.file.string())));
         m_table->setItem(row, ColStart, cell(qs(op.startAddress)));
         m_table->setItem(row, ColSize, cell(QString::number(op.size)));
         m_table->setItem(row, ColResult, cell(QString()));
@@ -256,7 +257,7 @@ void UpdateWindow::onFinished(std::size_t index, const OperationOutcome& outcome
     }
     QTableWidgetItem* item = m_table->item(static_cast<int>(index), ColResult);
     item->setText(qs(outcome.text));
-    item->setToolTip(qs(outcome.text));
+    item->setToolTip(ui::plainToolTip(qs(outcome.text)));
     item->setForeground(outcome.ok ? QColor(0, 128, 0) : QColor(192, 0, 0));
     if (outcome.ok) {
         m_bars[index]->setValue(1000);

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -22,13 +23,14 @@ using namespace testing_support;
 
 namespace {
 
-update::UpdateJob makeJob(const TempDir& dir, std::uint16_t port, std::size_t size) {
+update::UpdateJob makeJob(const TempDir& dir, std::uint16_t port, std::size_t size,
+                          const std::string& project = "Demo") {
     update::JobChoices choices;
     choices.option = update::UpdateOption::Configuration;
     choices.readBack = true;
     choices.deviceAddress = "127.0.0.1";
     choices.masterDir = dir / "MASTER";
-    choices.projectDir = dir / "PROJECTS" / "Demo";
+    choices.projectDir = dir / "PROJECTS" / project;
     update::UpdateJob job = update::buildUpdateJob(choices);
     std::mt19937 rng(5);
     for (auto* list : {&job.Operations, &job.ESP32_Operations}) {
@@ -59,7 +61,7 @@ TEST(UpdateWindow, StartsAtOnceAndShowsEveryOperation) {
     TempDir dir;
     AtftpdServer server(dir / "device");
     ASSERT_TRUE(server.running());
-    const update::UpdateJob job = makeJob(dir, server.port(), 30000);
+    const update::UpdateJob job = makeJob(dir, server.port(), 30000, "<b>Demo</b>");
     updater::UpdateWindow window(job, updater::ListChoice::Both);
     QSignalSpy finished(&window, &updater::UpdateWindow::runFinished);
     window.show();
@@ -68,6 +70,10 @@ TEST(UpdateWindow, StartsAtOnceAndShowsEveryOperation) {
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("main"));
     EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("bank.bin"));
+    // A path is data: its hint shows it as written even when it looks like markup.
+    QTextDocument hint;
+    hint.setHtml(table->item(0, 1)->toolTip());
+    EXPECT_EQ(hint.toPlainText(), QString::fromStdString(job.Operations[0].Ope_FileName));
     EXPECT_EQ(table->item(1, 2)->text(), QStringLiteral("0x09000"));
     EXPECT_EQ(table->item(2, 3)->text(), QStringLiteral("30000"));
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("L_SW_Code"))->text(),

@@ -2,12 +2,12 @@
 
 #include "platform/Ipv4Address.h"
 #include "update/UpdateJobReader.h"
+#include "util/Document.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace updater {
@@ -26,42 +26,13 @@ std::string lowerWithoutPrefix(const std::string& name) {
 
 // Reads a regular file of at most kMaxFileBytes whole; false with the reason.
 bool readWhole(const std::filesystem::path& path, tftp::Bytes& out, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = std::strerror(errno);
+    std::string data;
+    if (const auto fault = util::readFile(path, data)) {
+        error = fault->reason;
         return false;
     }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (!ok) {
-        error = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        error = "not a regular file";
-        ok = false;
-    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
-        error = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
-        ok = false;
-    }
-    if (ok) {
-        out.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (got < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        if (got != out.size()) {
-            error = "the file changed while it was read";
-            ok = false;
-        }
-    }
-    ::close(fd);
-    return ok;
+    out.assign(data.begin(), data.end());
+    return true;
 }
 
 std::string hexOffset(std::uint64_t v) {

@@ -5,6 +5,7 @@
 
 #include "tftp/TftpClient.h"
 #include "update/UpdateJob.h"
+#include "util/Document.h"
 
 #include <atomic>
 #include <cstdint>
@@ -50,8 +51,8 @@ std::string remoteName(const std::string& list, const std::string& startAddress)
 tftp::OptionList jobOptions(const update::UpdateJob& job, const update::JobOperation& op,
                             const std::string& listAddressProtection);
 
-// The largest file sent.
-inline constexpr std::uint64_t kMaxFileBytes = 64ull << 20;
+// The largest file sent: the bound of every file the program reads.
+inline constexpr std::uint64_t kMaxFileBytes = util::kMaxFileSize;
 
 // Reads and checks the job file (the whole document, then the files of the chosen lists) and
 // plans the operations. On a fault returns its message, naming the element or the file, and

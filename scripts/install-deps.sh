@@ -25,6 +25,8 @@ packages=(
     xvfb
     xauth
     fonts-dejavu-core
+    atftpd
+    curl
 )
 
 installed() {

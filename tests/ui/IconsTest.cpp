@@ -11,6 +11,9 @@
 #include "dali/ui/TFDALI_Access.h"
 #include "ui/Style.h"
 #include "ui/UiFixture.h"
+#include "update/UpdateJob.h"
+#include "update/ui/TFBoot.h"
+#include "updater/ui/UpdateWindow.h"
 
 #include <QImage>
 
@@ -32,13 +35,13 @@ int opaquePixels(const QPixmap& pm) {
 
 TEST_F(IconsTest, EveryButtonsPictureIsDrawnAtItsSize) {
     start();
-    const QList<QWidget*> windowList = {windows->FTessaroneFirmWare.get(),
-                                        windows->FNew_Project.get(),
-                                        windows->FOpenConf.get(),
-                                        windows->FParGen.get(),
-                                        windows->FAbout.get(),
-                                        windows->FSoftOptions.get(),
-                                        windows->FDALI_Access.get()};
+    QList<QWidget*> windowList;
+#define TESSARON_ADD_WINDOW(Class, name) windowList.append(windows->name.get());
+    TESSARON_WINDOWS(TESSARON_ADD_WINDOW)
+#undef TESSARON_ADD_WINDOW
+    // and the updater's window, a program of its own that shares the icons
+    updater::UpdateWindow updaterWindow(update::UpdateJob{}, updater::ListChoice::Both);
+    windowList.append(&updaterWindow);
     int buttons = 0;
     for (QWidget* w : windowList) {
         if (auto* dialog = qobject_cast<ui::LazyDialog*>(w)) {
@@ -57,7 +60,7 @@ TEST_F(IconsTest, EveryButtonsPictureIsDrawnAtItsSize) {
                 << qPrintable(b->iconName());
         }
     }
-    EXPECT_GE(buttons, 8 + 8); // the main window's and DALI Access's at least
+    EXPECT_GE(buttons, 8 + 8 + 3); // the main window's, DALI Access's and the updater's at least
 }
 
 TEST_F(IconsTest, OtherSizesAreScaledAndUnknownNamesAreBlank) {

@@ -1,6 +1,6 @@
 # Shortcuts for the scripts: `make run`, `make test`, `make test-asan`, `make bench`,
-# `make bench-tftp`.
-.PHONY: run test test-asan bench bench-tftp format clean
+# `make package`, `make bench-tftp`.
+.PHONY: run test test-asan bench bench-tftp package format clean
 
 run:
 	bash scripts/run.sh
@@ -14,6 +14,10 @@ test-asan:
 bench:
 	bash scripts/build.sh release
 	./build-release/bin/tessaron-bench
+
+package:
+	bash scripts/build.sh release
+	cmake --build --preset release --target package
 
 # The updater's transfer benchmark (a few minutes: curl with 1 % loss is slow).
 bench-tftp:

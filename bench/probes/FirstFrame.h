@@ -74,8 +74,8 @@ inline void waitForFirstFrame(QWidget& window) {
             std::_Exit(3);
         }
     }
-    // The frame is flushed in the same round as its paint events; let that round finish.
-    QCoreApplication::processEvents();
+    // The round that delivered the paint events has flushed the frame to the platform before
+    // returning. Work the window queued for after its frame (the next rounds) is not counted.
     window.removeEventFilter(&seen);
 }
 

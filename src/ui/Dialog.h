@@ -98,7 +98,7 @@ public:
 
 protected:
     Controls& controls() {
-        ensureControls();
+        createControlsOnce();
         return m_controls;
     }
 

@@ -2,16 +2,21 @@
 
 namespace ui {
 
-void LazyDialog::ensureControls() {
+void LazyDialog::createControlsOnce() {
     if (!m_controlsCreated) {
         m_controlsCreated = true;
         createControls();
     }
 }
 
+void LazyDialog::ensureControls() {
+    createControlsOnce();
+    completeControls();
+}
+
 void LazyDialog::setVisible(bool visible) {
     if (visible) {
-        ensureControls();
+        createControlsOnce();
     }
     QDialog::setVisible(visible);
 }

@@ -12,7 +12,8 @@ class LazyDialog : public QDialog {
 public:
     using QDialog::QDialog;
 
-    // Builds the controls unless they are built.
+    // Builds the controls unless they are built, each of them, also those the first showing
+    // leaves for after its first frame.
     void ensureControls();
     bool controlsCreated() const { return m_controlsCreated; }
 
@@ -22,6 +23,11 @@ public:
 protected:
     // The controls of the dialog, built once; ends with the dialog's texts applied.
     virtual void createControls() {}
+    // Builds what createControls left for later (controls of pages not shown at first), unless
+    // that is built already.
+    virtual void completeControls() {}
+    // Builds the controls unless they are built, leaving for later what the dialog leaves.
+    void createControlsOnce();
 
 private:
     bool m_controlsCreated = false;

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QShowEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using dali::GridModel;
@@ -94,14 +95,6 @@ void TFDALI_Access::FormCreate() {
     c.deviceModel = new GridModel(m_devices, this);
     c.ACG_DALI_Device = makeTable(c.TS_Select_Device, "ACG_DALI_Device", c.deviceModel);
     Init_Table();
-    c.ACG = makeTable(c.TS_Functions, "ACG", c.functionsModel);
-    c.ACG->delegate()->setListItems(
-        [this](int row, int col) { return ACGGetEditorType(row, col); });
-    connect(c.ACG->delegate(), &dali::GridDelegate::comboChanged, this,
-            &TFDALI_Access::ACGComboChange);
-    connect(c.ACG, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& i) { ACGClickCell(GridModel::gridRow(i), i.column()); });
-    hookTable(c.ACG);
 
     // Header menus of the device table.
     c.PM_MinMaxValue = new QMenu(this);
@@ -194,16 +187,63 @@ void TFDALI_Access::Init_Table() {
     DaliAccessControls& c = controls();
     c.rulesModel = new GridModel(m_rules, this);
     c.functionsModel = new GridModel(m_functions, this);
+    DevSen = toList(dali::kDevSenTexts);
+    SenType = toList(dali::kSensorTypes);
+    DevType = toList(dali::kDeviceTypes);
+    NumBytes = toList(dali::kNumBytesTexts);
+}
+
+void TFDALI_Access::ensurePageTables() {
+    if (m_pageTablesBuilt) {
+        return;
+    }
+    m_pageTablesBuilt = true;
+    DaliAccessControls& c = controls();
     c.ASG = makeTable(c.TS_Set_Access, "ASG", c.rulesModel);
     c.ASG->delegate()->setListItems(
         [this](int row, int col) { return ASGGetEditorType(row, col); });
     connect(c.ASG, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& i) { ASGClickCell(GridModel::gridRow(i), i.column()); });
     hookTable(c.ASG);
-    DevSen = toList(dali::kDevSenTexts);
-    SenType = toList(dali::kSensorTypes);
-    DevType = toList(dali::kDeviceTypes);
-    NumBytes = toList(dali::kNumBytesTexts);
+
+    c.ACG = makeTable(c.TS_Functions, "ACG", c.functionsModel);
+    c.ACG->delegate()->setListItems(
+        [this](int row, int col) { return ACGGetEditorType(row, col); });
+    connect(c.ACG->delegate(), &dali::GridDelegate::comboChanged, this,
+            &TFDALI_Access::ACGComboChange);
+    connect(c.ACG, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { ACGClickCell(GridModel::gridRow(i), i.column()); });
+    hookTable(c.ACG);
+
+    // Their place in the tab order is after the device table, as if built with it.
+    QWidget::setTabOrder(c.ACG_DALI_Device, c.ASG);
+    QWidget::setTabOrder(c.ASG, c.ACG);
+    for (GridView* view : {c.ASG, c.ACG}) {
+        view->parentWidget()->layout()->activate();
+        view->show();
+    }
+}
+
+GridView& TFDALI_Access::rulesTable() {
+    ensurePageTables();
+    return *controls().ASG;
+}
+
+GridView& TFDALI_Access::functionsTable() {
+    ensurePageTables();
+    return *controls().ACG;
+}
+
+void TFDALI_Access::completeControls() {
+    ensurePageTables();
+}
+
+bool TFDALI_Access::event(QEvent* event) {
+    if (event->type() == QEvent::Paint && !m_pageTablesBuilt && !m_pageTablesQueued) {
+        m_pageTablesQueued = true;
+        QTimer::singleShot(0, this, [this] { ensurePageTables(); });
+    }
+    return DialogWith::event(event);
 }
 
 void TFDALI_Access::setControlTexts() {
@@ -236,8 +276,11 @@ void TFDALI_Access::showEvent(QShowEvent* event) {
 
 void TFDALI_Access::commitEdits() {
     DaliAccessControls& c = controls();
+    // A table not built yet has no editor open.
     for (GridView* view : {c.ACG_DALI_Device, c.ASG, c.ACG}) {
-        view->commitEdit();
+        if (view != nullptr) {
+            view->commitEdit();
+        }
     }
 }
 
@@ -379,6 +422,9 @@ void TFDALI_Access::layOutButtons() {
 }
 
 void TFDALI_Access::PC_DALIChange() {
+    if (controls().PC_DALI->currentIndex() != kDevicePage) {
+        ensurePageTables();
+    }
     commitEdits();
     layOutButtons();
     Compile_Function();
@@ -454,16 +500,14 @@ void TFDALI_Access::ACGComboChange(int row, int col, const QString& text) {
 }
 
 void TFDALI_Access::ASGClickCell(int row, int col) {
-    DaliAccessControls& c = controls();
     if (col == 0) {
-        c.ASG->selectRow(row - 1);
+        rulesTable().selectRow(row - 1);
     }
 }
 
 void TFDALI_Access::ACGClickCell(int row, int col) {
-    DaliAccessControls& c = controls();
     if (col == 0) {
-        c.ACG->selectRow(row - 1);
+        functionsTable().selectRow(row - 1);
     }
 }
 
@@ -474,12 +518,11 @@ bool TFDALI_Access::rulesPageShown() {
 
 void TFDALI_Access::onCurrentRow(const RowCommand& command) {
     commitEdits();
-    DaliAccessControls& c = controls();
     const bool rules = rulesPageShown();
-    GridView* view = rules ? c.ASG : c.ACG;
-    const int row = view->gridModel().grid().currentRow();
+    GridView& view = rules ? rulesTable() : functionsTable();
+    const int row = view.gridModel().grid().currentRow();
     if (row >= 1 && command(rules, row)) {
-        view->gridModel().refresh();
+        view.gridModel().refresh();
     }
 }
 

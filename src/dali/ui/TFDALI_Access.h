@@ -105,10 +105,17 @@ protected:
     void setControlTexts() override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void completeControls() override;
 
 private:
     void FormCreate();
     void Init_Table();
+    // The tables of the Set Access and Functions pages, built on first need: when their page is
+    // shown, a row command acts on them, or the first opening has painted its first frame.
+    void ensurePageTables();
+    dali::GridView& rulesTable();
+    dali::GridView& functionsTable();
     void layOutButtons();
     dali::GridView* makeTable(QWidget* page, const char* name, dali::GridModel* model);
     void hookTable(dali::GridView* view);
@@ -131,4 +138,6 @@ private:
     dali::Grid m_functions;
     std::unique_ptr<dali::DaliAccessValues> m_read;
     std::vector<std::string> m_compiledFrom; // the Mnemonics SelFunct was built from
+    bool m_pageTablesBuilt = false;
+    bool m_pageTablesQueued = false; // built once the first frame is out
 };

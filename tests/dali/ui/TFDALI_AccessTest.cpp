@@ -130,6 +130,36 @@ TEST_F(DaliAccessTest, FirstOpeningShowsTheDefaultsOnEveryPage) {
     EXPECT_EQ(text(functions, 1, dali::fun::kFunction), "");
 }
 
+TEST_F(DaliAccessTest, APageShownAtOnceAfterOpeningShowsItsTableFillingThePage) {
+    // Switched to before the opening's first frame is out (as fast as a caller can): the
+    // page's table is there, shown and laid out, in the tab order after the device table.
+    dlg().show();
+    auto* tabs = dlg().findChild<QTabWidget*>(QStringLiteral("PC_DALI"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(2);
+    QApplication::processEvents();
+    QTableView* functions = table("ACG");
+    ASSERT_NE(functions, nullptr);
+    EXPECT_TRUE(functions->isVisible());
+    EXPECT_EQ(functions->geometry(), functions->parentWidget()->rect());
+    EXPECT_EQ(functions->model()->rowCount(), 250);
+    // the focus chain from the device table: the rules, the functions, then the buttons
+    QList<QWidget*> order;
+    QWidget* w = table("ACG_DALI_Device");
+    do {
+        if (w == table("ASG") || w == functions || w == button("Btn_OK")) {
+            order.append(w);
+        }
+        w = w->nextInFocusChain();
+    } while (w != table("ACG_DALI_Device"));
+    EXPECT_EQ(order, (QList<QWidget*>{table("ASG"), functions, button("Btn_OK")}));
+    showPage(1);
+    QTableView* rules = table("ASG");
+    EXPECT_TRUE(rules->isVisible());
+    EXPECT_EQ(rules->geometry(), rules->parentWidget()->rect());
+    EXPECT_EQ(rules->model()->rowCount(), 256);
+}
+
 TEST_F(DaliAccessTest, TablesHaveTheirColumnsWidthsColoursAndHints) {
     open();
     struct Col {

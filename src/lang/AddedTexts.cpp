@@ -34,7 +34,7 @@ constexpr EnglishEntry kAdded[] = {
      "Error! The bin folder of the configuration must be a folder inside it, not a symbolic "
      "link. No image was written: "},
     // tessaron-cli
-    {added::kOutputNotWritten, "Error! The output could not be written: "},
+    {added::kOutputNotWritten, "Error! The standard output could not be written"},
     // block 3: message box buttons
     {added::kMessageYes, "Yes"},
     {added::kMessageNo, "No"},

@@ -9,6 +9,11 @@ namespace app {
 
 namespace {
 
+// Every text reads back exactly as written: a text of blanks only is kept, and line ends
+// inside a text are not rewritten.
+constexpr unsigned kSettingsParsing =
+    (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
+
 // Text of root/group/leaf, or nothing when either element is missing.
 bool leafText(const pugi::xml_node& root, const char* group, const char* leaf, std::string& out) {
     const pugi::xml_node g = root.child(group);
@@ -40,7 +45,7 @@ void readSettings(AppState& state, const std::filesystem::path& file) {
     state.Double_Click_Auto_Size = false;
 
     pugi::xml_document doc;
-    if (!doc.load_file(file.c_str())) {
+    if (!doc.load_file(file.c_str(), kSettingsParsing)) {
         return;
     }
     const pugi::xml_node root = doc.first_child();

@@ -198,8 +198,15 @@ std::string formatMessage(const std::string& format, std::initializer_list<int> 
 std::string englishTemplate() {
     StringTable table;
     table.Fill_English_Table();
+    return languageFile(table);
+}
+
+std::string languageFile(const StringTable& table, const StringTable* unlessEqualTo) {
     std::string out = "\xEF\xBB\xBF";
     for (int i = 0; i < String_Count; ++i) {
+        if (unlessEqualTo != nullptr && unlessEqualTo->text(i) == table.text(i)) {
+            continue;
+        }
         out += "STR" + std::to_string(i) + " = ";
         out += kPilcrow;
         out += table.text(i);

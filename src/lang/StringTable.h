@@ -40,4 +40,8 @@ std::string decodeLanguageFile(const std::string& bytes);
 // to the same table: a UTF-8 byte-order mark, then STR<n> = ¶<text>¶ for every entry.
 std::string englishTemplate();
 
+// A table written as a language file, in the form of englishTemplate. With `unlessEqualTo`,
+// only the entries that differ from it are written.
+std::string languageFile(const StringTable& table, const StringTable* unlessEqualTo = nullptr);
+
 } // namespace lang

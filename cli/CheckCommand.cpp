@@ -1,5 +1,6 @@
 #include "CheckCommand.h"
 
+#include "CheckBuild.h"
 #include "CheckDali.h"
 
 #include "app/AppState.h"
@@ -52,6 +53,10 @@ int checkCommand(const std::filesystem::path& configDir) {
     }
     // Then the DALI tables, as the DALI Access dialog checks them on OK.
     if (const int result = checkDali(configDir); result >= 0) {
+        return result;
+    }
+    // Last, what the build itself refuses (limits of the device's tables, for one).
+    if (const int result = checkBuild(state); result >= 0) {
         return result;
     }
     return 0;

@@ -1,7 +1,7 @@
 // Building the configuration images of a maximal configuration (64 devices, 256 enabled
 // rules, 250 functions), against only parsing its three documents and writing three files of
 // the images' sizes, in the same run.
-#include "app/AppState.h"
+#include "app/ConfigurationImages.h"
 #include "image/ImageBuilder.h"
 #include "platform/AtomicFile.h"
 
@@ -99,7 +99,7 @@ MaximalConfiguration& configuration() {
 void BM_BuildAndWriteImages(benchmark::State& st) {
     auto& c = configuration();
     for (auto _ : st) {
-        const auto error = image::makeConfigurationImages(c.state);
+        const auto error = app::makeConfigurationImages(c.state);
         if (error) {
             st.SkipWithError(error->message(c.state.String_Table).c_str());
             break;
@@ -110,7 +110,7 @@ BENCHMARK(BM_BuildAndWriteImages)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildImagesOnly(benchmark::State& st) {
     auto& c = configuration();
-    const image::ImageSources sources = image::sourcesOf(c.state);
+    const image::ImageSources sources = app::sourcesOf(c.state);
     for (auto _ : st) {
         auto images = image::Build_Configuration_Images(sources);
         benchmark::DoNotOptimize(images.bank.data());

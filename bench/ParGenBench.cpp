@@ -23,7 +23,7 @@ void BM_ParGenReadAndCheck(benchmark::State& state) {
     std::string error;
     comm::writeParGen(benchFile(), comm::ParGenValues{}, error);
     for (auto _ : state) {
-        const comm::ParGenEntries entries = comm::readParGenEntries(benchFile(), error);
+        const comm::ParGenEntries entries = comm::readParGenEntries(benchFile());
         const comm::ParGenValues values = comm::dialogValues(entries);
         benchmark::DoNotOptimize(comm::Controllo_Dati(values));
     }

@@ -1,27 +1,25 @@
 #include "CheckBuild.h"
 
-#include "app/AppState.h"
 #include "image/ImageBuilder.h"
 
 #include <iostream>
 
 namespace cli {
 
-int checkBuild(const app::AppState& state) {
+int checkBuild(const lang::StringTable& table, const std::filesystem::path& configDir) {
     try {
-        (void)image::Build_Configuration_Images(image::sourcesOf(state));
+        (void)image::Build_Configuration_Images(image::sourcesIn(configDir));
     } catch (const image::ImageFailure& failure) {
         const image::ImageError& e = failure.error;
-        const std::string message = e.message(state.String_Table);
-        if (e.kind == image::ImageError::Kind::NotWellFormed ||
-            e.kind == image::ImageError::Kind::Unreadable) {
+        const std::string message = e.message(table);
+        if (e.kind == image::ImageError::Kind::Document) {
             std::cerr << message << '\n';
             return 2;
         }
         std::cout << message << '\n';
         return 1;
     }
-    return -1;
+    return 0;
 }
 
 } // namespace cli

@@ -1,15 +1,17 @@
 #pragma once
 
-namespace app {
-struct AppState;
+#include <filesystem>
+
+namespace lang {
+class StringTable;
 }
 
 namespace cli {
 
 // The build's part of `tessaron-cli check`: compiles the images as `build` would, writing
-// nothing, so that check refuses what build refuses. -1 when the build would succeed,
-// otherwise the exit code (1: the build refuses the documents, its message on standard output;
-// 2: a document cannot be read, its message on standard error).
-int checkBuild(const app::AppState& state);
+// nothing, so that check refuses what build refuses. The exit code of the command: 0 when the
+// build would succeed, 1 when it refuses the documents (its message on standard output), 2 when
+// a document cannot be read (its message on standard error).
+int checkBuild(const lang::StringTable& table, const std::filesystem::path& configDir);
 
 } // namespace cli

@@ -2,8 +2,9 @@
 
 #include "image/ImageDecoder.h"
 #include "lang/AddedTexts.h"
+#include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
-#include "platform/AtomicFile.h"
+#include "util/Document.h"
 
 #include <iostream>
 
@@ -13,10 +14,8 @@ int decodeCommand(const std::string& file) {
     lang::StringTable table;
     table.Fill_English_Table();
     std::string data;
-    std::string reason;
-    if (!platform::readWholeFile(file, data, reason)) {
-        std::cerr << table.text(lang::added::kFileNotRead) << file
-                  << table.text(lang::added::kReasonSeparator) << reason << '\n';
+    if (const auto error = util::readFile(file, data)) {
+        std::cerr << lang::fileErrorText(table, *error) << '\n';
         return 1;
     }
     if (!image::imageKindOfSize(data.size())) {

@@ -7,11 +7,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     app::AppState first;
-    app::readSettings(first, fuzz::asFile(fuzz::bytes(data, size), "Tessaron.xml"));
+    if (const auto error =
+            app::readSettings(first, fuzz::asFile(fuzz::bytes(data, size), "Tessaron.xml"))) {
+        fuzz::require(!error->reason.empty(), "an unreadable document has a reason");
+    }
     const std::string written = app::settingsDocument(first);
 
     app::AppState again;
-    app::readSettings(again, fuzz::asFile(written, "Tessaron.xml"));
+    fuzz::require(!app::readSettings(again, fuzz::asFile(written, "Tessaron.xml")),
+                  "a written document reads");
     fuzz::require(again.Project_Name == first.Project_Name, "project name reads back");
     fuzz::require(again.Last_IP_Address == first.Last_IP_Address, "IP address reads back");
     fuzz::require(again.Language_Name == first.Language_Name, "language reads back");

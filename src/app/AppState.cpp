@@ -62,9 +62,9 @@ void Set_Files(AppState& state) {
         state.File_DALI2_Access.clear();
         return;
     }
-    state.File_ParGen = state.Project_Dir / "ParGen.xml";
-    state.File_DALI_Access = state.Project_Dir / "DALI_Access.xml";
-    state.File_DALI2_Access = state.Project_Dir / "DALI2_Access.xml";
+    state.File_ParGen = state.Project_Dir / identity::kParGenFile;
+    state.File_DALI_Access = state.Project_Dir / identity::kDaliAccessFile;
+    state.File_DALI2_Access = state.Project_Dir / identity::kDali2AccessFile;
 }
 
 std::vector<std::filesystem::path> startUp(AppState& state, const std::filesystem::path& exeDir) {
@@ -72,7 +72,7 @@ std::vector<std::filesystem::path> startUp(AppState& state, const std::filesyste
     state.String_Table = lang::StringTable();
     auto failed = prepareWorkspace(state, exeDir);
 
-    readSettings(state, state.Exe_Dir / "Tessaron.xml");
+    state.Settings_Error = readSettings(state, state.Exe_Dir / "Tessaron.xml");
 
     state.Title_Text = kTitleText;
     state.SW_Code = kSwCode;

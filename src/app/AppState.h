@@ -2,20 +2,22 @@
 
 #include "dali/RowClipboard.h"
 #include "lang/StringTable.h"
+#include "util/FileError.h"
+#include "util/Identity.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace app {
 
-// Identity of this program.
-inline constexpr const char* kTitleText = "Orvane - Configurator SW40217 - DALI / Modbus Slave ";
-inline constexpr const char* kSwCode = "SW40217";
-inline constexpr const char* kSwDesc = "DALI / Modbus Slave - Converter";
-inline constexpr const char* kSwVersion = "1.400";
-inline constexpr const char* kDocumentCode = "MN40217";
-inline constexpr const char* kDefaultIpAddress = "192.168.2.205";
-inline constexpr const char* kDefaultLanguage = "English";
+using identity::kDefaultIpAddress;
+using identity::kDefaultLanguage;
+using identity::kDocumentCode;
+using identity::kSwCode;
+using identity::kSwDesc;
+using identity::kSwVersion;
+using identity::kTitleText;
 
 // The process-wide values every window reads. Created by main (tests make their own).
 struct AppState {
@@ -41,6 +43,9 @@ struct AppState {
 
     int Update_Option = 0;
     bool Read_Back = false;
+
+    // Why Tessaron.xml could not be read at start-up (the defaults were taken instead).
+    std::optional<util::FileError> Settings_Error;
 
     std::string Title_Text;
     std::string SW_Code;

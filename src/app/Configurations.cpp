@@ -1,6 +1,7 @@
 #include "app/Configurations.h"
 
 #include "util/Convert.h"
+#include "util/Identity.h"
 
 namespace app {
 
@@ -52,7 +53,7 @@ int createConfiguration(AppState& state, const std::string& name) {
     if (!fs::create_directory(folder, ec) || ec) {
         return kMsgNameInvalid;
     }
-    fs::create_directory(folder / "bin", ec);
+    fs::create_directory(folder / identity::kBinFolder, ec);
     state.Project_Name = name;
     state.Project_Dir = folder;
     Set_Files(state);

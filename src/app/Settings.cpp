@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include "platform/AtomicFile.h"
+#include "util/Document.h"
 
 #include <pugixml.hpp>
 #include <sstream>
@@ -35,7 +36,7 @@ bool flag(const pugi::xml_node& group, const char* leaf) {
 
 } // namespace
 
-void readSettings(AppState& state, const std::filesystem::path& file) {
+std::optional<util::FileError> readSettings(AppState& state, const std::filesystem::path& file) {
     state.Project_Name.clear();
     state.Last_IP_Address = kDefaultIpAddress;
     state.Language_Name = kDefaultLanguage;
@@ -44,11 +45,11 @@ void readSettings(AppState& state, const std::filesystem::path& file) {
     state.Enable_Jump_Field_Tables = false;
     state.Double_Click_Auto_Size = false;
 
-    pugi::xml_document doc;
-    if (!doc.load_file(file.c_str(), kSettingsParsing)) {
-        return;
+    util::DocumentRead read = util::readDocument(file, util::DocumentOptions{kSettingsParsing});
+    if (!read.xml) {
+        return read.error;
     }
-    const pugi::xml_node root = doc.first_child();
+    const pugi::xml_node root = read.root();
 
     std::string text;
     if (leafText(root, "lastproj", "projectname", text)) {
@@ -66,6 +67,7 @@ void readSettings(AppState& state, const std::filesystem::path& file) {
         state.Enable_Jump_Field_Tables = flag(g, "enable_jump_field_tables");
         state.Double_Click_Auto_Size = flag(g, "Double_Click_Auto_Size");
     }
+    return std::nullopt;
 }
 
 std::string settingsDocument(const AppState& state) {

@@ -1,6 +1,7 @@
 #include "comm/ParGenChecks.h"
 
 #include "lang/AddedTexts.h"
+#include "lang/StringTable.h"
 #include "util/Convert.h"
 
 #include <climits>
@@ -40,27 +41,23 @@ const Rule kRules[] = {
 
 } // namespace
 
-std::optional<int> Controllo_Dati(const ParGenValues& values) {
+std::optional<lang::Message> Controllo_Dati(const ParGenValues& values) {
     for (const Rule& rule : kRules) {
         if (rule.onlyWhen != nullptr && !(values.*rule.onlyWhen)) {
             continue;
         }
         const int v = util::toIntOrMinus1(values.*rule.field);
         if (v < rule.min || v > rule.max || v == rule.excluded) {
-            return rule.message;
+            return lang::Message{rule.message, {}};
         }
     }
     return std::nullopt;
 }
 
-std::string fileErrorText(const app::AppState& state, int message,
-                          const std::filesystem::path& file, const std::string& reason, int tail) {
-    std::string text =
-        state.str(message) + file.string() + state.str(lang::added::kReasonSeparator) + reason;
-    if (tail != 0) {
-        text += state.str(tail);
-    }
-    return text;
+std::string saveErrorText(const lang::StringTable& table, const std::filesystem::path& file,
+                          const std::string& reason) {
+    return table.text(lang::added::kParGenNotSaved) + file.string() +
+           table.text(lang::added::kReasonSeparator) + reason;
 }
 
 } // namespace comm

@@ -1,11 +1,15 @@
 #pragma once
 
-#include "app/AppState.h"
 #include "comm/ParGenDocument.h"
+#include "lang/Message.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
+
+namespace lang {
+class StringTable;
+}
 
 namespace comm {
 
@@ -18,14 +22,12 @@ inline constexpr int kMsgConsolePort = 466;
 inline constexpr int kMsgTimeout = 557;
 
 // Controllo_Dati: the checks before the document is written, in their fixed order. Returns the
-// message index of the first rule that fails, nothing when all pass. A text that is empty or
+// message of the first rule that fails, nothing when all pass. A text that is empty or
 // not an integer counts as -1.
-std::optional<int> Controllo_Dati(const ParGenValues& values);
+std::optional<lang::Message> Controllo_Dati(const ParGenValues& values);
 
-// The report of a document that cannot be read or written: entry `message`, the file, the
-// reason, then entry `tail` when given (0: none).
-std::string fileErrorText(const app::AppState& state, int message,
-                          const std::filesystem::path& file, const std::string& reason,
-                          int tail = 0);
+// The report of a document that could not be saved: the file and the reason.
+std::string saveErrorText(const lang::StringTable& table, const std::filesystem::path& file,
+                          const std::string& reason);
 
 } // namespace comm

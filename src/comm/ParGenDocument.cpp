@@ -1,9 +1,9 @@
 #include "comm/ParGenDocument.h"
 
-#include "app/AppState.h"
 #include "platform/AtomicFile.h"
 #include "util/Convert.h"
-#include "util/XmlError.h"
+#include "util/Document.h"
+#include "util/Identity.h"
 
 #include <pugixml.hpp>
 #include <sstream>
@@ -12,42 +12,38 @@
 
 namespace comm {
 
-ParGenEntries readParGenEntries(const std::filesystem::path& path, std::string& error) {
-    namespace fs = std::filesystem;
+ParGenEntries readParGenEntries(const std::filesystem::path& path) {
     ParGenEntries out;
-    std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (st.type() == fs::file_type::not_found) {
-        return out;
-    }
-    out.load = ParGenLoad::Unreadable;
-    if (st.type() == fs::file_type::directory) {
-        error = std::make_error_code(std::errc::is_a_directory).message();
-        return out;
-    }
-    std::string data;
-    if (!platform::readWholeFile(path, data, error)) {
-        return out;
-    }
-    pugi::xml_document doc;
     // Keep an element holding only blanks as it was typed: the default flags would drop
     // whitespace-only text, and a field's text is stored unchanged.
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(data.data(), data.size(),
-                        pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
-    if (!parsed) {
-        error = util::describeParseError(data, parsed);
-        out.notWellFormed = true;
+    const util::DocumentRead read = util::readDocument(
+        path, {pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8});
+    if (read.error) {
+        out.error = read.error;
         return out;
     }
-    out.load = ParGenLoad::Loaded;
-    const pugi::xml_node root = doc.first_child();
+    out.found = !read.missing();
+    const pugi::xml_node root = read.root();
     for (std::size_t i = 0; i < kParGenEntryCount; ++i) {
         if (const pugi::xml_node node = root.child(kParGenEntries[i].name)) {
             out.text[i] = node.text().get();
         }
     }
     return out;
+}
+
+ParGenValues::ParGenValues() {
+    forEachEntry(*this, [](ParGenEntry e, auto& member) {
+        const int value = entryInfo(e).defaultValue;
+        using T = std::remove_reference_t<decltype(member)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+            member = std::to_string(value);
+        } else if constexpr (std::is_same_v<T, int>) {
+            member = value;
+        } else {
+            member = value != 0;
+        }
+    });
 }
 
 ParGenValues dialogValues(const ParGenEntries& entries) {
@@ -72,9 +68,7 @@ ParGenValues dialogValues(const ParGenEntries& entries) {
 std::string parGenDocument(const ParGenValues& values) {
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child(kParGenRoot);
-    std::string version = "SW_VERSION = ";
-    version.append(app::kSwVersion);
-    doc.append_child(pugi::node_comment).set_value(version.c_str());
+    doc.append_child(pugi::node_comment).set_value(identity::kVersionComment);
     forEachEntry(values, [&root](ParGenEntry e, const auto& member) {
         using T = std::remove_cvref_t<decltype(member)>;
         std::string text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/FileError.h"
+
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -85,51 +87,47 @@ inline constexpr std::array<const char*, 8> kBaudRateItems{"1200",  "2400",  "48
                                                            "19200", "37400", "57600", "115200"};
 inline constexpr std::array<const char*, 3> kParityItems{"NONE", "ODD", "EVEN"};
 
-enum class ParGenLoad {
-    NoFile,    // nothing at the path: every entry takes its default
-    Loaded,    // read; `text` holds what was found
-    Unreadable // the file exists but cannot be read or is not well-formed XML
-};
-
 // What the document holds, before any conversion: shared by the dialog and the image compiler,
-// which convert the texts by rules of their own.
+// which convert the texts by rules of their own. Without a file every entry is missing and
+// there is no error; a file that cannot be read or is not well-formed gives the error and no
+// entry.
 struct ParGenEntries {
-    ParGenLoad load = ParGenLoad::NoFile;
-    bool notWellFormed = false; // Unreadable because the XML parser refused it
+    bool found = false; // a document was read
+    std::optional<util::FileError> error;
     std::array<std::optional<std::string>, kParGenEntryCount> text; // nullopt: entry missing
 
     const std::optional<std::string>& operator[](ParGenEntry e) const { return text[index(e)]; }
 };
 
-// Reads the document at `path`. When the result is Unreadable, `error` holds the reason
-// (the system's or the XML parser's) and no entry is present.
-ParGenEntries readParGenEntries(const std::filesystem::path& path, std::string& error);
+ParGenEntries readParGenEntries(const std::filesystem::path& path);
 
 // The values of the Set Communication dialog: number texts as typed, list indexes, flags.
-// Member names are the element names; the initial values are the defaults.
+// Member names are the element names.
 struct ParGenValues {
-    std::string MTCPs_IP1 = "192";
-    std::string MTCPs_IP2 = "168";
-    std::string MTCPs_IP3 = "0";
-    std::string MTCPs_IP4 = "10";
-    std::string MTCPs_SUB1 = "255";
-    std::string MTCPs_SUB2 = "255";
-    std::string MTCPs_SUB3 = "255";
-    std::string MTCPs_SUB4 = "0";
-    bool MTCPs_EN_GAT = false;
-    std::string MTCPs_GAT1 = "192";
-    std::string MTCPs_GAT2 = "168";
-    std::string MTCPs_GAT3 = "0";
-    std::string MTCPs_GAT4 = "1";
-    int MODBUS_SLAVE_BAUDRATE = 7;
-    int MODBUS_SLAVE_PARITY = 0;
-    std::string MODBUS_SLAVE_IDDEVICE = "10";
-    bool MODBUS_SLAVE_DALI_MAP = false;
-    std::string DALI_CONSOLE_PORT = "10001";
-    bool DALI_SWITCH_OFF = false;
-    std::string DALI_TIMEOUT = "0";
-    bool DALI_DISABLE_SCAN = false;
-    bool DALI_ENABLE_DALI_2 = false;
+    ParGenValues(); // every entry its default from kParGenEntries
+
+    std::string MTCPs_IP1;
+    std::string MTCPs_IP2;
+    std::string MTCPs_IP3;
+    std::string MTCPs_IP4;
+    std::string MTCPs_SUB1;
+    std::string MTCPs_SUB2;
+    std::string MTCPs_SUB3;
+    std::string MTCPs_SUB4;
+    bool MTCPs_EN_GAT;
+    std::string MTCPs_GAT1;
+    std::string MTCPs_GAT2;
+    std::string MTCPs_GAT3;
+    std::string MTCPs_GAT4;
+    int MODBUS_SLAVE_BAUDRATE;
+    int MODBUS_SLAVE_PARITY;
+    std::string MODBUS_SLAVE_IDDEVICE;
+    bool MODBUS_SLAVE_DALI_MAP;
+    std::string DALI_CONSOLE_PORT;
+    bool DALI_SWITCH_OFF;
+    std::string DALI_TIMEOUT;
+    bool DALI_DISABLE_SCAN;
+    bool DALI_ENABLE_DALI_2;
 
     bool operator==(const ParGenValues&) const = default;
 };

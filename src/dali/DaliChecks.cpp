@@ -3,8 +3,10 @@
 #include "dali/DaliLists.h"
 #include "dali/Numbers.h"
 #include "lang/AddedTexts.h"
+#include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
 #include "util/Convert.h"
+#include "util/Identity.h"
 
 #include <algorithm>
 #include <memory>
@@ -51,7 +53,7 @@ int conditionMessage(std::string_view required) {
     return required == "NAND Logic with Value" ? kMsgWantNand : kMsgWantAnd;
 }
 
-CheckFailure fail(int message, std::vector<int> args) {
+lang::Message fail(int message, std::vector<int> args) {
     return {message, std::move(args)};
 }
 
@@ -74,8 +76,8 @@ int functionCount(const FunctionTable& functions) {
     return static_cast<int>(end - functions.begin());
 }
 
-std::optional<CheckFailure> Controllo_dati(const FunctionTable& functions, const RuleTable& rules,
-                                           char separator) {
+std::optional<lang::Message> Controllo_dati(const FunctionTable& functions, const RuleTable& rules,
+                                            char separator) {
     const char d = separator == '.' ? '.' : ',';
     const int n = functionCount(functions);
 
@@ -118,7 +120,7 @@ std::optional<CheckFailure> Controllo_dati(const FunctionTable& functions, const
             continue;
         }
         const std::string type = util::trimmed(r.type);
-        if (devSen == "Device") {
+        if (devSen == vocab::kDevice) {
             if (!inListIgnoringCase(type, kDeviceTypes)) {
                 return fail(kMsgDeviceType, {row});
             }
@@ -163,20 +165,9 @@ std::optional<CheckFailure> Controllo_dati(const FunctionTable& functions, const
     return std::nullopt;
 }
 
-std::optional<CheckFailure> Controllo_dati(const FunctionTable& functions, const RuleTable& rules) {
+std::optional<lang::Message> Controllo_dati(const FunctionTable& functions,
+                                            const RuleTable& rules) {
     return Controllo_dati(functions, rules, Get_Decimal_Separator());
-}
-
-std::string failureText(const lang::StringTable& table, const CheckFailure& failure) {
-    const std::string& format = table.text(failure.message);
-    const auto& a = failure.args;
-    if (a.size() >= 2) {
-        return lang::formatMessage(format, {a[0], a[1]});
-    }
-    if (a.size() == 1) {
-        return lang::formatMessage(format, {a[0]});
-    }
-    return format;
 }
 
 DocumentsCheck checkDocuments(const std::filesystem::path& configDir,
@@ -184,17 +175,17 @@ DocumentsCheck checkDocuments(const std::filesystem::path& configDir,
     DocumentsCheck check;
     // Read exactly as the dialog reads them.
     auto values = std::make_unique<DaliAccessValues>();
-    const ReadReport read =
-        readDaliDocuments(configDir / "DALI_Access.xml", configDir / "DALI2_Access.xml", *values);
+    const ReadReport read = readDaliDocuments(configDir / identity::kDaliAccessFile,
+                                              configDir / identity::kDali2AccessFile, *values);
     if (!read.ok()) {
         check.outcome = DocumentsCheck::Outcome::Unreadable;
         check.message =
-            readErrorText(table, read.daliAccess ? *read.daliAccess : *read.dali2Access);
+            lang::fileErrorText(table, read.daliAccess ? *read.daliAccess : *read.dali2Access);
         return check;
     }
     if (const auto failure = Controllo_dati(values->functions, values->rules, separator)) {
         check.outcome = DocumentsCheck::Outcome::Failed;
-        check.message = failureText(table, *failure);
+        check.message = lang::messageText(table, *failure);
     }
     return check;
 }

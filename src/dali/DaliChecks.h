@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dali/DaliDocuments.h"
+#include "lang/Message.h"
 
 #include <filesystem>
 #include <optional>
@@ -13,27 +14,17 @@ class StringTable;
 
 namespace dali {
 
-// The first failing check: its message index and the values of its %d, in order.
-struct CheckFailure {
-    int message = 0;
-    std::vector<int> args;
-    friend bool operator==(const CheckFailure&, const CheckFailure&) = default;
-};
-
 inline constexpr int kMaxPosition = 1440;
 
 // Controllo_dati: every check of the Functions and Set Access tables in order; nothing when all
 // pass. `separator` is the decimal separator numbers are read with (Get_Decimal_Separator).
-std::optional<CheckFailure> Controllo_dati(const FunctionTable& functions, const RuleTable& rules,
-                                           char separator);
+std::optional<lang::Message> Controllo_dati(const FunctionTable& functions, const RuleTable& rules,
+                                            char separator);
 // The same with the user's decimal separator.
-std::optional<CheckFailure> Controllo_dati(const FunctionTable& functions, const RuleTable& rules);
+std::optional<lang::Message> Controllo_dati(const FunctionTable& functions, const RuleTable& rules);
 
 // N: the number of functions, the rows in use from row 1 down.
 int functionCount(const FunctionTable& functions);
-
-// The message of a failure with its %d filled in.
-std::string failureText(const lang::StringTable& table, const CheckFailure& failure);
 
 // The DALI documents of a configuration folder read as the dialog reads them, then checked.
 struct DocumentsCheck {

@@ -1,10 +1,13 @@
 #include "dali/DaliDocuments.h"
 
 #include "dali/DaliFields.h"
+#include "dali/DaliVocabulary.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
 #include "platform/AtomicFile.h"
 #include "util/Convert.h"
+#include "util/Document.h"
+#include "util/Identity.h"
 
 #include <algorithm>
 #include <pugixml.hpp>
@@ -15,38 +18,16 @@ namespace dali {
 
 namespace {
 
-constexpr const char* kVersionComment = "SW_VERSION = 1.400";
-
 // Recall levels a reader keeps; any other text reads as "None".
-constexpr std::string_view kRecallMinMax = "Recall Min-Max Level for Switch";
-constexpr std::string_view kRecallOld = "Recall Old Value Level for Switch";
+constexpr std::string_view kRecallMinMax = vocab::kRecallMinMax;
+constexpr std::string_view kRecallOld = vocab::kRecallOldValue;
 
-// Loads an existing document. A missing file is no error and gives false with no error.
-bool loadDocument(const std::filesystem::path& file, pugi::xml_document& doc, std::string& data,
-                  std::optional<DocumentError>& error) {
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(file, ec);
-    if (ec || !exists) {
-        return false;
-    }
-    std::string reason;
-    if (!platform::readWholeFile(file, data, reason)) {
-        error = DocumentError{file, reason};
-        return false;
-    }
-    // A document without any element (empty, or only a comment) is no error: its tables read
-    // as empty. Stray text is still reported.
-    const std::size_t bom = data.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    const std::size_t first = data.find_first_not_of(" \t\r\n", bom);
-    const bool markupOnly = first == std::string::npos || data[first] == '<';
-    const pugi::xml_parse_result result = doc.load_buffer_inplace(data.data(), data.size());
-    if (!result && !(result.status == pugi::status_no_document_element && markupOnly)) {
-        error = DocumentError{file, std::string(result.description()) + " (byte " +
-                                        std::to_string(result.offset) + ")"};
-        doc.reset();
-        return false;
-    }
-    return true;
+// Reads a document for the dialog: one without any element (empty, or only a comment) is no
+// error, its tables read as empty.
+util::DocumentRead readForDialog(const std::filesystem::path& file) {
+    util::DocumentOptions options;
+    options.emptyAllowed = true;
+    return util::readDocument(file, options);
 }
 
 // A flag element of DALI_Access.xml is set only by the exact text "1".
@@ -99,7 +80,7 @@ std::string save(const pugi::xml_document& doc) {
 
 pugi::xml_node newDocument(pugi::xml_document& doc, const char* rootName) {
     pugi::xml_node root = doc.append_child(rootName);
-    doc.append_child(pugi::node_comment).set_value(kVersionComment);
+    doc.append_child(pugi::node_comment).set_value(identity::kVersionComment);
     return root;
 }
 
@@ -135,7 +116,7 @@ void writeRows(pugi::xml_node section, const Table& table, Key key, const Fields
         if (util::trimmed(values.*key).empty()) {
             break;
         }
-        pugi::xml_node row = section.append_child("row");
+        pugi::xml_node row = section.append_child(vocab::kRow);
         first(row, values);
         for (const auto& field : textFields) {
             setAttr(row, field.attribute, values.*field.member);
@@ -150,19 +131,13 @@ std::string pathText(const std::filesystem::path& file) {
 
 } // namespace
 
-std::optional<DocumentError> readDaliAccess(const std::filesystem::path& file, DeviceTable& out) {
+std::optional<util::FileError> readDaliAccess(const std::filesystem::path& file, DeviceTable& out) {
     std::fill(out.begin(), out.end(), DeviceRow{});
-    pugi::xml_document doc;
-    std::string data; // parsed in place: must outlive doc's use
-    std::optional<DocumentError> error;
-    if (!loadDocument(file, doc, data, error)) {
-        return error;
-    }
-    // The first top-level node is the root whatever its name (declarations and comments are
-    // not nodes with the default parse flags).
-    const pugi::xml_node root = doc.first_child();
+    const util::DocumentRead read = readForDialog(file);
+    // The root element is read whatever its name.
+    const pugi::xml_node root = read.root();
     if (!root) {
-        return std::nullopt;
+        return read.error;
     }
     // One pass over the children instead of 192 searches; of two with a name the first counts.
     std::unordered_map<std::string_view, pugi::xml_node> children;
@@ -176,14 +151,14 @@ std::optional<DocumentError> readDaliAccess(const std::filesystem::path& file, D
         return it == children.end() ? pugi::xml_node() : it->second;
     };
     for (int n = 0; n < kDeviceCount; ++n) {
-        const std::string base = "DALI_ID_DEVICE_" + std::to_string(n);
+        const std::string base = vocab::kDevicePrefix + std::to_string(n);
         DeviceRow& device = out[static_cast<std::size_t>(n)];
         const pugi::xml_node enable = child(base);
         device.enable.assign(1, isOne(enable) ? 'Y' : 'N');
-        if (const pugi::xml_node minMax = child(base + "_MIN_MAN_VALUE")) {
+        if (const pugi::xml_node minMax = child(base + vocab::kMinMaxSuffix)) {
             device.minMax.assign(1, isOne(minMax) ? 'Y' : 'N');
         }
-        if (const pugi::xml_node recall = child(base + "_RECALL_LEVEL")) {
+        if (const pugi::xml_node recall = child(base + vocab::kRecallSuffix)) {
             const std::string_view text = recall.text().get();
             device.recallLevel =
                 text == kRecallMinMax || text == kRecallOld ? std::string(text) : "None";
@@ -192,24 +167,22 @@ std::optional<DocumentError> readDaliAccess(const std::filesystem::path& file, D
     return std::nullopt;
 }
 
-std::optional<DocumentError> readDali2Access(const std::filesystem::path& file,
-                                             FunctionTable& functions, RuleTable& rules) {
+std::optional<util::FileError> readDali2Access(const std::filesystem::path& file,
+                                               FunctionTable& functions, RuleTable& rules) {
     // Emptied in place: the tables are large.
     std::fill(functions.begin(), functions.end(), FunctionRow{});
     std::fill(rules.begin(), rules.end(), RuleRow{});
-    pugi::xml_document doc;
-    std::string data; // parsed in place: must outlive doc's use
-    std::optional<DocumentError> error;
-    if (!loadDocument(file, doc, data, error)) {
-        return error;
+    const util::DocumentRead read = readForDialog(file);
+    if (read.error) {
+        return read.error;
     }
-    const pugi::xml_node root = doc.child("DALI2_Access");
-    readRows(root.child("DALI2_Functions_Rules"), functions, fields::kFunction,
+    const pugi::xml_node root =
+        read.xml ? read.xml->child(vocab::kDali2AccessRoot) : pugi::xml_node();
+    readRows(root.child(vocab::kFunctionList), functions, fields::kFunction,
              [](RowReader&, FunctionRow&) {});
-    readRows(root.child("DALI2_SetAccess_Rules"), rules, fields::kRule,
-             [](RowReader& get, RuleRow& r) {
-                 r.enable = std::string_view(get.value("Enable")) != "N";
-             });
+    readRows(root.child(vocab::kRuleList), rules, fields::kRule, [](RowReader& get, RuleRow& r) {
+        r.enable = std::string_view(get.value(vocab::rule::kEnable)) != vocab::kNo;
+    });
     return std::nullopt;
 }
 
@@ -223,27 +196,29 @@ ReadReport readDaliDocuments(const std::filesystem::path& daliAccessFile,
 
 std::string daliAccessXml(const DeviceTable& devices) {
     pugi::xml_document doc;
-    pugi::xml_node root = newDocument(doc, "DALI_Access");
+    pugi::xml_node root = newDocument(doc, vocab::kDaliAccessRoot);
     for (int n = 0; n < kDeviceCount; ++n) {
         const DeviceRow& device = devices[static_cast<std::size_t>(n)];
-        const std::string base = "DALI_ID_DEVICE_" + std::to_string(n);
+        const std::string base = vocab::kDevicePrefix + std::to_string(n);
         root.append_child(base.c_str()).text().set(flagOf(device.enable));
-        root.append_child((base + "_MIN_MAN_VALUE").c_str()).text().set(flagOf(device.minMax));
-        root.append_child((base + "_RECALL_LEVEL").c_str()).text().set(device.recallLevel.c_str());
+        root.append_child((base + vocab::kMinMaxSuffix).c_str()).text().set(flagOf(device.minMax));
+        root.append_child((base + vocab::kRecallSuffix).c_str())
+            .text()
+            .set(device.recallLevel.c_str());
     }
     return save(doc);
 }
 
 std::string dali2AccessXml(const FunctionTable& functions, const RuleTable& rules) {
     pugi::xml_document doc;
-    pugi::xml_node root = newDocument(doc, "DALI2_Access");
+    pugi::xml_node root = newDocument(doc, vocab::kDali2AccessRoot);
 
     // Each table ends at its first row without a Function / Dev/Sen.
-    writeRows(root.append_child("DALI2_Functions_Rules"), functions, &FunctionRow::function,
+    writeRows(root.append_child(vocab::kFunctionList), functions, &FunctionRow::function,
               fields::kFunction, [](pugi::xml_node&, const FunctionRow&) {});
-    writeRows(root.append_child("DALI2_SetAccess_Rules"), rules, &RuleRow::deviceSensor,
-              fields::kRule, [](pugi::xml_node& row, const RuleRow& r) {
-                  setAttr(row, "Enable", r.enable ? "Y" : "N");
+    writeRows(root.append_child(vocab::kRuleList), rules, &RuleRow::deviceSensor, fields::kRule,
+              [](pugi::xml_node& row, const RuleRow& r) {
+                  setAttr(row, vocab::rule::kEnable, r.enable ? vocab::kYes : vocab::kNo);
               });
     return save(doc);
 }
@@ -254,24 +229,15 @@ WriteReport writeDaliDocuments(const std::filesystem::path& daliAccessFile,
     WriteReport report;
     std::string reason;
     if (!platform::writeFileAtomic(daliAccessFile, daliAccessXml(values.devices), reason)) {
-        report.error = DocumentError{daliAccessFile, reason};
+        report.error = util::FileError{daliAccessFile, reason};
         return report;
     }
     report.firstWritten = true;
     if (!platform::writeFileAtomic(dali2AccessFile, dali2AccessXml(values.functions, values.rules),
                                    reason)) {
-        report.error = DocumentError{dali2AccessFile, reason};
+        report.error = util::FileError{dali2AccessFile, reason};
     }
     return report;
-}
-
-std::string readErrorText(const lang::StringTable& table, const DocumentError& error) {
-    return table.text(lang::added::kDaliDocumentNotRead) + pathText(error.file) +
-           table.text(lang::added::kReasonSeparator) + error.reason;
-}
-
-std::string dialogReadErrorText(const lang::StringTable& table, const DocumentError& error) {
-    return readErrorText(table, error) + "\n" + table.text(lang::added::kDaliDefaultsShown);
 }
 
 std::string writeErrorText(const lang::StringTable& table, const WriteReport& report) {
@@ -279,7 +245,7 @@ std::string writeErrorText(const lang::StringTable& table, const WriteReport& re
         return {};
     }
     std::string text = table.text(lang::added::kDaliDocumentNotSaved) +
-                       pathText(report.error->file) + table.text(lang::added::kReasonSeparator) +
+                       pathText(report.error->path) + table.text(lang::added::kReasonSeparator) +
                        report.error->reason;
     if (report.firstWritten) {
         text += "\n" + table.text(lang::added::kDaliFirstSavedOnly);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/FileError.h"
+
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -64,23 +66,17 @@ struct DaliAccessValues {
     RuleTable rules;
 };
 
-// A document that could not be read or written, and why.
-struct DocumentError {
-    std::filesystem::path file;
-    std::string reason;
-};
-
-// Reading for the dialog. `out` first takes the defaults; a missing file leaves them and is no
-// error. A file that exists but cannot be read or is not well-formed XML leaves the defaults
-// and returns the error.
-std::optional<DocumentError> readDaliAccess(const std::filesystem::path& file, DeviceTable& out);
-std::optional<DocumentError> readDali2Access(const std::filesystem::path& file,
-                                             FunctionTable& functions, RuleTable& rules);
+// Reading for the dialog (util::readDocument). `out` first takes the defaults; nothing at the
+// path leaves them and is no error. Anything else that cannot be read (a dangling link too), or
+// is not well-formed XML, leaves the defaults and returns the error.
+std::optional<util::FileError> readDaliAccess(const std::filesystem::path& file, DeviceTable& out);
+std::optional<util::FileError> readDali2Access(const std::filesystem::path& file,
+                                               FunctionTable& functions, RuleTable& rules);
 
 // Both documents into `out`; the errors of the two, DALI_Access.xml first.
 struct ReadReport {
-    std::optional<DocumentError> daliAccess;
-    std::optional<DocumentError> dali2Access;
+    std::optional<util::FileError> daliAccess;
+    std::optional<util::FileError> dali2Access;
     bool ok() const { return !daliAccess && !dali2Access; }
 };
 ReadReport readDaliDocuments(const std::filesystem::path& daliAccessFile,
@@ -94,7 +90,7 @@ std::string dali2AccessXml(const FunctionTable& functions, const RuleTable& rule
 // attempted when the first fails. `firstWritten` tells whether DALI_Access.xml holds the new
 // content when the second failed.
 struct WriteReport {
-    std::optional<DocumentError> error;
+    std::optional<util::FileError> error;
     bool firstWritten = false;
     bool ok() const { return !error; }
 };
@@ -102,10 +98,6 @@ WriteReport writeDaliDocuments(const std::filesystem::path& daliAccessFile,
                                const std::filesystem::path& dali2AccessFile,
                                const DaliAccessValues& values);
 
-// The user's message for a read error: the file and the parser's reason.
-std::string readErrorText(const lang::StringTable& table, const DocumentError& error);
-// The same, telling that the dialog shows that document's defaults and OK would replace it.
-std::string dialogReadErrorText(const lang::StringTable& table, const DocumentError& error);
 // The user's message for a failed save.
 std::string writeErrorText(const lang::StringTable& table, const WriteReport& report);
 

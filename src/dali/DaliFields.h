@@ -2,6 +2,7 @@
 
 #include "dali/DaliDocuments.h"
 #include "dali/DaliGrids.h"
+#include "dali/DaliVocabulary.h"
 
 #include <array>
 #include <string>
@@ -17,28 +18,28 @@ template <typename Row> struct TextField {
 };
 
 inline constexpr std::array<TextField<FunctionRow>, 7> kFunction = {{
-    {"Function", fun::kFunction, &FunctionRow::function},
-    {"Condition", fun::kCondition, &FunctionRow::condition},
-    {"Value", fun::kValue, &FunctionRow::value},
-    {"Channel", fun::kChannel, &FunctionRow::channel},
-    {"Val", fun::kBrightness, &FunctionRow::val},
-    {"Next_Function", fun::kNextFunction, &FunctionRow::nextFunction},
-    {"Mnemonic", fun::kMnemonic, &FunctionRow::mnemonic},
+    {vocab::function::kFunction, fun::kFunction, &FunctionRow::function},
+    {vocab::function::kCondition, fun::kCondition, &FunctionRow::condition},
+    {vocab::function::kValue, fun::kValue, &FunctionRow::value},
+    {vocab::function::kChannel, fun::kChannel, &FunctionRow::channel},
+    {vocab::function::kVal, fun::kBrightness, &FunctionRow::val},
+    {vocab::function::kNextFunction, fun::kNextFunction, &FunctionRow::nextFunction},
+    {vocab::function::kMnemonic, fun::kMnemonic, &FunctionRow::mnemonic},
 }};
 
 // After `Enable`, which is the check box of column 1.
 inline constexpr std::array<TextField<RuleRow>, 11> kRule = {{
-    {"DeviceSensor", rule::kDevSen, &RuleRow::deviceSensor},
-    {"Type", rule::kType, &RuleRow::type},
-    {"ChannelNumber", rule::kChannelNumber, &RuleRow::channelNumber},
-    {"Instance", rule::kInstance, &RuleRow::instance},
-    {"Command", rule::kCommand, &RuleRow::command},
-    {"TimeSend", rule::kTimeSend, &RuleRow::timeSend},
-    {"TimeOut", rule::kTimeOut, &RuleRow::timeOut},
-    {"Function", rule::kFunction, &RuleRow::function},
-    {"Position", rule::kPosition, &RuleRow::position},
-    {"NumBytes", rule::kNumBytes, &RuleRow::numBytes},
-    {"Mnemonic", rule::kMnemonic, &RuleRow::mnemonic},
+    {vocab::rule::kDeviceSensor, rule::kDevSen, &RuleRow::deviceSensor},
+    {vocab::rule::kType, rule::kType, &RuleRow::type},
+    {vocab::rule::kChannelNumber, rule::kChannelNumber, &RuleRow::channelNumber},
+    {vocab::rule::kInstance, rule::kInstance, &RuleRow::instance},
+    {vocab::rule::kCommand, rule::kCommand, &RuleRow::command},
+    {vocab::rule::kTimeSend, rule::kTimeSend, &RuleRow::timeSend},
+    {vocab::rule::kTimeOut, rule::kTimeOut, &RuleRow::timeOut},
+    {vocab::rule::kFunction, rule::kFunction, &RuleRow::function},
+    {vocab::rule::kPosition, rule::kPosition, &RuleRow::position},
+    {vocab::rule::kNumBytes, rule::kNumBytes, &RuleRow::numBytes},
+    {vocab::rule::kMnemonic, rule::kMnemonic, &RuleRow::mnemonic},
 }};
 
 } // namespace dali::fields

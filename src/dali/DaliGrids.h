@@ -14,7 +14,8 @@ class StringTable;
 // and the values going to and from the documents' structs.
 namespace dali {
 
-// Device table ACG_DALI_Device: 65 rows, 4 columns.
+// Device table ACG_DALI_Device: 65 rows, 4 columns. Enable and Min-Max Value are check boxes:
+// their state is what takeDevices reads ("Y" ticked, "N" not).
 namespace dev {
 inline constexpr int kEnable = 1;
 inline constexpr int kMinMax = 2;
@@ -51,8 +52,6 @@ inline constexpr int kMnemonic = 12;
 inline constexpr int kColumns = 13;
 } // namespace rule
 
-// The device table's Enable and Min-Max Value cells are check boxes: their state is what
-// takeDevices reads ("Y" ticked, "N" not).
 // Grids with their column definitions (widths, colours, editors) and row numbers; every data
 // cell empty, device check boxes unticked, rule check boxes ticked.
 Grid makeDeviceGrid();

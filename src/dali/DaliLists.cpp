@@ -6,12 +6,12 @@ const std::vector<std::string>& channelTexts() {
     static const std::vector<std::string> texts = [] {
         std::vector<std::string> t;
         for (int i = 0; i <= 63; ++i) {
-            t.push_back("DALI Channel " + std::to_string(i));
+            t.push_back(vocab::kChannelPrefix + std::to_string(i));
         }
         for (int i = 1; i <= 16; ++i) {
-            t.push_back("DALI Group " + std::to_string(i));
+            t.push_back(vocab::kGroupPrefix + std::to_string(i));
         }
-        t.push_back("DALI Broadcast");
+        t.push_back(vocab::kBroadcast);
         return t;
     }();
     return texts;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dali/DaliVocabulary.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -10,7 +12,7 @@
 namespace dali {
 
 inline constexpr std::array<std::string_view, 3> kRecallLevels = {
-    "None", "Recall Min-Max Level for Switch", "Recall Old Value Level for Switch"};
+    vocab::kRecallNone, vocab::kRecallMinMax, vocab::kRecallOldValue};
 
 inline constexpr std::array<std::string_view, 11> kFunctionTexts = {
     "Function Null", "Multiplication", "Division", "Addition",   "Subtraction", "Set Out",
@@ -28,7 +30,7 @@ inline constexpr std::array<std::string_view, 17> kEventTexts = {
     "Movement",         "Still Vacant",      "Occupied",        "Still Occupied",
     "Movement Sensor"};
 
-inline constexpr std::array<std::string_view, 2> kDevSenTexts = {"Device", "Sensor"};
+inline constexpr std::array<std::string_view, 2> kDevSenTexts = {vocab::kDevice, vocab::kSensor};
 
 inline constexpr std::array<std::string_view, 10> kDeviceTypes = {
     "Fluorescent Lamp", "Emergency Lamp", "High Voltage Discharge", "Alogen Lamp",   "Dimmer",

@@ -1,5 +1,6 @@
 #include "image/DaliTables.h"
 
+#include "dali/DaliVocabulary.h"
 #include "dali/Numbers.h"
 #include "image/ImageDocuments.h"
 #include "image/ImageError.h"
@@ -36,7 +37,7 @@ void Clear_Function_Table(DaliTables& tables) {
 
 namespace {
 
-constexpr std::string_view kDevicePrefix = "DALI_ID_DEVICE_";
+constexpr std::string_view kDevicePrefix = dali::vocab::kDevicePrefix;
 
 enum DeviceEntry { kPresent, kDimmingMode, kMinMaxValue, kRecallLevel, kEntryCount };
 
@@ -61,11 +62,11 @@ bool parseDeviceName(std::string_view name, int& device, DeviceEntry& entry) {
     const std::string_view suffix = name.substr(digits);
     if (suffix.empty()) {
         entry = kPresent;
-    } else if (suffix == "_DIMMING_MODE") {
+    } else if (suffix == dali::vocab::kDimmingModeSuffix) {
         entry = kDimmingMode;
-    } else if (suffix == "_MIN_MAN_VALUE") {
+    } else if (suffix == dali::vocab::kMinMaxSuffix) {
         entry = kMinMaxValue;
-    } else if (suffix == "_RECALL_LEVEL") {
+    } else if (suffix == dali::vocab::kRecallSuffix) {
         entry = kRecallLevel;
     } else {
         return false;
@@ -79,14 +80,14 @@ std::uint16_t deviceBits(DeviceEntry entry, std::string_view text) {
     case kPresent:
         return text == "1" ? device::kEnabled : 0;
     case kDimmingMode:
-        return text == "Start Break" ? device::kStartBreak : 0;
+        return text == dali::vocab::kStartBreak ? device::kStartBreak : 0;
     case kMinMaxValue:
         return text == "1" ? device::kMinMaxValue : 0;
     case kRecallLevel:
-        if (text == "Recall Min-Max Level for Switch") {
+        if (text == dali::vocab::kRecallMinMax) {
             return device::kRecallMinMax;
         }
-        return text == "Recall Old Value Level for Switch" ? device::kRecallOldValue : 0;
+        return text == dali::vocab::kRecallOldValue ? device::kRecallOldValue : 0;
     case kEntryCount:
         break;
     }
@@ -156,15 +157,15 @@ float functionValue(std::string_view text, char separator) {
 }
 
 std::uint8_t addressingIndex(std::string_view channel) {
-    static constexpr std::string_view kChannel = "DALI Channel ";
-    static constexpr std::string_view kGroup = "DALI Group ";
+    static constexpr std::string_view kChannel = dali::vocab::kChannelPrefix;
+    static constexpr std::string_view kGroup = dali::vocab::kGroupPrefix;
     if (const auto at = channel.find(kChannel); at != std::string_view::npos) {
         return util::low8(util::toIntOr(channel.substr(at + kChannel.size()), 0));
     }
     if (const auto at = channel.find(kGroup); at != std::string_view::npos) {
         return util::low8(util::toIntOr(channel.substr(at + kGroup.size()), 1) + codes::kGroupBase);
     }
-    if (channel.find("DALI Broadcast") != std::string_view::npos) {
+    if (channel.find(dali::vocab::kBroadcast) != std::string_view::npos) {
         return static_cast<std::uint8_t>(codes::kBroadcast);
     }
     return 0;
@@ -211,7 +212,8 @@ struct RowAttributes {
 // The list element of DALI2_Access.xml; a missing one reads as an empty list, as the dialog
 // reads it.
 pugi::xml_node dali2List(const pugi::xml_document* dali2, const char* name) {
-    return dali2 != nullptr ? dali2->child("DALI2_Access").child(name) : pugi::xml_node();
+    return dali2 != nullptr ? dali2->child(dali::vocab::kDali2AccessRoot).child(name)
+                            : pugi::xml_node();
 }
 
 template <class F> void forEachRow(const pugi::xml_node& list, F f) {
@@ -239,15 +241,17 @@ enum RuleAttribute {
     kRuleMnemonic, // not read; listed so that a row in written order costs one comparison each
     kRuleAttributes
 };
+namespace R = dali::vocab::rule;
 constexpr std::array<const char*, kRuleAttributes> kRuleNames = {
-    "Enable",  "DeviceSensor", "Type",     "ChannelNumber", "Instance", "Command", "TimeSend",
-    "TimeOut", "Function",     "Position", "NumBytes",      "Event",    "Mnemonic"};
+    R::kEnable,   R::kDeviceSensor, R::kType,    R::kChannelNumber, R::kInstance,
+    R::kCommand,  R::kTimeSend,     R::kTimeOut, R::kFunction,      R::kPosition,
+    R::kNumBytes, R::kEvent,        R::kMnemonic};
 static_assert(kRuleAttributes <= RowAttributes::kMost);
 
 RuleRecord readRule(const RowAttributes& a, int row, const std::filesystem::path& file,
                     long long& positionMark) {
     RuleRecord rec;
-    rec.sensor = a.text(kDeviceSensor) == "Sensor" ? 1 : 0;
+    rec.sensor = a.text(kDeviceSensor) == dali::vocab::kSensor ? 1 : 0;
     const auto types = rec.sensor != 0 ? codes::sensorTypes() : codes::deviceTypes();
     rec.typeCode = static_cast<std::uint8_t>(codes::find(types, a.text(kType)).value_or(0));
     rec.channel = util::low8(a.integer(kChannelNumber));
@@ -262,7 +266,7 @@ RuleRecord readRule(const RowAttributes& a, int row, const std::filesystem::path
     }
     if (rec.sensor != 0) {
         if (!a.has(kNumBytes)) {
-            missingAttribute(file, row, "NumBytes");
+            missingAttribute(file, row, dali::vocab::rule::kNumBytes);
         }
         if (a.integer(kNumBytes) == 2) {
             rec.options |= 0x01;
@@ -270,7 +274,7 @@ RuleRecord readRule(const RowAttributes& a, int row, const std::filesystem::path
     }
     rec.command = util::low8(a.integer(kCommand));
     if (!a.has(kFunction)) {
-        missingAttribute(file, row, "Function");
+        missingAttribute(file, row, dali::vocab::rule::kFunction);
     }
     rec.function = ruleFunctionNumber(a.text(kFunction));
     return rec;
@@ -286,8 +290,9 @@ enum FunctionAttribute {
     kFnMnemonic, // not read, as kRuleMnemonic
     kFunctionAttributes
 };
+namespace F = dali::vocab::function;
 constexpr std::array<const char*, kFunctionAttributes> kFunctionNames = {
-    "Function", "Condition", "Value", "Channel", "Val", "Next_Function", "Mnemonic"};
+    F::kFunction, F::kCondition, F::kValue, F::kChannel, F::kVal, F::kNextFunction, F::kMnemonic};
 static_assert(kFunctionAttributes <= RowAttributes::kMost);
 
 } // namespace
@@ -296,9 +301,9 @@ int Load_DALI2_Rules(DaliTables& tables, ParameterBlock& block, const pugi::xml_
                      const std::filesystem::path& file) {
     int stored = 0;
     long long positionMark = 0;
-    forEachRow(dali2List(dali2, "DALI2_SetAccess_Rules"), [&](const pugi::xml_node& r, int row) {
+    forEachRow(dali2List(dali2, dali::vocab::kRuleList), [&](const pugi::xml_node& r, int row) {
         const RowAttributes a(r, kRuleNames);
-        if (a.text(kEnable) != "Y") {
+        if (a.text(kEnable) != dali::vocab::kYes) {
             return;
         }
         const RuleRecord rec = readRule(a, row, file, positionMark);
@@ -323,7 +328,7 @@ void Load_DALI2_Functions(DaliTables& tables, const pugi::xml_document* dali2,
                           const std::filesystem::path& file, char separator) {
     tables.functions[0] = FunctionRecord{};
     int count = 0;
-    forEachRow(dali2List(dali2, "DALI2_Functions_Rules"), [&](const pugi::xml_node& f, int row) {
+    forEachRow(dali2List(dali2, dali::vocab::kFunctionList), [&](const pugi::xml_node& f, int row) {
         count = row;
         if (row >= static_cast<int>(kFunctionRecords)) {
             return;

@@ -1,24 +1,24 @@
 #include "image/ImageBuilder.h"
 
-#include "app/AppState.h"
 #include "dali/Numbers.h"
 #include "image/DaliTables.h"
 #include "image/ImageDocuments.h"
 #include "image/ParameterBlock.h"
 #include "platform/FolderSet.h"
+#include "util/Identity.h"
 
 #include <pugixml.hpp>
 #include <string_view>
 
 namespace image {
 
-ImageSources sourcesOf(const app::AppState& state) {
-    return ImageSources{state.File_ParGen, state.File_DALI_Access, state.File_DALI2_Access,
-                        dali::Get_Decimal_Separator()};
+ImageSources sourcesIn(const std::filesystem::path& projectDir) {
+    return ImageSources{projectDir / identity::kParGenFile, projectDir / identity::kDaliAccessFile,
+                        projectDir / identity::kDali2AccessFile, dali::Get_Decimal_Separator()};
 }
 
 std::filesystem::path binFolder(const std::filesystem::path& projectDir) {
-    return projectDir / "bin";
+    return projectDir / identity::kBinFolder;
 }
 
 ConfigurationImages Build_Configuration_Images(const ImageSources& sources) {
@@ -88,14 +88,15 @@ std::optional<ImageError> Write_Configuration_Images(const ConfigurationImages& 
     return ImageError::of(kind, e->path, e->reason);
 }
 
-std::optional<ImageError> makeConfigurationImages(const app::AppState& state) {
+std::optional<ImageError> buildAndWriteImages(const ImageSources& sources,
+                                              const std::filesystem::path& projectDir) {
     ConfigurationImages images;
     try {
-        images = Build_Configuration_Images(sourcesOf(state));
+        images = Build_Configuration_Images(sources);
     } catch (const ImageFailure& failure) {
         return failure.error;
     }
-    return Write_Configuration_Images(images, state.Project_Dir);
+    return Write_Configuration_Images(images, projectDir);
 }
 
 } // namespace image

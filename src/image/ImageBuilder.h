@@ -7,10 +7,6 @@
 #include <filesystem>
 #include <optional>
 
-namespace app {
-struct AppState;
-}
-
 namespace image {
 
 inline constexpr std::size_t kBankSize = 10496;
@@ -38,8 +34,8 @@ struct ImageSources {
     char decimalSeparator = ','; // the regional one, for function values
 };
 
-// The documents of the open configuration and the user's decimal separator.
-ImageSources sourcesOf(const app::AppState& state);
+// The documents of the configuration folder `projectDir` and the user's decimal separator.
+ImageSources sourcesIn(const std::filesystem::path& projectDir);
 
 // The three images of one build, each exactly as long as its file.
 struct ConfigurationImages {
@@ -58,9 +54,10 @@ ConfigurationImages Build_Configuration_Images(const ImageSources& sources);
 std::optional<ImageError> Write_Configuration_Images(const ConfigurationImages& images,
                                                      const std::filesystem::path& projectDir);
 
-// "Update Device UDP" up to the update dialog, and `tessaron-cli build`: builds the images of
-// the open configuration and writes them; nothing is written when the build fails.
-std::optional<ImageError> makeConfigurationImages(const app::AppState& state);
+// Builds the images from `sources` and writes them into the bin folder of `projectDir`;
+// nothing is written when the build fails.
+std::optional<ImageError> buildAndWriteImages(const ImageSources& sources,
+                                              const std::filesystem::path& projectDir);
 
 std::filesystem::path binFolder(const std::filesystem::path& projectDir);
 

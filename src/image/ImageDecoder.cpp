@@ -1,5 +1,7 @@
 #include "image/ImageDecoder.h"
 
+#include "comm/ParGenDocument.h"
+#include "dali/DaliVocabulary.h"
 #include "image/Bytes.h"
 #include "image/DaliCodes.h"
 #include "image/DaliTables.h"
@@ -55,13 +57,13 @@ std::string dotted(Bytes b, std::size_t offset) {
 
 std::string channelName(unsigned index) {
     if (index < 64) {
-        return "DALI Channel " + num(index);
+        return dali::vocab::kChannelPrefix + num(index);
     }
     if (index <= static_cast<unsigned>(codes::kGroupBase + 16)) {
-        return "DALI Group " + num(index - static_cast<unsigned>(codes::kGroupBase));
+        return dali::vocab::kGroupPrefix + num(index - static_cast<unsigned>(codes::kGroupBase));
     }
     if (index == static_cast<unsigned>(codes::kBroadcast)) {
-        return "DALI Broadcast";
+        return dali::vocab::kBroadcast;
     }
     return "no channel";
 }
@@ -93,8 +95,9 @@ bool allZero(Bytes b) {
 // ---- parameter block ----
 
 std::string parityText(std::uint8_t p) {
-    static constexpr const char* kNames[] = {"NONE", "ODD", "EVEN"};
-    return num(p) + (p < 3 ? std::string(" (") + kNames[p] + ")" : std::string(" (unknown)"));
+    const auto& names = comm::kParityItems;
+    return num(p) +
+           (p < names.size() ? std::string(" (") + names[p] + ")" : std::string(" (unknown)"));
 }
 
 std::string versionText(Bytes b) {
@@ -266,16 +269,16 @@ void describeDevices(std::string& out, Bytes t, std::size_t at) {
             add("not enabled");
         }
         if ((w & device::kStartBreak) != 0) {
-            add("Start Break");
+            add(dali::vocab::kStartBreak);
         }
         if ((w & device::kMinMaxValue) != 0) {
             add("Min-Max Value");
         }
         if ((w & device::kRecallMinMax) != 0) {
-            add("Recall Min-Max Level for Switch");
+            add(dali::vocab::kRecallMinMax);
         }
         if ((w & device::kRecallOldValue) != 0) {
-            add("Recall Old Value Level for Switch");
+            add(dali::vocab::kRecallOldValue);
         }
         const std::uint16_t known = device::kEnabled | device::kStartBreak | device::kMinMaxValue |
                                     device::kRecallMinMax | device::kRecallOldValue;

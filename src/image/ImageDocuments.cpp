@@ -1,28 +1,16 @@
 #include "image/ImageDocuments.h"
 
 #include "image/ImageError.h"
-#include "platform/AtomicFile.h"
-#include "util/XmlError.h"
+#include "util/Document.h"
 
 namespace image {
 
 std::unique_ptr<pugi::xml_document> loadDocument(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        return nullptr;
+    util::DocumentRead read = util::readDocument(path);
+    if (read.error) {
+        throw ImageFailure(ImageError::of(std::move(*read.error)));
     }
-    std::string text;
-    std::string reason;
-    if (!platform::readWholeFile(path, text, reason)) {
-        throw ImageFailure(ImageError::of(ImageError::Kind::Unreadable, path, reason));
-    }
-    auto doc = std::make_unique<pugi::xml_document>();
-    const pugi::xml_parse_result result = doc->load_buffer(text.data(), text.size());
-    if (!result) {
-        throw ImageFailure(ImageError::of(ImageError::Kind::NotWellFormed, path,
-                                          util::describeParseError(text, result)));
-    }
-    return doc;
+    return std::move(read.xml);
 }
 
 } // namespace image

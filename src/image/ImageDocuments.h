@@ -7,8 +7,8 @@
 
 namespace image {
 
-// A configuration document as the image compiler reads it, parsed whole: nothing when no file
-// exists at `path`. Raises ImageFailure when the file exists but cannot be read, or is not
+// A configuration document as the image compiler reads it (util::readDocument): nothing when
+// nothing is at `path`. Raises ImageFailure when what is there cannot be read, or is not
 // well-formed XML.
 std::unique_ptr<pugi::xml_document> loadDocument(const std::filesystem::path& path);
 

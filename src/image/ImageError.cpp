@@ -2,6 +2,7 @@
 
 #include "image/DaliTables.h"
 #include "lang/AddedTexts.h"
+#include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
 
 namespace image {
@@ -11,10 +12,8 @@ std::string ImageError::message(const lang::StringTable& table) const {
     const std::string where = path.string();
     const std::string reason = table.text(added::kReasonSeparator) + detail;
     switch (kind) {
-    case Kind::NotWellFormed:
-        return table.text(added::kDocumentNotWellFormed) + where + reason;
-    case Kind::Unreadable:
-        return table.text(added::kDocumentNotRead) + where + reason;
+    case Kind::Document:
+        return lang::fileErrorText(table, file);
     case Kind::MissingAttribute:
         return lang::formatMessage(table.text(added::kRuleMissingAttribute), {row}) + attribute +
                table.text(added::kInDocument) + where;

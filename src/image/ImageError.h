@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/FileError.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -13,8 +15,7 @@ namespace image {
 // Why a build or a write of the configuration images stopped.
 struct ImageError {
     enum class Kind {
-        NotWellFormed,    // a document that is not well-formed XML; detail: the parser's words
-        Unreadable,       // a document that exists but cannot be read; detail: the reason
+        Document,         // a document that cannot be read or is not well-formed; file: why
         MissingAttribute, // an enabled DALI-2 rule without `attribute`; row: its table row
         TooManyRules,     // count: enabled rules, more than the rule table holds
         TooManyFunctions, // count: functions, more than the function table holds
@@ -24,9 +25,10 @@ struct ImageError {
         PartlyWritten,    // as NotWritten, after the files before it were already replaced
     };
 
-    Kind kind = Kind::NotWellFormed;
+    Kind kind = Kind::Document;
     std::filesystem::path path; // the document, folder or file concerned
     std::string detail;
+    util::FileError file;
     std::string attribute;
     int row = 0;
     int count = 0;
@@ -36,6 +38,14 @@ struct ImageError {
         e.kind = kind;
         e.path = std::move(path);
         e.detail = std::move(detail);
+        return e;
+    }
+
+    static ImageError of(util::FileError file) {
+        ImageError e;
+        e.kind = Kind::Document;
+        e.path = file.path;
+        e.file = std::move(file);
         return e;
     }
 

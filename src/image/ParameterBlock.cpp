@@ -1,10 +1,10 @@
 #include "image/ParameterBlock.h"
 
-#include "app/AppState.h"
 #include "comm/ParGenDocument.h"
 #include "image/ImageDocuments.h"
 #include "image/ImageError.h"
 #include "util/Convert.h"
+#include "util/Identity.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,24 +45,26 @@ void Init_Parameter_Block(ParameterBlock& block) {
 }
 
 void Put_Version_Text(ParameterBlock& block) {
-    const std::string_view version = app::kSwVersion;
+    const std::string_view version = identity::kSwVersion;
     auto field = std::span(block.bytes).subspan(par::kVersionText, par::kVersionTextSize);
     std::fill(field.begin(), field.end(), std::uint8_t{0});
     std::copy_n(version.begin(), std::min(version.size(), field.size()), field.begin());
 }
 
 std::uint32_t baudRateOfIndex(int index) {
-    static constexpr std::uint32_t kRates[] = {1200, 2400, 4800, 9600, 19200, 37400, 57600};
-    if (index >= 0 && index < 7) {
-        return kRates[index];
-    }
-    return 115200;
+    // The rates are the dialog's list items; any index but the first seven is the last.
+    const auto& items = comm::kBaudRateItems;
+    const std::size_t last = items.size() - 1;
+    const std::size_t i = index >= 0 && static_cast<std::size_t>(index) < last
+                              ? static_cast<std::size_t>(index)
+                              : last;
+    return static_cast<std::uint32_t>(util::toIntOr(items[i], 0));
 }
 
 namespace {
 
 // An entry of ParGen.xml as the image compiler converts it: a missing entry, and text that is
-// not an integer, take the fallback.
+// not an integer, take the entry's default.
 struct Entries {
     const comm::ParGenEntries& read;
 
@@ -70,7 +72,8 @@ struct Entries {
     std::string_view text(comm::ParGenEntry e) const {
         return has(e) ? std::string_view(*read[e]) : std::string_view();
     }
-    int number(comm::ParGenEntry e, int fallback) const {
+    int number(comm::ParGenEntry e) const {
+        const int fallback = comm::entryInfo(e).defaultValue;
         return has(e) ? util::toIntOr(text(e), fallback) : fallback;
     }
     bool isOne(comm::ParGenEntry e) const { return has(e) && text(e) == "1"; }
@@ -84,17 +87,14 @@ void applyCommunicationParameters(ParameterBlock& block, const comm::ParGenEntri
     static constexpr E kIp[4] = {E::MTCPs_IP1, E::MTCPs_IP2, E::MTCPs_IP3, E::MTCPs_IP4};
     static constexpr E kSub[4] = {E::MTCPs_SUB1, E::MTCPs_SUB2, E::MTCPs_SUB3, E::MTCPs_SUB4};
     static constexpr E kGat[4] = {E::MTCPs_GAT1, E::MTCPs_GAT2, E::MTCPs_GAT3, E::MTCPs_GAT4};
-    static constexpr int kIpFallback[4] = {192, 168, 0, 10};
-    static constexpr int kSubFallback[4] = {255, 255, 255, 0};
-    static constexpr int kGatFallback[4] = {192, 168, 0, 1};
     for (std::size_t i = 0; i < 4; ++i) {
-        block.set8(par::kIpAddress + i, util::low8(e.number(kIp[i], kIpFallback[i])));
+        block.set8(par::kIpAddress + i, util::low8(e.number(kIp[i])));
     }
     for (std::size_t i = 0; i < 4; ++i) {
-        block.set8(par::kSubnetMask + i, util::low8(e.number(kSub[i], kSubFallback[i])));
+        block.set8(par::kSubnetMask + i, util::low8(e.number(kSub[i])));
     }
     for (std::size_t i = 0; i < 4; ++i) {
-        block.set8(par::kGateway + i, util::low8(e.number(kGat[i], kGatFallback[i])));
+        block.set8(par::kGateway + i, util::low8(e.number(kGat[i])));
     }
     // Without an enabled default gateway the device is told "none" by all bytes 255.
     if (!e.has(E::MTCPs_EN_GAT) || e.text(E::MTCPs_EN_GAT) == "0") {
@@ -102,19 +102,19 @@ void applyCommunicationParameters(ParameterBlock& block, const comm::ParGenEntri
             block.set8(par::kGateway + i, 255);
         }
     }
-    block.set32(par::kBaudRate, baudRateOfIndex(e.number(E::MODBUS_SLAVE_BAUDRATE, 7)));
-    block.set8(par::kParity, util::low8(e.number(E::MODBUS_SLAVE_PARITY, 0)));
+    block.set32(par::kBaudRate, baudRateOfIndex(e.number(E::MODBUS_SLAVE_BAUDRATE)));
+    block.set8(par::kParity, util::low8(e.number(E::MODBUS_SLAVE_PARITY)));
     block.set32(par::kModbusDeviceId,
-                static_cast<std::uint32_t>(e.number(E::MODBUS_SLAVE_IDDEVICE, 10)));
+                static_cast<std::uint32_t>(e.number(E::MODBUS_SLAVE_IDDEVICE)));
     if (e.isOne(E::MODBUS_SLAVE_DALI_MAP)) {
         block.set8(par::kMapOption,
                    static_cast<std::uint8_t>(block.bytes[par::kMapOption] | par::kMapEveryDevice));
     }
     block.set16(par::kDaliConsolePort,
-                static_cast<std::uint16_t>(e.number(E::DALI_CONSOLE_PORT, 10001) & 0xFFFF));
+                static_cast<std::uint16_t>(e.number(E::DALI_CONSOLE_PORT) & 0xFFFF));
     block.set32(par::kDaliTimeout, 0);
     if (e.isOne(E::DALI_SWITCH_OFF)) {
-        block.set32(par::kDaliTimeout, static_cast<std::uint32_t>(e.number(E::DALI_TIMEOUT, 0)));
+        block.set32(par::kDaliTimeout, static_cast<std::uint32_t>(e.number(E::DALI_TIMEOUT)));
     }
     std::uint32_t flags = block.get32(par::kDaliFlags);
     if (e.isOne(E::DALI_DISABLE_SCAN)) {
@@ -127,15 +127,12 @@ void applyCommunicationParameters(ParameterBlock& block, const comm::ParGenEntri
 }
 
 void Load_Communication_Parameters(ParameterBlock& block, const std::filesystem::path& file) {
-    std::string reason;
-    const comm::ParGenEntries read = comm::readParGenEntries(file, reason);
-    if (read.load == comm::ParGenLoad::NoFile) {
-        return;
+    const comm::ParGenEntries read = comm::readParGenEntries(file);
+    if (read.error) {
+        throw ImageFailure(ImageError::of(*read.error));
     }
-    if (read.load == comm::ParGenLoad::Unreadable) {
-        throw ImageFailure(ImageError::of(read.notWellFormed ? ImageError::Kind::NotWellFormed
-                                                             : ImageError::Kind::Unreadable,
-                                          file, reason));
+    if (!read.found) {
+        return;
     }
     Put_Version_Text(block);
     applyCommunicationParameters(block, read);

@@ -8,10 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 
-namespace pugi {
-class xml_node;
-}
-
 namespace image {
 
 inline constexpr std::size_t kParameterBlockSize = 2048;
@@ -74,7 +70,8 @@ void Put_Version_Text(ParameterBlock& block);
 // Raises ImageFailure when the file cannot be read or is not well-formed XML.
 void Load_Communication_Parameters(ParameterBlock& block, const std::filesystem::path& file);
 
-// The overlay itself, from the document's root (null: every entry missing).
+// The overlay itself, from the entries as read: a missing entry, and a number that is not an
+// integer, take the entry's default (comm::kParGenEntries).
 void applyCommunicationParameters(ParameterBlock& block, const comm::ParGenEntries& read);
 
 void setSectionAddresses(ParameterBlock& block, const SectionAddresses& addresses);

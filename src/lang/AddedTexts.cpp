@@ -12,7 +12,6 @@ constexpr EnglishEntry kAdded[] = {
     {added::kReasonSeparator, " : "},
     // block 0: configuration images
     {added::kDocumentNotWellFormed, "Error! This document is not well-formed XML: "},
-    {added::kDocumentNotRead, "Error! This document could not be read: "},
     {added::kRuleMissingAttribute, "Error! The DALI-2 rule in row %d has no attribute "},
     {added::kInDocument, " in the document "},
     {added::kTooManyRules,
@@ -40,14 +39,10 @@ constexpr EnglishEntry kAdded[] = {
     {added::kMessageNo, "No"},
     {added::kMessageOk, "OK"},
     // blocks 4, 5: Set Communication
-    {added::kParGenNotRead, "Error! The communication parameters could not be read from "},
     {added::kParGenNotSaved, "Error! The communication parameters could not be saved to "},
     {added::kParGenDefaultsShown,
      ". The default values are shown; the file is not changed until you press OK."},
     // block 7: DALI Access dialog
-    {added::kDaliDocumentNotRead, "Error! This document could not be read: "},
-    {added::kDaliDefaultsShown,
-     "Its default values are shown; OK will replace the document with the values shown."},
     {added::kDaliDocumentNotSaved, "Error! This document could not be saved: "},
     {added::kDaliFirstSavedOnly,
      "DALI_Access.xml holds the new device settings; DALI2_Access.xml keeps its previous "

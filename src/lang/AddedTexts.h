@@ -13,9 +13,9 @@ namespace added {
 inline constexpr int kWorkspaceFolderNotCreated = 41;
 inline constexpr int kSettingsNotSaved = 42;
 inline constexpr int kReasonSeparator = 43;
-// configuration images (Update Device UDP, tessaron-cli build and decode)
+// configuration images (Update Device UDP, tessaron-cli build and decode) and the file
+// errors of every document
 inline constexpr int kDocumentNotWellFormed = 50;
-inline constexpr int kDocumentNotRead = 51;
 inline constexpr int kRuleMissingAttribute = 52;
 inline constexpr int kInDocument = 53;
 inline constexpr int kTooManyRules = 54;
@@ -34,12 +34,9 @@ inline constexpr int kMessageYes = 322;
 inline constexpr int kMessageNo = 323;
 inline constexpr int kMessageOk = 324;
 // blocks 4, 5: Set Communication
-inline constexpr int kParGenNotRead = 490;
 inline constexpr int kParGenNotSaved = 491;
 inline constexpr int kParGenDefaultsShown = 492;
 // block 7: DALI Access dialog (780-789 for the documents and checks)
-inline constexpr int kDaliDocumentNotRead = 780;
-inline constexpr int kDaliDefaultsShown = 781;
 inline constexpr int kDaliDocumentNotSaved = 782;
 inline constexpr int kDaliFirstSavedOnly = 783;
 inline constexpr int kConfigurationFolderMissing = 784;

@@ -2,8 +2,8 @@
 
 #include "lang/AddedTexts.h"
 #include "lang/EnglishTable.h"
-#include "platform/AtomicFile.h"
 #include "util/Convert.h"
+#include "util/Document.h"
 
 #include <cstdint>
 
@@ -145,8 +145,7 @@ std::string decodeLanguageFile(const std::string& bytes) {
 
 bool StringTable::Load_Language_File(const std::filesystem::path& path) {
     std::string bytes;
-    std::string error;
-    if (!platform::readWholeFile(path, bytes, error)) {
+    if (util::readFile(path, bytes)) {
         return false;
     }
     if (m_texts.size() != static_cast<std::size_t>(String_Count)) {

@@ -27,7 +27,4 @@ struct FileToWrite {
 bool writeFilesAtomic(std::span<const FileToWrite> files, std::size_t& failed,
                       std::size_t& replaced, std::string& error);
 
-// Reads a whole file. On failure returns false and puts the reason into `error`.
-bool readWholeFile(const std::filesystem::path& path, std::string& data, std::string& error);
-
 } // namespace platform

@@ -34,6 +34,7 @@ ButtonTexts& buttons() {
 bool showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
              bool question) {
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText); // the texts come from the string table and from files
     QPushButton* yes = nullptr;
     if (question) {
         yes = box.addButton(buttons().yes, QMessageBox::YesRole);
@@ -95,6 +96,10 @@ QStringList Messages::buttonTexts() {
 void Messages::startScripting() {
     script() = Script();
     script().active = true;
+}
+
+void Messages::stopScripting() {
+    script() = Script();
 }
 
 void Messages::scriptAnswers(std::initializer_list<bool> answers) {

@@ -29,6 +29,7 @@ public:
     static QStringList buttonTexts(); // Yes, No, OK
 
     static void startScripting();
+    static void stopScripting(); // the boxes are shown again
     static void scriptAnswers(std::initializer_list<bool> answers);
     static QList<ShownMessage> shown();
     static QStringList shownTexts();

@@ -100,6 +100,7 @@ QLabel* makeLabel(QWidget* parent, const QString& objectName, int x, int y, bool
                   int pointSize) {
     auto* l = new QLabel(parent);
     l->setObjectName(objectName);
+    l->setTextFormat(Qt::PlainText); // its texts come from the string table: never markup
     QFont f = baseFont();
     if (pointSize > 0) {
         f.setPixelSize(pointSize * 4 / 3); // points at 96 dpi, never scaled

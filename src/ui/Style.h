@@ -47,7 +47,7 @@ private:
     bool m_iconLoaded = false;
 };
 
-// A grey label: `pointSize` 0 keeps the base size.
+// A grey label showing plain text: `pointSize` 0 keeps the base size.
 QLabel* makeLabel(QWidget* parent, const QString& objectName, int x, int y, bool bold = false,
                   bool grey = false, int pointSize = 0);
 

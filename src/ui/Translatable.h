@@ -10,5 +10,4 @@ public:
     virtual void Set_Lang() = 0;
 };
 
-// Qt text from a UTF-8 string of the core.
 } // namespace ui

@@ -1,9 +1,10 @@
-#include "app/AppState.h"
+#include "app/ConfigurationImages.h"
 #include "image/ImageBuilder.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 using testing::HasSubstr;
 using testing_support::readFile;
@@ -49,7 +50,7 @@ TEST_F(CliImageTest, BuildWritesTheImagesOfTheExampleAndDecodeShowsThem) {
     std::filesystem::copy(config, state.Project_Dir, std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(state.Project_Dir / "bin");
     app::Set_Files(state);
-    ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+    ASSERT_FALSE(app::makeConfigurationImages(state).has_value());
     for (const char* f : {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"}) {
         EXPECT_EQ(readFile(config / "bin" / f), readFile(state.Project_Dir / "bin" / f)) << f;
     }
@@ -85,6 +86,52 @@ TEST_F(CliImageTest, DecodeRefusesWhatIsNotAnImage) {
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(run("decode " + quoted(tmp / "missing.bin")), 1);
     EXPECT_THAT(err, HasSubstr("Error! This file could not be read: "));
+}
+
+// What a received configuration folder may hold in place of a document: every command reports
+// it as a read error and ends at once, instead of hanging on a FIFO, reading /dev/zero until
+// memory runs out, or building from defaults past a dangling link.
+TEST_F(CliImageTest, ADocumentThatIsNoRegularFileIsAReadErrorForEveryCommand) {
+    std::filesystem::remove(config / "ParGen.xml");
+    std::filesystem::create_symlink("/dev/zero", config / "ParGen.xml");
+    const std::string zero =
+        "Error! This file could not be read: " + (config / "ParGen.xml").string() +
+        " : Not a regular file\n";
+    EXPECT_EQ(run("check " + quoted(config)), 2);
+    EXPECT_EQ(err, zero);
+    EXPECT_EQ(run("build " + quoted(config)), 1);
+    EXPECT_EQ(err, zero);
+
+    std::filesystem::remove(config / "ParGen.xml");
+    ASSERT_EQ(::mkfifo((config / "ParGen.xml").c_str(), 0600), 0);
+    EXPECT_EQ(run("check " + quoted(config)), 2);
+    EXPECT_EQ(run("build " + quoted(config)), 1);
+    EXPECT_THAT(err, HasSubstr(" : Not a regular file"));
+    EXPECT_EQ(run("decode " + quoted(config / "ParGen.xml")), 1);
+    EXPECT_THAT(err, HasSubstr(" : Not a regular file"));
+    EXPECT_EQ(run("decode /dev/zero"), 1);
+    EXPECT_EQ(err, "Error! This file could not be read: /dev/zero : Not a regular file\n");
+    std::filesystem::remove(config / "ParGen.xml");
+
+    std::filesystem::remove(config / "DALI_Access.xml");
+    std::filesystem::create_symlink(config / "moved.xml", config / "DALI_Access.xml");
+    EXPECT_EQ(run("build " + quoted(config)), 1);
+    EXPECT_EQ(err, "Error! This file could not be read: " + (config / "DALI_Access.xml").string() +
+                       " : Symbolic link to a file that does not exist\n");
+    EXPECT_FALSE(std::filesystem::exists(config / "bin" / "bank.bin"));
+    EXPECT_EQ(run("check " + quoted(config)), 2);
+}
+
+// The same broken document, the same words from check and build (as from the dialogs).
+TEST_F(CliImageTest, CheckAndBuildReportABrokenDocumentInTheSameWords) {
+    writeFile(config / "DALI2_Access.xml", "<DALI2_Access/>\n<DALI2_Access/>");
+    const std::string expected =
+        "Error! This document is not well-formed XML: " + (config / "DALI2_Access.xml").string() +
+        " : line 2, column 1: More than one root element\n";
+    EXPECT_EQ(run("check " + quoted(config)), 2);
+    EXPECT_EQ(err, expected);
+    EXPECT_EQ(run("build " + quoted(config)), 1);
+    EXPECT_EQ(err, expected);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TEST_P(ControlloDatiTest, BoundsOfTheRule) {
     }
     for (const char* text : rule.failing) {
         v.*rule.field = text;
-        EXPECT_EQ(comm::Controllo_Dati(v), rule.message) << '"' << text << '"';
+        EXPECT_EQ(comm::Controllo_Dati(v), (lang::Message{rule.message, {}})) << '"' << text << '"';
     }
     if (rule.enable) {
         // Without its flag the rule does not apply, whatever the field holds.
@@ -90,7 +90,7 @@ TEST(ControlloDati, OnlyTheFirstFailureInCheckOrderCounts) {
         (v.*rule.field).assign(1, 'x');
     }
     for (const RuleCase& rule : kRules) {
-        EXPECT_EQ(comm::Controllo_Dati(v), rule.message) << rule.name;
+        EXPECT_EQ(comm::Controllo_Dati(v), (lang::Message{rule.message, {}})) << rule.name;
         (v.*rule.field).assign(1, '1');
     }
     EXPECT_EQ(comm::Controllo_Dati(v), std::nullopt);

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 using comm::ParGenEntry;
-using comm::ParGenLoad;
 using comm::ParGenValues;
 using testing_support::readFile;
 using testing_support::TempDir;
@@ -31,14 +30,12 @@ class ParGenDocumentTest : public ::testing::Test {
 protected:
     std::filesystem::path file() const { return dir / "ParGen.xml"; }
 
-    comm::ParGenEntries read() {
-        error.clear();
-        return comm::readParGenEntries(file(), error);
-    }
+    comm::ParGenEntries read() { return comm::readParGenEntries(file()); }
     ParGenValues readValues(const std::string& document) {
         writeFile(file(), document);
         const comm::ParGenEntries entries = read();
-        EXPECT_EQ(entries.load, ParGenLoad::Loaded) << error;
+        EXPECT_TRUE(entries.found);
+        EXPECT_FALSE(entries.error) << entries.error->reason;
         return comm::dialogValues(entries);
     }
 
@@ -54,8 +51,8 @@ TEST_F(ParGenDocumentTest, DefaultsAreWrittenExactlyInTableOrder) {
 
 TEST_F(ParGenDocumentTest, NoFileGivesEveryDefaultSilently) {
     const comm::ParGenEntries entries = read();
-    EXPECT_EQ(entries.load, ParGenLoad::NoFile);
-    EXPECT_TRUE(error.empty());
+    EXPECT_FALSE(entries.found);
+    EXPECT_FALSE(entries.error);
     for (const auto& t : entries.text) {
         EXPECT_FALSE(t.has_value());
     }
@@ -85,7 +82,8 @@ TEST_F(ParGenDocumentTest, WrittenValuesReadBackCharacterForCharacter) {
     v.DALI_ENABLE_DALI_2 = true;
     ASSERT_TRUE(comm::writeParGen(file(), v, error)) << error;
     const comm::ParGenEntries entries = read();
-    ASSERT_EQ(entries.load, ParGenLoad::Loaded) << error;
+    ASSERT_TRUE(entries.found);
+    ASSERT_FALSE(entries.error) << entries.error->reason;
     EXPECT_EQ(comm::dialogValues(entries), v);
     // Every entry is present, flags as "1", lists as decimal text.
     EXPECT_EQ(entries[ParGenEntry::MTCPs_EN_GAT], "1");
@@ -171,16 +169,19 @@ TEST_F(ParGenDocumentTest, DocumentsThatCannotBeReadReportTheReason) {
     for (const std::string& doc : bad) {
         writeFile(file(), doc);
         const comm::ParGenEntries entries = read();
-        EXPECT_EQ(entries.load, ParGenLoad::Unreadable) << doc;
-        EXPECT_FALSE(error.empty()) << doc;
+        ASSERT_TRUE(entries.error) << doc;
+        EXPECT_FALSE(entries.error->reason.empty()) << doc;
+        EXPECT_GT(entries.error->line, 0) << doc;
         for (const auto& t : entries.text) {
             EXPECT_FALSE(t.has_value());
         }
     }
     std::filesystem::remove(file());
     std::filesystem::create_directory(file());
-    EXPECT_EQ(read().load, ParGenLoad::Unreadable);
-    EXPECT_FALSE(error.empty());
+    const comm::ParGenEntries folder = read();
+    ASSERT_TRUE(folder.error);
+    EXPECT_EQ(folder.error->reason, "Is a directory");
+    EXPECT_FALSE(folder.error->notWellFormed());
 }
 
 TEST_F(ParGenDocumentTest, WriteIntoAMissingFolderFails) {

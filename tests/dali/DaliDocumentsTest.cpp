@@ -105,7 +105,7 @@ TEST_F(DaliDocuments, DeviceFlagsAreExactlyOneAndRecallTextsExact) {
 TEST_F(DaliDocuments, RootNameIsNotExaminedAndDeclarationCommentsIndentationAreSkipped) {
     writeFile(daliFile(), "<?xml version=\"1.0\"?>\n<!-- hand made -->\n<Whatever>\n"
                           "  <DALI_ID_DEVICE_7>1</DALI_ID_DEVICE_7>\n</Whatever>\n");
-    writeFile(dali2File(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Other/>\n"
+    writeFile(dali2File(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- x -->\n"
                            "<DALI2_Access>\n  <DALI2_SetAccess_Rules>\n"
                            "    <row DeviceSensor=\"Sensor\"/>\n  </DALI2_SetAccess_Rules>\n"
                            "</DALI2_Access>\n<!--SW_VERSION = 1.400-->\n");
@@ -264,20 +264,11 @@ TEST_F(DaliDocuments, MalformedDocumentReportsFileAndReasonAndGivesDefaults) {
     const dali::ReadReport report = dali::readDaliDocuments(daliFile(), dali2File(), *v);
     ASSERT_TRUE(report.daliAccess);
     ASSERT_TRUE(report.dali2Access);
-    EXPECT_EQ(report.daliAccess->file, daliFile());
+    EXPECT_EQ(report.daliAccess->path, daliFile());
     EXPECT_FALSE(report.daliAccess->reason.empty());
     EXPECT_EQ(v->devices[0].enable, "N");
     EXPECT_EQ(v->rules[0], dali::RuleRow{});
-
-    lang::StringTable table;
-    table.Fill_English_Table();
-    const std::string text = dali::readErrorText(table, *report.dali2Access);
-    EXPECT_EQ(text.rfind(table.text(lang::added::kDaliDocumentNotRead), 0), 0u);
-    EXPECT_NE(text.find(dali2File().string()), std::string::npos);
-    EXPECT_NE(text.find(report.dali2Access->reason), std::string::npos);
-    EXPECT_NE(dali::dialogReadErrorText(table, *report.dali2Access)
-                  .find(table.text(lang::added::kDaliDefaultsShown)),
-              std::string::npos);
+    EXPECT_TRUE(report.dali2Access->notWellFormed());
 }
 
 TEST_F(DaliDocuments, FailedSavesReportWhichFileAndLeaveTheOldOne) {
@@ -292,7 +283,7 @@ TEST_F(DaliDocuments, FailedSavesReportWhichFileAndLeaveTheOldOne) {
         dali::writeDaliDocuments(missing / "DALI_Access.xml", missing / "DALI2_Access.xml", *v);
     ASSERT_FALSE(r.ok());
     EXPECT_FALSE(r.firstWritten);
-    EXPECT_EQ(r.error->file, missing / "DALI_Access.xml");
+    EXPECT_EQ(r.error->path, missing / "DALI_Access.xml");
     EXPECT_EQ(dali::writeErrorText(table, r).find(table.text(lang::added::kDaliFirstSavedOnly)),
               std::string::npos);
 
@@ -303,7 +294,7 @@ TEST_F(DaliDocuments, FailedSavesReportWhichFileAndLeaveTheOldOne) {
     r = dali::writeDaliDocuments(daliFile(), dali2File(), *v);
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.firstWritten);
-    EXPECT_EQ(r.error->file, dali2File());
+    EXPECT_EQ(r.error->path, dali2File());
     EXPECT_NE(readFile(daliFile()).find("<DALI_ID_DEVICE_0>1<"), std::string::npos);
     const std::string text = dali::writeErrorText(table, r);
     EXPECT_EQ(text.rfind(table.text(lang::added::kDaliDocumentNotSaved), 0), 0u);

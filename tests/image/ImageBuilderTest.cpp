@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "app/ConfigurationImages.h"
 #include "dali/Numbers.h"
 #include "image/ImageFixture.h"
 #include "image/ParameterBlock.h"
@@ -81,7 +81,7 @@ TEST_F(ImageBuilderTest, WritesThreeFilesAndAnUnchangedConfigurationGivesTheSame
     useExampleDocuments();
     std::filesystem::create_directory(dir / "bin");
     writeFile(bin(image::kBankFile), std::string(20000, 'x')); // an older, longer file
-    ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+    ASSERT_FALSE(app::makeConfigurationImages(state).has_value());
     const std::string bank = readFile(bin(image::kBankFile));
     const std::string esp1 = readFile(bin(image::kEsp32FirstFile));
     const std::string esp2 = readFile(bin(image::kEsp32SecondFile));
@@ -91,14 +91,14 @@ TEST_F(ImageBuilderTest, WritesThreeFilesAndAnUnchangedConfigurationGivesTheSame
     build();
     EXPECT_EQ(bank, std::string(images.bank.begin(), images.bank.end()));
 
-    ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+    ASSERT_FALSE(app::makeConfigurationImages(state).has_value());
     EXPECT_EQ(readFile(bin(image::kBankFile)), bank);
     EXPECT_EQ(readFile(bin(image::kEsp32FirstFile)), esp1);
     EXPECT_EQ(readFile(bin(image::kEsp32SecondFile)), esp2);
 
     // a changed document changes the next build
     writeFile(dir / "ParGen.xml", "<Par_Gen><MTCPs_IP4>77</MTCPs_IP4></Par_Gen>");
-    ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+    ASSERT_FALSE(app::makeConfigurationImages(state).has_value());
     EXPECT_EQ(static_cast<unsigned char>(readFile(bin(image::kBankFile))[8192 + 43]), 77);
     EXPECT_EQ(static_cast<unsigned char>(readFile(bin(image::kEsp32FirstFile))[43]), 77);
 }
@@ -110,7 +110,7 @@ TEST_F(ImageBuilderTest, FunctionValuesDoNotDependOnTheRegionalDecimalSymbol) {
     for (auto source : {+[] { return std::string(","); }, +[] { return std::string("."); }}) {
         dali::setDecimalSymbolSource(source);
         std::filesystem::remove_all(dir / "bin");
-        ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+        ASSERT_FALSE(app::makeConfigurationImages(state).has_value());
         const std::string bank = readFile(bin(image::kBankFile));
         for (std::size_t n : {1, 2}) {
             EXPECT_EQ(bank.substr(image::kBankFunctionTable + 12 * n + 4, 4),
@@ -123,7 +123,7 @@ TEST_F(ImageBuilderTest, FunctionValuesDoNotDependOnTheRegionalDecimalSymbol) {
 
 TEST_F(ImageBuilderTest, MissingBinFolderIsCreated) {
     ASSERT_FALSE(std::filesystem::exists(dir / "bin"));
-    ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+    ASSERT_FALSE(app::makeConfigurationImages(state).has_value());
     EXPECT_EQ(readFile(bin(image::kEsp32SecondFile)), std::string(8448, '\0'));
 }
 
@@ -132,7 +132,7 @@ TEST_F(ImageBuilderTest, AFileThatCannotBeWrittenChangesNoImageAndIsNamed) {
     writeFile(bin(image::kBankFile), "old bank");
     writeFile(bin(image::kEsp32FirstFile), "old esp1");
     std::filesystem::create_directory(bin(image::kEsp32SecondFile)); // cannot become a file
-    const auto e = image::makeConfigurationImages(state);
+    const auto e = app::makeConfigurationImages(state);
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->kind, ImageError::Kind::NotWritten);
     EXPECT_EQ(e->path, bin(image::kEsp32SecondFile));
@@ -150,7 +150,7 @@ TEST_F(ImageBuilderTest, AFileThatCannotBeWrittenChangesNoImageAndIsNamed) {
 
 TEST_F(ImageBuilderTest, BinFolderThatCannotBeMadeIsReported) {
     writeFile(dir / "bin", "a file in the way");
-    const auto e = image::makeConfigurationImages(state);
+    const auto e = app::makeConfigurationImages(state);
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->kind, ImageError::Kind::BinFolder);
     EXPECT_EQ(e->path, dir / "bin");
@@ -175,7 +175,7 @@ TEST_F(ImageBuilderTest, ABuildErrorWritesNoFileAndNamesTheDocument) {
         std::filesystem::remove_all(dir / "bin");
         useExampleDocuments();
         writeFile(dir / c.document, c.text);
-        const auto e = image::makeConfigurationImages(state);
+        const auto e = app::makeConfigurationImages(state);
         ASSERT_TRUE(e.has_value()) << c.document;
         const std::string message = e->message(state.String_Table);
         EXPECT_THAT(message, testing::StartsWith(c.expectedStart)) << c.document;

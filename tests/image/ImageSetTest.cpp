@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/ConfigurationImages.h"
 #include "image/ImageFixture.h"
 #include "lang/StringTable.h"
 
@@ -48,7 +49,7 @@ TEST_F(ImageSetTest, ABinThatIsASymbolicLinkIsRefusedAndNothingIsWrittenThroughI
         SCOPED_TRACE(link.string());
         fs::remove(bin());
         fs::create_directory_symlink(link, bin());
-        const auto e = image::makeConfigurationImages(state);
+        const auto e = app::makeConfigurationImages(state);
         ASSERT_TRUE(e.has_value());
         EXPECT_EQ(e->kind, ImageError::Kind::BinNotAFolder);
         EXPECT_EQ(e->message(state.String_Table),
@@ -65,7 +66,7 @@ TEST_F(ImageSetTest, ABinThatIsASymbolicLinkIsRefusedAndNothingIsWrittenThroughI
     german.Fill_English_Table();
     ASSERT_TRUE(german.Load_Language_File(
         fs::path(TESSARON_FIXTURES_DIR).parent_path().parent_path() / "languages" / "Deutsch.lng"));
-    EXPECT_THAT(image::makeConfigurationImages(state)->message(german),
+    EXPECT_THAT(app::makeConfigurationImages(state)->message(german),
                 HasSubstr("Fehler! Der bin-Ordner der Konfiguration muss ein Ordner in ihr sein"));
 }
 
@@ -73,7 +74,7 @@ TEST_F(ImageSetTest, AnImageThatIsASymbolicLinkIsReplacedNotFollowed) {
     writeFile(dir / "victim", "keep");
     fs::create_directories(bin());
     fs::create_symlink(dir / "victim", bin() / image::kBankFile);
-    ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+    ASSERT_FALSE(app::makeConfigurationImages(state).has_value());
     EXPECT_EQ(readFile(dir / "victim"), "keep");
     EXPECT_FALSE(fs::is_symlink(bin() / image::kBankFile));
     EXPECT_EQ(fs::file_size(bin() / image::kBankFile), image::kBankSize);
@@ -87,12 +88,14 @@ TEST_F(ImageSetTest, TheSetChangesAsOneFolderThatKeepsEverythingElseOfBin) {
     writeFile(bin() / image::kBankFile, "old");
     fs::permissions(bin() / image::kBankFile, fs::perms::owner_read | fs::perms::owner_write);
     fs::permissions(bin(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-    struct stat before {};
-    ASSERT_EQ(::stat(bin().c_str(), &before), 0);
-
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+        struct stat before {};
+        ASSERT_EQ(::stat(bin().c_str(), &before), 0);
+        ASSERT_FALSE(app::makeConfigurationImages(state).has_value());
+        struct stat after {};
+        ASSERT_EQ(::stat(bin().c_str(), &after), 0);
+        EXPECT_NE(before.st_ino, after.st_ino) << "a new folder took the place of the old one";
         EXPECT_EQ(entries(bin()),
                   (std::vector<std::string>{"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin",
                                             "firmware", "notes.txt", "readme"}));
@@ -106,16 +109,13 @@ TEST_F(ImageSetTest, TheSetChangesAsOneFolderThatKeepsEverythingElseOfBin) {
                   fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
         EXPECT_EQ(entries(state.Project_Dir), std::vector<std::string>{"bin"});
     }
-    struct stat after {};
-    ASSERT_EQ(::stat(bin().c_str(), &after), 0);
-    EXPECT_NE(before.st_ino, after.st_ino) << "a new folder took the place of the old one";
 }
 
 TEST_F(ImageSetTest, AWriteProtectedImageOrBinKeepsEverythingAsItWas) {
     fs::create_directories(bin());
     writeFile(bin() / image::kEsp32FirstFile, "protected");
     fs::permissions(bin() / image::kEsp32FirstFile, fs::perms::owner_read);
-    auto e = image::makeConfigurationImages(state);
+    auto e = app::makeConfigurationImages(state);
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->kind, ImageError::Kind::NotWritten);
     EXPECT_EQ(e->path, bin() / image::kEsp32FirstFile);
@@ -124,7 +124,7 @@ TEST_F(ImageSetTest, AWriteProtectedImageOrBinKeepsEverythingAsItWas) {
 
     fs::permissions(bin() / image::kEsp32FirstFile, fs::perms::owner_write, fs::perm_options::add);
     fs::permissions(bin(), fs::perms::owner_read | fs::perms::owner_exec);
-    e = image::makeConfigurationImages(state);
+    e = app::makeConfigurationImages(state);
     fs::permissions(bin(), fs::perms::owner_all);
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->path, bin());
@@ -155,7 +155,7 @@ TEST_F(ImageSetTest, TheNextBuildClearsWhatAKilledBuildLeftAndKeepsWhatItCarried
     // not this program's
     fs::create_directory(state.Project_Dir / ".bin.tmpx");
 
-    ASSERT_FALSE(image::makeConfigurationImages(state).has_value());
+    ASSERT_FALSE(app::makeConfigurationImages(state).has_value());
     ::close(held);
     EXPECT_EQ(entries(state.Project_Dir),
               (std::vector<std::string>{".bin.tmp999", ".bin.tmpx", "bin"}));

@@ -164,9 +164,10 @@ TEST_F(ParameterBlockTest, ChecksumIsTheSumOfTheBytesBeforeIt) {
 TEST_F(ParameterBlockTest, MalformedDocumentStopsTheBuildNamingIt) {
     writeFile(dir / "ParGen.xml", "<Par_Gen><MTCPs_IP1>10</MTCPs_IP2></Par_Gen>");
     const image::ImageError e = buildError();
-    EXPECT_EQ(e.kind, image::ImageError::Kind::NotWellFormed);
+    EXPECT_EQ(e.kind, image::ImageError::Kind::Document);
     EXPECT_EQ(e.path, dir / "ParGen.xml");
-    EXPECT_THAT(e.detail, testing::StartsWith("line 1, column "));
+    EXPECT_EQ(e.file.line, 1);
+    EXPECT_EQ(e.file.column, 25);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/Configurations.h"
 #include "ui/Messages.h"
+#include "ui/PlainText.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
 
@@ -10,53 +11,35 @@
 #include <QLineEdit>
 
 TFNew_Project::TFNew_Project(app::AppState& state)
-    : ui::Dialog(QStringLiteral("FNew_Project"), 331, 162, ui::qs(state.SW_Code)), m_state(state) {
-    Set_Lang(); // the caption now, the controls' texts when they are built
+    : DialogWith(QStringLiteral("FNew_Project"), 331, 162, ui::qs(state.SW_Code),
+                 state.String_Table, {100, 101, 103, 104, 109, 110}),
+      m_state(state) {}
+
+void TFNew_Project::buildControls() {
+    NewProjectControls& c = controls();
+    c.Label1 = ui::makeLabel(this, QStringLiteral("Label1"), 16, 70);
+    c.E_New_Proj = new QLineEdit(this);
+    c.E_New_Proj->setObjectName(QStringLiteral("E_New_Proj"));
+    c.E_New_Proj->setGeometry(16, 94, 297, 21);
+    c.E_New_Proj->installEventFilter(this);
+    addCommandButtons(buttonPanel(), {85, 6, 110, 28}, {203, 6, 110, 28});
 }
 
-void TFNew_Project::createControls() {
-    Label1 = ui::makeLabel(this, QStringLiteral("Label1"), 16, 70);
-    E_New_Proj = new QLineEdit(this);
-    E_New_Proj->setObjectName(QStringLiteral("E_New_Proj"));
-    E_New_Proj->setGeometry(16, 94, 297, 21);
-    E_New_Proj->installEventFilter(this);
-
-    Btn_OK = new ui::FlatButton(buttonPanel(), QStringLiteral("Btn_OK"), QStringLiteral("ok"), 24);
-    Btn_OK->setGeometry(85, 6, 110, 28);
-    Btn_Cancel = new ui::FlatButton(buttonPanel(), QStringLiteral("Btn_Cancel"),
-                                    QStringLiteral("cancel"), 24);
-    Btn_Cancel->setGeometry(203, 6, 110, 28);
-    Btn_OK->setAutoDefault(false);
-    Btn_Cancel->setAutoDefault(false);
-    connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    Set_Lang();
-}
-
-void TFNew_Project::Set_Lang() {
-    // The caption is the window's own; the rest waits for the controls.
-    setWindowTitle(ui::tr(m_state, 100));
-    if (!controlsCreated()) {
-        return; // applied when the controls are built
-    }
-    ui::setAutoText(titleDesc(), ui::tr(m_state, 101));
-    ui::setAutoText(Label1, ui::tr(m_state, 102));
-    Btn_OK->setText(ui::tr(m_state, 103));
-    Btn_Cancel->setText(ui::tr(m_state, 104));
-    E_New_Proj->setToolTip(ui::tr(m_state, 108));
-    Btn_OK->setToolTip(ui::tr(m_state, 109));
-    Btn_Cancel->setToolTip(ui::tr(m_state, 110));
+void TFNew_Project::setControlTexts() {
+    NewProjectControls& c = controls();
+    ui::setAutoText(c.Label1, ui::tr(m_state, 102));
+    ui::setHint(c.E_New_Proj, ui::tr(m_state, 108));
 }
 
 void TFNew_Project::showEvent(QShowEvent* event) {
-    E_New_Proj->clear();
+    controls().E_New_Proj->clear();
     ui::Dialog::showEvent(event);
-    E_New_Proj->setFocus();
+    controls().E_New_Proj->setFocus();
 }
 
 bool TFNew_Project::eventFilter(QObject* watched, QEvent* event) {
     // E_New_ProjKeyPress: Enter runs OK; every other key goes to the field.
-    if (watched == E_New_Proj && event->type() == QEvent::KeyPress) {
+    if (watched == controls().E_New_Proj && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             Btn_OKClick();
@@ -67,8 +50,7 @@ bool TFNew_Project::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFNew_Project::Btn_OKClick() {
-    ensureControls();
-    const int message = app::createConfiguration(m_state, ui::ss(E_New_Proj->text()));
+    const int message = app::createConfiguration(m_state, ui::ss(controls().E_New_Proj->text()));
     if (message != 0) {
         ui::Messages::error(this, ui::tr(m_state, message));
         return;

@@ -1,6 +1,7 @@
 #include "app/ui/TFOpenConf.h"
 
 #include "app/Configurations.h"
+#include "ui/PlainText.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
 
@@ -8,55 +9,35 @@
 #include <QListWidget>
 
 TFOpenConf::TFOpenConf(app::AppState& state)
-    : ui::Dialog(QStringLiteral("FOpenConf"), 377, 351, ui::qs(state.SW_Code), true),
-      m_state(state) {
-    Set_Lang(); // the caption now, the controls' texts when they are built
-}
+    : DialogWith(QStringLiteral("FOpenConf"), 377, 351, ui::qs(state.SW_Code), state.String_Table,
+                 {200, 201, 203, 204, 206, 207}, true),
+      m_state(state) {}
 
-void TFOpenConf::createControls() {
-    Label1 = ui::makeLabel(this, QStringLiteral("Label1"), 16, 70);
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    Btn_OK = new ui::FlatButton(buttonPanel(), QStringLiteral("Btn_OK"), QStringLiteral("ok"), 24);
-    Btn_Cancel = new ui::FlatButton(buttonPanel(), QStringLiteral("Btn_Cancel"),
-                                    QStringLiteral("cancel"), 24);
-    Btn_OK->setAutoDefault(false);
-    Btn_Cancel->setAutoDefault(false);
-    connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+void TFOpenConf::buildControls() {
+    OpenConfControls& c = controls();
+    c.Label1 = ui::makeLabel(this, QStringLiteral("Label1"), 16, 70);
+    c.ListBox1 = new QListWidget(this);
+    c.ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    c.ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    addCommandButtons(buttonPanel(), {}, {});
+    connect(c.ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
+    connect(c.ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
     setMinimumSize(260, 200);
     resize(377, 351);
-    Set_Lang();
 }
 
-void TFOpenConf::resizeEvent(QResizeEvent* event) {
-    ui::Dialog::resizeEvent(event);
-    if (!controlsCreated()) {
-        return;
-    }
+void TFOpenConf::layOutControls() {
     // The list stretches with the window (335 wide at the first size, ending 8 pixels above the
     // button panel); the buttons stay at the right.
-    ListBox1->setGeometry(16, 94, width() - 42, height() - 40 - 8 - 94);
-    Btn_OK->setGeometry(width() - 254, 6, 110, 28);
-    Btn_Cancel->setGeometry(width() - 136, 6, 110, 28);
+    controls().ListBox1->setGeometry(16, 94, width() - 42, height() - 40 - 8 - 94);
+    okButton()->setGeometry(width() - 254, 6, 110, 28);
+    cancelButton()->setGeometry(width() - 136, 6, 110, 28);
 }
 
-void TFOpenConf::Set_Lang() {
-    // The caption is the window's own; the rest waits for the controls.
-    setWindowTitle(ui::tr(m_state, 200));
-    if (!controlsCreated()) {
-        return; // applied when the controls are built
-    }
-    ui::setAutoText(titleDesc(), ui::tr(m_state, 201));
-    ui::setAutoText(Label1, ui::tr(m_state, 202));
-    Btn_OK->setText(ui::tr(m_state, 203));
-    Btn_Cancel->setText(ui::tr(m_state, 204));
-    ListBox1->setToolTip(ui::tr(m_state, 205));
-    Btn_OK->setToolTip(ui::tr(m_state, 206));
-    Btn_Cancel->setToolTip(ui::tr(m_state, 207));
+void TFOpenConf::setControlTexts() {
+    OpenConfControls& c = controls();
+    ui::setAutoText(c.Label1, ui::tr(m_state, 202));
+    ui::setHint(c.ListBox1, ui::tr(m_state, 205));
 }
 
 void TFOpenConf::Load_Existing_Configuration() {
@@ -68,14 +49,14 @@ int TFOpenConf::Search_Open_Conf(const std::string& name) const {
 }
 
 void TFOpenConf::ListBox1Click() {
-    ensureControls();
-    if (QListWidgetItem* item = ListBox1->currentItem(); item && item->isSelected()) {
+    if (QListWidgetItem* item = controls().ListBox1->currentItem(); item && item->isSelected()) {
         Name_Conf = ui::ss(item->text());
     }
 }
 
 void TFOpenConf::showEvent(QShowEvent* event) {
     Load_Existing_Configuration();
+    QListWidget* ListBox1 = controls().ListBox1;
     ListBox1->blockSignals(true);
     ListBox1->clear();
     for (const std::string& n : m_names) {

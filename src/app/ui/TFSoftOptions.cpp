@@ -31,114 +31,100 @@ constexpr struct {
 } // namespace
 
 TFSoftOptions::TFSoftOptions(app::AppState& state, Windows& windows)
-    : ui::Dialog(QStringLiteral("FSoftOptions"), 509, 373, ui::qs(state.SW_Code)), m_state(state),
-      m_windows(windows), m_versionServer(app::vendorBaseUrl()) {
-    Set_Lang(); // the caption now, the controls' texts when they are built
-}
+    : DialogWith(QStringLiteral("FSoftOptions"), 509, 373, ui::qs(state.SW_Code),
+                 state.String_Table, {300, 301, 312, 313}),
+      m_state(state), m_windows(windows), m_versionServer(app::vendorBaseUrl()) {}
 
-void TFSoftOptions::createControls() {
-    PC_Options = new QTabWidget(this);
-    PC_Options->setObjectName(QStringLiteral("PC_Options"));
-    PC_Options->setGeometry(0, 69, 509, 373 - 69 - 40);
-    auto page = [this](const char* name) {
+void TFSoftOptions::buildControls() {
+    SoftOptionsControls& c = controls();
+    c.PC_Options = new QTabWidget(this);
+    c.PC_Options->setObjectName(QStringLiteral("PC_Options"));
+    c.PC_Options->setGeometry(0, 69, 509, 373 - 69 - 40);
+    auto page = [&c](const char* name) {
         auto* p = new QWidget;
         p->setObjectName(QString::fromLatin1(name));
         ui::applyWindowLook(p);
-        PC_Options->addTab(p, QString());
+        c.PC_Options->addTab(p, QString());
         return p;
     };
-    TS_Language = page("TS_Language");
-    TS_Con_Options = page("TS_Con_Options");
-    TS_Soft_Settings = page("TS_Soft_Settings");
+    c.TS_Language = page("TS_Language");
+    c.TS_Con_Options = page("TS_Con_Options");
+    c.TS_Soft_Settings = page("TS_Soft_Settings");
 
     // Language page
-    L_Sel_Lang = ui::makeLabel(TS_Language, QStringLiteral("L_Sel_Lang"), 12, 11);
+    c.L_Sel_Lang = ui::makeLabel(c.TS_Language, QStringLiteral("L_Sel_Lang"), 12, 11);
     for (int i = 1; i <= kPerPage; ++i) {
         const auto& pos = kPositions[i - 1];
-        I_L[i] = new QLabel(TS_Language);
-        I_L[i]->setObjectName(QStringLiteral("I_L%1").arg(i));
-        I_L[i]->setGeometry(pos.pictureX, pos.pictureY, kFlagSize, kFlagSize);
-        I_L[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        L_L[i] = ui::makeLabel(TS_Language, QStringLiteral("L_L%1").arg(i), pos.labelX, pos.labelY);
-        for (QLabel* w : {I_L[i], L_L[i]}) {
+        c.I_L[i] = new QLabel(c.TS_Language);
+        c.I_L[i]->setObjectName(QStringLiteral("I_L%1").arg(i));
+        c.I_L[i]->setGeometry(pos.pictureX, pos.pictureY, kFlagSize, kFlagSize);
+        c.I_L[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        c.L_L[i] =
+            ui::makeLabel(c.TS_Language, QStringLiteral("L_L%1").arg(i), pos.labelX, pos.labelY);
+        for (QLabel* w : {c.I_L[i], c.L_L[i]}) {
             w->setCursor(Qt::PointingHandCursor);
             ui::onClick(w, [this, i] { LangClick(i); });
         }
     }
-    L_Page_Lang = ui::makeLabel(TS_Language, QStringLiteral("L_Page_Lang"), 220, 212);
-    Btn_Prev = new ui::FlatButton(TS_Language, QStringLiteral("Btn_Prev"), QString(), 0);
-    Btn_Prev->setGeometry(12, 204, 110, 28);
-    Btn_Next = new ui::FlatButton(TS_Language, QStringLiteral("Btn_Next"), QString(), 0);
-    Btn_Next->setGeometry(379, 205, 110, 28);
-    for (ui::FlatButton* b : {Btn_Prev, Btn_Next}) {
+    c.L_Page_Lang = ui::makeLabel(c.TS_Language, QStringLiteral("L_Page_Lang"), 220, 212);
+    c.Btn_Prev = new ui::FlatButton(c.TS_Language, QStringLiteral("Btn_Prev"), QString(), 0);
+    c.Btn_Prev->setGeometry(12, 204, 110, 28);
+    c.Btn_Next = new ui::FlatButton(c.TS_Language, QStringLiteral("Btn_Next"), QString(), 0);
+    c.Btn_Next->setGeometry(379, 205, 110, 28);
+    for (ui::FlatButton* b : {c.Btn_Prev, c.Btn_Next}) {
         connect(b, &QPushButton::clicked, this, [this, b] { Btn_NextClick(b); });
     }
 
     // Connection page
     auto check = [](QWidget* parent, const char* name, int x, int y) {
-        auto* c = new QCheckBox(parent);
-        c->setObjectName(QString::fromLatin1(name));
-        c->move(x, y);
-        return c;
+        auto* box = new QCheckBox(parent);
+        box->setObjectName(QString::fromLatin1(name));
+        box->move(x, y);
+        return box;
     };
-    CB_En_Con = check(TS_Con_Options, "CB_En_Con", 12, 16);
-    CB_Update = check(TS_Con_Options, "CB_Update", 36, 47);
-    Btn_Check_Update = new ui::FlatButton(TS_Con_Options, QStringLiteral("Btn_Check_Update"),
-                                          QStringLiteral("update"), 20);
-    Btn_Check_Update->setGeometry(36, 78, 204, 28);
-    Btn_Check_Update->setAutoDefault(false);
-    connect(Btn_Check_Update, &QPushButton::clicked, this, [this] { Btn_Check_UpdateClick(); });
-    LL_Check_Update = new QLabel(TS_Con_Options);
-    LL_Check_Update->setObjectName(QStringLiteral("LL_Check_Update"));
-    LL_Check_Update->move(40, 120);
-    LL_Check_Update->setOpenExternalLinks(false);
-    connect(LL_Check_Update, &QLabel::linkActivated, this,
+    c.CB_En_Con = check(c.TS_Con_Options, "CB_En_Con", 12, 16);
+    c.CB_Update = check(c.TS_Con_Options, "CB_Update", 36, 47);
+    c.Btn_Check_Update = new ui::FlatButton(c.TS_Con_Options, QStringLiteral("Btn_Check_Update"),
+                                            QStringLiteral("update"), 20);
+    c.Btn_Check_Update->setGeometry(36, 78, 204, 28);
+    c.Btn_Check_Update->setAutoDefault(false);
+    connect(c.Btn_Check_Update, &QPushButton::clicked, this, [this] { Btn_Check_UpdateClick(); });
+    c.LL_Check_Update = new QLabel(c.TS_Con_Options);
+    c.LL_Check_Update->setObjectName(QStringLiteral("LL_Check_Update"));
+    c.LL_Check_Update->move(40, 120);
+    c.LL_Check_Update->setOpenExternalLinks(false);
+    connect(c.LL_Check_Update, &QLabel::linkActivated, this,
             [this](const QString& link) { LL_Check_UpdateLinkClick(link); });
 
     // Software settings page
-    CB_Soft_Set_Jump_Table = check(TS_Soft_Settings, "CB_Soft_Set_Jump_Table", 12, 16);
-    CB_DoubleClick_Auto_Size = check(TS_Soft_Settings, "CB_DoubleClick_Auto_Size", 12, 39);
-    for (QCheckBox* c : {CB_En_Con, CB_Update, CB_Soft_Set_Jump_Table, CB_DoubleClick_Auto_Size}) {
-        connect(c, &QCheckBox::toggled, this, [this] { Update_CheckBox(); });
+    c.CB_Soft_Set_Jump_Table = check(c.TS_Soft_Settings, "CB_Soft_Set_Jump_Table", 12, 16);
+    c.CB_DoubleClick_Auto_Size = check(c.TS_Soft_Settings, "CB_DoubleClick_Auto_Size", 12, 39);
+    for (QCheckBox* box :
+         {c.CB_En_Con, c.CB_Update, c.CB_Soft_Set_Jump_Table, c.CB_DoubleClick_Auto_Size}) {
+        connect(box, &QCheckBox::toggled, this, [this] { Update_CheckBox(); });
     }
 
-    Btn_OK = new ui::FlatButton(buttonPanel(), QStringLiteral("Btn_OK"), QStringLiteral("ok"), 24);
-    Btn_OK->setGeometry(16, 6, 110, 28);
-    Btn_Cancel = new ui::FlatButton(buttonPanel(), QStringLiteral("Btn_Cancel"),
-                                    QStringLiteral("cancel"), 24);
-    Btn_Cancel->setGeometry(134, 6, 110, 28);
-    Btn_OK->setAutoDefault(false);
-    Btn_Cancel->setAutoDefault(false);
-    connect(Btn_OK, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    addCommandButtons(buttonPanel(), {16, 6, 110, 28}, {134, 6, 110, 28});
 
     // FormCreate
     Language_In_Use = m_state.Language_Name;
-    PC_Options->setCurrentWidget(TS_Con_Options);
-    Set_Lang();
+    c.PC_Options->setCurrentWidget(c.TS_Con_Options);
 }
 
-void TFSoftOptions::Set_Lang() {
-    // The caption is the window's own; the rest waits for the controls.
-    setWindowTitle(ui::tr(m_state, 300));
-    if (!controlsCreated()) {
-        return; // applied when the controls are built
-    }
-    ui::setAutoText(titleDesc(), ui::tr(m_state, 301));
-    PC_Options->setTabText(PC_Options->indexOf(TS_Language), ui::tr(m_state, 302));
-    PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), ui::tr(m_state, 303));
-    PC_Options->setTabText(PC_Options->indexOf(TS_Soft_Settings), ui::tr(m_state, 319));
+void TFSoftOptions::setControlTexts() {
+    SoftOptionsControls& c = controls();
+    c.PC_Options->setTabText(c.PC_Options->indexOf(c.TS_Language), ui::tr(m_state, 302));
+    c.PC_Options->setTabText(c.PC_Options->indexOf(c.TS_Con_Options), ui::tr(m_state, 303));
+    c.PC_Options->setTabText(c.PC_Options->indexOf(c.TS_Soft_Settings), ui::tr(m_state, 319));
     setLanguageLabels();
-    Btn_Prev->setText(ui::tr(m_state, 307));
-    Btn_Next->setText(ui::tr(m_state, 308));
-    Btn_Check_Update->setText(ui::tr(m_state, 311));
-    Btn_OK->setText(ui::tr(m_state, 312));
-    Btn_Cancel->setText(ui::tr(m_state, 313));
+    c.Btn_Prev->setText(ui::tr(m_state, 307));
+    c.Btn_Next->setText(ui::tr(m_state, 308));
+    c.Btn_Check_Update->setText(ui::tr(m_state, 311));
     // check boxes fit their captions, as auto-sized ones do
-    const std::pair<QCheckBox*, int> boxes[] = {{CB_En_Con, 309},
-                                                {CB_Update, 310},
-                                                {CB_Soft_Set_Jump_Table, 320},
-                                                {CB_DoubleClick_Auto_Size, 321}};
+    const std::pair<QCheckBox*, int> boxes[] = {{c.CB_En_Con, 309},
+                                                {c.CB_Update, 310},
+                                                {c.CB_Soft_Set_Jump_Table, 320},
+                                                {c.CB_DoubleClick_Auto_Size, 321}};
     for (const auto& [box, entry] : boxes) {
         box->setText(ui::tr(m_state, entry));
         box->adjustSize();
@@ -150,21 +136,23 @@ int TFSoftOptions::pageCount() const {
 }
 
 void TFSoftOptions::setLanguageLabels() {
-    ui::setAutoText(L_Sel_Lang, ui::tr(m_state, 304) + ui::qs(Language_In_Use));
-    ui::setAutoText(L_Page_Lang, ui::tr(m_state, 305) + QString::number(Show_Page) +
-                                     ui::tr(m_state, 306) + QString::number(pageCount()));
+    SoftOptionsControls& c = controls();
+    ui::setAutoText(c.L_Sel_Lang, ui::tr(m_state, 304) + ui::qs(Language_In_Use));
+    ui::setAutoText(c.L_Page_Lang, ui::tr(m_state, 305) + QString::number(Show_Page) +
+                                       ui::tr(m_state, 306) + QString::number(pageCount()));
 }
 
 void TFSoftOptions::showEvent(QShowEvent* event) {
+    SoftOptionsControls& c = controls();
     Language_In_Use = m_state.Language_Name;
     Create_Lang_List();
     Update_CheckBox();
-    LL_Check_Update->hide();
-    PC_Options->setCurrentWidget(TS_Language);
-    CB_En_Con->setChecked(m_state.Enable_Internet);
-    CB_Update->setChecked(m_state.Enable_Update);
-    CB_Soft_Set_Jump_Table->setChecked(m_state.Enable_Jump_Field_Tables);
-    CB_DoubleClick_Auto_Size->setChecked(m_state.Double_Click_Auto_Size);
+    c.LL_Check_Update->hide();
+    c.PC_Options->setCurrentWidget(c.TS_Language);
+    c.CB_En_Con->setChecked(m_state.Enable_Internet);
+    c.CB_Update->setChecked(m_state.Enable_Update);
+    c.CB_Soft_Set_Jump_Table->setChecked(m_state.Enable_Jump_Field_Tables);
+    c.CB_DoubleClick_Auto_Size->setChecked(m_state.Double_Click_Auto_Size);
     Update_CheckBox();
     ui::Dialog::showEvent(event);
 }
@@ -176,24 +164,24 @@ void TFSoftOptions::Create_Lang_List() {
 }
 
 void TFSoftOptions::Update_Lang_Page(int page) {
-    ensureControls();
+    SoftOptionsControls& c = controls();
     const int count = static_cast<int>(SL_Languages.size());
     const int pages = pageCount();
     setLanguageLabels();
-    Btn_Prev->setVisible(page != 1);
-    Btn_Next->setVisible(page != pages);
+    c.Btn_Prev->setVisible(page != 1);
+    c.Btn_Next->setVisible(page != pages);
     const int shown = std::clamp(count - (page - 1) * kPerPage, 0, kPerPage);
     for (int i = 1; i <= kPerPage; ++i) {
         if (i > shown) {
-            I_L[i]->hide();
-            L_L[i]->hide();
+            c.I_L[i]->hide();
+            c.L_L[i]->hide();
             continue;
         }
         const std::string name = app::languageName(
             SL_Languages[static_cast<std::size_t>((page - 1) * kPerPage + i - 1)]);
-        ui::setAutoText(L_L[i], ui::qs(name));
-        L_L[i]->show();
-        showFlag(I_L[i], name);
+        ui::setAutoText(c.L_L[i], ui::qs(name));
+        c.L_L[i]->show();
+        showFlag(c.I_L[i], name);
     }
 }
 
@@ -223,12 +211,12 @@ void TFSoftOptions::showFlag(QLabel* picture, const std::string& name) {
 }
 
 void TFSoftOptions::Btn_NextClick(QAbstractButton* button) {
-    ensureControls();
-    if (button == Btn_Next) {
+    SoftOptionsControls& c = controls();
+    if (button == c.Btn_Next) {
         if (pageCount() >= Show_Page + 1) {
             ++Show_Page;
         }
-    } else if (button == Btn_Prev) {
+    } else if (button == c.Btn_Prev) {
         if (Show_Page > 1) {
             --Show_Page;
         }
@@ -237,7 +225,6 @@ void TFSoftOptions::Btn_NextClick(QAbstractButton* button) {
 }
 
 void TFSoftOptions::LangClick(int position) {
-    ensureControls();
     const int index = (Show_Page - 1) * kPerPage + position - 1;
     if (position < 1 || position > kPerPage || index >= static_cast<int>(SL_Languages.size())) {
         return;
@@ -259,27 +246,27 @@ void TFSoftOptions::LangClick(int position) {
 }
 
 void TFSoftOptions::Update_CheckBox() {
-    ensureControls();
-    CB_Update->setEnabled(CB_En_Con->isChecked());
-    Btn_Check_Update->setEnabled(CB_Update->isEnabled() && CB_Update->isChecked());
+    SoftOptionsControls& c = controls();
+    c.CB_Update->setEnabled(c.CB_En_Con->isChecked());
+    c.Btn_Check_Update->setEnabled(c.CB_Update->isEnabled() && c.CB_Update->isChecked());
 }
 
 void TFSoftOptions::Btn_Check_UpdateClick() {
-    ensureControls();
+    SoftOptionsControls& c = controls();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool newer = Check_Version();
     QApplication::restoreOverrideCursor();
     if (newer) {
-        LL_Check_Update->setTextFormat(Qt::RichText);
-        LL_Check_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                                     .arg(ui::qs(app::downloadPageUrl()).toHtmlEscaped(),
-                                          ui::tr(m_state, 314).toHtmlEscaped()));
+        c.LL_Check_Update->setTextFormat(Qt::RichText);
+        c.LL_Check_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                                       .arg(ui::qs(app::downloadPageUrl()).toHtmlEscaped(),
+                                            ui::tr(m_state, 314).toHtmlEscaped()));
     } else {
-        LL_Check_Update->setTextFormat(Qt::PlainText);
-        LL_Check_Update->setText(ui::tr(m_state, 315));
+        c.LL_Check_Update->setTextFormat(Qt::PlainText);
+        c.LL_Check_Update->setText(ui::tr(m_state, 315));
     }
-    LL_Check_Update->adjustSize();
-    LL_Check_Update->show();
+    c.LL_Check_Update->adjustSize();
+    c.LL_Check_Update->show();
 }
 
 void TFSoftOptions::LL_Check_UpdateLinkClick(const QString& link) {
@@ -296,13 +283,13 @@ void TFSoftOptions::setVersionServer(std::string baseUrl, long timeoutMs) {
 }
 
 void TFSoftOptions::Btn_OKClick() {
-    ensureControls();
+    SoftOptionsControls& c = controls();
     m_state.Language_Name = Language_In_Use;
-    m_state.Enable_Internet = CB_En_Con->isChecked();
-    m_state.Enable_Update = CB_Update->isChecked();
+    m_state.Enable_Internet = c.CB_En_Con->isChecked();
+    m_state.Enable_Update = c.CB_Update->isChecked();
     m_windows.FTessaroneFirmWare->setUpdateTimerEnabled(m_state.Enable_Internet &&
                                                         m_state.Enable_Update);
-    m_state.Enable_Jump_Field_Tables = CB_Soft_Set_Jump_Table->isChecked();
-    m_state.Double_Click_Auto_Size = CB_DoubleClick_Auto_Size->isChecked();
+    m_state.Enable_Jump_Field_Tables = c.CB_Soft_Set_Jump_Table->isChecked();
+    m_state.Double_Click_Auto_Size = c.CB_DoubleClick_Auto_Size->isChecked();
     accept();
 }

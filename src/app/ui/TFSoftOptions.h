@@ -3,7 +3,6 @@
 #include "app/AppState.h"
 #include "app/VersionCheck.h"
 #include "ui/Dialog.h"
-#include "ui/Translatable.h"
 
 #include <string>
 #include <vector>
@@ -19,16 +18,37 @@ namespace ui {
 class FlatButton;
 }
 
+inline constexpr int kLanguagesPerPage = 6;
+
+// The controls of Software Options.
+struct SoftOptionsControls {
+    QTabWidget* PC_Options = nullptr;
+    QWidget* TS_Language = nullptr;
+    QWidget* TS_Con_Options = nullptr;
+    QWidget* TS_Soft_Settings = nullptr;
+    QLabel* L_Sel_Lang = nullptr;
+    QLabel* I_L[kLanguagesPerPage + 1] = {};
+    QLabel* L_L[kLanguagesPerPage + 1] = {};
+    QLabel* L_Page_Lang = nullptr;
+    ui::FlatButton* Btn_Prev = nullptr;
+    ui::FlatButton* Btn_Next = nullptr;
+    QCheckBox* CB_En_Con = nullptr;
+    QCheckBox* CB_Update = nullptr;
+    ui::FlatButton* Btn_Check_Update = nullptr;
+    QLabel* LL_Check_Update = nullptr;
+    QCheckBox* CB_Soft_Set_Jump_Table = nullptr;
+    QCheckBox* CB_DoubleClick_Auto_Size = nullptr;
+};
+
 // Software Options: the language of the user interface, the internet options and the
 // behaviour of the editing tables.
-class TFSoftOptions : public ui::Dialog, public ui::Translatable {
+class TFSoftOptions : public ui::DialogWith<SoftOptionsControls> {
     Q_OBJECT
 public:
-    static constexpr int kPerPage = 6;
+    static constexpr int kPerPage = kLanguagesPerPage;
 
     TFSoftOptions(app::AppState& state, Windows& windows);
 
-    void Set_Lang() override;
     void Create_Lang_List();
     void Update_Lang_Page(int page);
     void Btn_NextClick(QAbstractButton* button); // both paging buttons
@@ -36,7 +56,7 @@ public:
     void Update_CheckBox();
     void Btn_Check_UpdateClick();
     void LL_Check_UpdateLinkClick(const QString& link);
-    void Btn_OKClick();
+    void Btn_OKClick() override;
 
     // True when the vendor's server publishes a newer version; every failure counts as none.
     bool Check_Version() const;
@@ -48,7 +68,8 @@ public:
     std::string Language_In_Use;
 
 protected:
-    void createControls() override;
+    void buildControls() override;
+    void setControlTexts() override;
     void showEvent(QShowEvent* event) override; // FormShow
 
 private:
@@ -60,23 +81,4 @@ private:
     Windows& m_windows;
     std::string m_versionServer;
     long m_versionTimeoutMs = app::kVersionCheckTimeoutMs;
-
-    QTabWidget* PC_Options = nullptr;
-    QWidget* TS_Language = nullptr;
-    QWidget* TS_Con_Options = nullptr;
-    QWidget* TS_Soft_Settings = nullptr;
-    QLabel* L_Sel_Lang = nullptr;
-    QLabel* I_L[kPerPage + 1] = {};
-    QLabel* L_L[kPerPage + 1] = {};
-    QLabel* L_Page_Lang = nullptr;
-    ui::FlatButton* Btn_Prev = nullptr;
-    ui::FlatButton* Btn_Next = nullptr;
-    QCheckBox* CB_En_Con = nullptr;
-    QCheckBox* CB_Update = nullptr;
-    ui::FlatButton* Btn_Check_Update = nullptr;
-    QLabel* LL_Check_Update = nullptr;
-    QCheckBox* CB_Soft_Set_Jump_Table = nullptr;
-    QCheckBox* CB_DoubleClick_Auto_Size = nullptr;
-    ui::FlatButton* Btn_OK = nullptr;
-    ui::FlatButton* Btn_Cancel = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "app/ui/TFTessaroneFirmWare.h"
 
+#include "app/ConfigurationImages.h"
 #include "app/Configurations.h"
 #include "app/Settings.h"
 #include "app/VendorSite.h"
@@ -12,10 +13,12 @@
 #include "dali/ui/TFDALI_Access.h"
 #include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
+#include "lang/FileErrorText.h"
 #include "platform/Process.h"
 #include "ui/Clickable.h"
 #include "ui/Links.h"
 #include "ui/Messages.h"
+#include "ui/PlainText.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
 
@@ -169,19 +172,19 @@ void TFTessaroneFirmWare::Set_Lang() {
         ui::setAutoText(L_Step[i], ui::tr(m_state, i));
     }
     setConfigurationLabels();
-    Btn_Info->setToolTip(ui::tr(m_state, 12));
-    Btn_Opz->setToolTip(ui::tr(m_state, 13));
-    Btn_Close->setToolTip(ui::tr(m_state, 14));
+    ui::setHint(Btn_Info, ui::tr(m_state, 12));
+    ui::setHint(Btn_Opz, ui::tr(m_state, 13));
+    ui::setHint(Btn_Close, ui::tr(m_state, 14));
     Btn_New->setText(ui::tr(m_state, 15));
     Btn_Open->setText(ui::tr(m_state, 16));
     Btn_CreateBin->setText(ui::tr(m_state, 17));
     Btn_Prm_Gen->setText(ui::tr(m_state, 20));
     Btn_DALI_Access->setText(ui::tr(m_state, 21));
-    Btn_New->setToolTip(ui::tr(m_state, 22));
-    Btn_Open->setToolTip(ui::tr(m_state, 23));
-    Btn_Prm_Gen->setToolTip(ui::tr(m_state, 24));
-    Btn_DALI_Access->setToolTip(ui::tr(m_state, 25));
-    Btn_CreateBin->setToolTip(ui::tr(m_state, 26));
+    ui::setHint(Btn_New, ui::tr(m_state, 22));
+    ui::setHint(Btn_Open, ui::tr(m_state, 23));
+    ui::setHint(Btn_Prm_Gen, ui::tr(m_state, 24));
+    ui::setHint(Btn_DALI_Access, ui::tr(m_state, 25));
+    ui::setHint(Btn_CreateBin, ui::tr(m_state, 26));
 }
 
 void TFTessaroneFirmWare::Set_Files() {
@@ -231,7 +234,7 @@ void TFTessaroneFirmWare::Open_Project() {
 void TFTessaroneFirmWare::Update_Device() {
     // Build_Configuration_Images and Write_Configuration_Images: on any failure the user is
     // told which document or file and why, and the device is not updated.
-    if (const auto error = image::makeConfigurationImages(m_state)) {
+    if (const auto error = app::makeConfigurationImages(m_state)) {
         ui::Messages::error(this, ui::qs(error->message(m_state.String_Table)));
         return;
     }
@@ -293,6 +296,10 @@ void TFTessaroneFirmWare::showEvent(QShowEvent* event) {
         for (const auto& folder : m_foldersNotCreated) {
             ui::Messages::error(this, ui::tr(m_state, lang::added::kWorkspaceFolderNotCreated) +
                                           ui::qpath(folder));
+        }
+        if (m_state.Settings_Error) {
+            ui::Messages::error(
+                this, ui::qs(lang::fileErrorText(m_state.String_Table, *m_state.Settings_Error)));
         }
     }
 }

@@ -10,16 +10,34 @@
 #include "lang/AddedTexts.h"
 #include "ui/Messages.h"
 #include "ui/Text.h"
+#include "ui/Translatable.h"
+
+#include <type_traits>
+
+namespace {
+
+// A window takes the state, and the window set when it opens or changes other windows.
+template <class Window> std::unique_ptr<Window> makeWindow(app::AppState& state, Windows& all) {
+    if constexpr (std::is_constructible_v<Window, app::AppState&, Windows&>) {
+        return std::make_unique<Window>(state, all);
+    } else {
+        return std::make_unique<Window>(state);
+    }
+}
+
+template <class Window> void applyTexts(Window& window) {
+    if constexpr (std::is_base_of_v<ui::Translatable, Window>) {
+        window.Set_Lang();
+    }
+}
+
+} // namespace
 
 Windows::Windows(app::AppState& s) : state(s) {
-    FTessaroneFirmWare = std::make_unique<TFTessaroneFirmWare>(state, *this);
-    setMessageButtons();
-    FNew_Project = std::make_unique<TFNew_Project>(state);
-    FOpenConf = std::make_unique<TFOpenConf>(state);
-    FAbout = std::make_unique<TFAbout>(state);
-    FSoftOptions = std::make_unique<TFSoftOptions>(state, *this);
-    FParGen = std::make_unique<TFParGen>(state);
-    FDALI_Access = std::make_unique<TFDALI_Access>(state);
+#define TESSARON_CREATE_WINDOW(Class, name) name = makeWindow<Class>(state, *this);
+    TESSARON_WINDOWS(TESSARON_CREATE_WINDOW)
+#undef TESSARON_CREATE_WINDOW
+    setMessageButtons(); // no window shows a message while it is created
 }
 
 Windows::~Windows() = default;
@@ -32,10 +50,7 @@ void Windows::setMessageButtons() {
 
 void Windows::Change_Language() {
     setMessageButtons();
-    FTessaroneFirmWare->Set_Lang();
-    FNew_Project->Set_Lang();
-    FOpenConf->Set_Lang();
-    FSoftOptions->Set_Lang();
-    FParGen->Set_Lang();
-    FDALI_Access->Set_Lang();
+#define TESSARON_APPLY_TEXTS(Class, name) applyTexts(*name);
+    TESSARON_WINDOWS(TESSARON_APPLY_TEXTS)
+#undef TESSARON_APPLY_TEXTS
 }

@@ -4,16 +4,22 @@
 
 #include <memory>
 
-class TFTessaroneFirmWare;
-class TFNew_Project;
-class TFOpenConf;
-class TFParGen;
-class TFAbout;
-class TFSoftOptions;
-class TFDALI_Access;
+// Every window of the program, one instance each, created once at start in this order (the
+// main window first: its creation loads the string table) and kept until exit. A window is
+// one line here: its class and the name it is reached by (its header joins Windows.cpp).
+#define TESSARON_WINDOWS(WINDOW)                                                                   \
+    WINDOW(TFTessaroneFirmWare, FTessaroneFirmWare)                                                \
+    WINDOW(TFNew_Project, FNew_Project)                                                            \
+    WINDOW(TFOpenConf, FOpenConf)                                                                  \
+    WINDOW(TFAbout, FAbout)                                                                        \
+    WINDOW(TFSoftOptions, FSoftOptions)                                                            \
+    WINDOW(TFParGen, FParGen)                                                                      \
+    WINDOW(TFDALI_Access, FDALI_Access)
 
-// Every window of the program, one instance each, created once at start in the fixed order
-// (the main window first: its creation loads the string table) and kept until exit.
+#define TESSARON_DECLARE_WINDOW_CLASS(Class, name) class Class;
+TESSARON_WINDOWS(TESSARON_DECLARE_WINDOW_CLASS)
+#undef TESSARON_DECLARE_WINDOW_CLASS
+
 class Windows {
 public:
     explicit Windows(app::AppState& state);
@@ -21,17 +27,13 @@ public:
     Windows(const Windows&) = delete;
     Windows& operator=(const Windows&) = delete;
 
-    // Change_Language: every window applies its texts again, in the fixed order.
+    // Change_Language: every window that has texts applies them again, in the fixed order.
     void Change_Language();
 
     app::AppState& state;
-    std::unique_ptr<TFTessaroneFirmWare> FTessaroneFirmWare;
-    std::unique_ptr<TFNew_Project> FNew_Project;
-    std::unique_ptr<TFOpenConf> FOpenConf;
-    std::unique_ptr<TFParGen> FParGen;
-    std::unique_ptr<TFAbout> FAbout;
-    std::unique_ptr<TFSoftOptions> FSoftOptions;
-    std::unique_ptr<TFDALI_Access> FDALI_Access;
+#define TESSARON_WINDOW_MEMBER(Class, name) std::unique_ptr<Class> name;
+    TESSARON_WINDOWS(TESSARON_WINDOW_MEMBER)
+#undef TESSARON_WINDOW_MEMBER
 
 private:
     // The message boxes' buttons take the current language too.

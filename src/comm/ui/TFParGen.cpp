@@ -2,7 +2,9 @@
 
 #include "comm/ParGenChecks.h"
 #include "lang/AddedTexts.h"
+#include "lang/FileErrorText.h"
 #include "ui/Messages.h"
+#include "ui/PlainText.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
 
@@ -50,35 +52,23 @@ int bottomOf(const QWidget* w) {
 } // namespace
 
 TFParGen::TFParGen(app::AppState& state)
-    : ui::Dialog(QStringLiteral("FParGen"), kClientWidth, 676, ui::qs(state.SW_Code)),
-      m_state(state) {
-    Set_Lang(); // the caption now, the controls' texts when they are built
-}
+    : DialogWith(QStringLiteral("FParGen"), kClientWidth, 676, ui::qs(state.SW_Code),
+                 state.String_Table, {400, 401, 402, 403, 425, 426}),
+      m_state(state) {}
 
-void TFParGen::createControls() {
+void TFParGen::buildControls() {
     // FormCreate
     buttonPanel()->hide(); // the buttons follow the boxes, placed by Move_GroupBoxs
     createModbusSlaveBox();
     createDaliBox();
     createEthernetBox();
-    Btn_OK = new ui::FlatButton(this, QStringLiteral("Btn_OK"), QStringLiteral("ok"), 24,
-                                ui::HotTrack::Yellow);
-    Btn_Cancel = new ui::FlatButton(this, QStringLiteral("Btn_Cancel"), QStringLiteral("cancel"),
-                                    24, ui::HotTrack::Yellow);
-    Btn_OK->setGeometry(71, 0, 112, 28);
-    Btn_Cancel->setGeometry(192, 0, 112, 28);
-    for (ui::FlatButton* b : {Btn_OK, Btn_Cancel}) {
-        b->setAutoDefault(false);
-    }
-    connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &TFParGen::Btn_CancelClick);
+    addCommandButtons(this, {71, 0, 112, 28}, {192, 0, 112, 28}, ui::HotTrack::Yellow);
 
     Collapse_Expand_Creation();
     Move_GroupBoxs();
-    Set_Lang();
 }
 
-QGroupBox* TFParGen::makeBox(const char* name, bool* expanded, Box& box) {
+QGroupBox* TFParGen::makeBox(const char* name, bool* expanded, ParGenBox& box) {
     box.box = new QGroupBox(this);
     box.box->setObjectName(QLatin1String(name));
     // The caption sits on the frame's top line, so a collapsed box is one thin framed strip.
@@ -109,26 +99,28 @@ QGroupBox* TFParGen::makeBox(const char* name, bool* expanded, Box& box) {
 
 QLineEdit* TFParGen::makeEdit(QWidget* parent, ParGenEntry entry, const char* name, int x, int y,
                               int w) {
+    ParGenControls& c = controls();
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setGeometry(x, y, w, 21);
     connect(e, &QLineEdit::textChanged, this, [this] { Is_Change = true; }); // On_Change
-    m_controls[comm::index(entry)] = e;
+    c.entries[comm::index(entry)] = e;
     return e;
 }
 
 QCheckBox* TFParGen::makeCheck(QWidget* parent, ParGenEntry entry, const char* name, int x, int y,
                                int w) {
-    auto* c = new QCheckBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setGeometry(x, y, w, 17);
-    connect(c, &QCheckBox::toggled, this, [this] { Is_Change = true; }); // On_Click
-    m_controls[comm::index(entry)] = c;
-    return c;
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(x, y, w, 17);
+    connect(box, &QCheckBox::toggled, this, [this] { Is_Change = true; }); // On_Click
+    controls().entries[comm::index(entry)] = box;
+    return box;
 }
 
 QComboBox* TFParGen::makeList(QWidget* parent, ParGenEntry entry, const char* name, int x, int y,
                               std::span<const char* const> items) {
+    ParGenControls& c = controls();
     auto* l = new QComboBox(parent);
     l->setObjectName(QLatin1String(name));
     l->setEditable(false);
@@ -137,7 +129,7 @@ QComboBox* TFParGen::makeList(QWidget* parent, ParGenEntry entry, const char* na
         l->addItem(QLatin1String(item));
     }
     connect(l, &QComboBox::currentIndexChanged, this, [this] { Is_Change = true; });
-    m_controls[comm::index(entry)] = l;
+    c.entries[comm::index(entry)] = l;
     return l;
 }
 
@@ -157,80 +149,75 @@ void TFParGen::makeByteRow(QWidget* parent, ParGenEntry first, const char* prefi
 }
 
 void TFParGen::createModbusSlaveBox() {
-    QGroupBox* gb = makeBox("GB_Modbus_Slave", &GB_Modbus_Slave_Visible, m_boxes[0]);
-    L_Modbus_Slave_Baud = ui::makeLabel(gb, QStringLiteral("L_Modbus_Slave_Baud"), 16, 24);
+    ParGenControls& c = controls();
+    QGroupBox* gb = makeBox("GB_Modbus_Slave", &GB_Modbus_Slave_Visible, c.boxes[0]);
+    c.L_Modbus_Slave_Baud = ui::makeLabel(gb, QStringLiteral("L_Modbus_Slave_Baud"), 16, 24);
     QComboBox* baud = makeList(gb, ParGenEntry::MODBUS_SLAVE_BAUDRATE, "CB_Baud_Modbus_Slave", 82,
                                21, comm::kBaudRateItems);
-    L_Modbus_Slave_Parity = ui::makeLabel(gb, QStringLiteral("L_Modbus_Slave_Parity"), 16, 58);
+    c.L_Modbus_Slave_Parity = ui::makeLabel(gb, QStringLiteral("L_Modbus_Slave_Parity"), 16, 58);
     makeList(gb, ParGenEntry::MODBUS_SLAVE_PARITY, "CB_Par_Modbus_Slave", 82, 55,
              comm::kParityItems);
-    L_Modbus_Slave_ID_Dev = ui::makeLabel(gb, QStringLiteral("L_Modbus_Slave_ID_Dev"), 16, 92);
+    c.L_Modbus_Slave_ID_Dev = ui::makeLabel(gb, QStringLiteral("L_Modbus_Slave_ID_Dev"), 16, 92);
     makeEdit(gb, ParGenEntry::MODBUS_SLAVE_IDDEVICE, "E_ID_Modbus_Slave", 82, 89, 192);
-    m_boxes[0].last =
+    c.boxes[0].last =
         makeCheck(gb, ParGenEntry::MODBUS_SLAVE_DALI_MAP, "CB_Modbus_Slave_Map_DALI", 16, 126, 258);
-    m_boxes[0].firstRow = {L_Modbus_Slave_Baud, baud};
+    c.boxes[0].firstRow = {c.L_Modbus_Slave_Baud, baud};
 }
 
 void TFParGen::createDaliBox() {
-    QGroupBox* gb = makeBox("GB_DALI", &GB_DALI_Visible, m_boxes[1]);
-    L_DALI_Console_Port = ui::makeLabel(gb, QStringLiteral("L_DALI_Console_Port"), 16, 24);
+    ParGenControls& c = controls();
+    QGroupBox* gb = makeBox("GB_DALI", &GB_DALI_Visible, c.boxes[1]);
+    c.L_DALI_Console_Port = ui::makeLabel(gb, QStringLiteral("L_DALI_Console_Port"), 16, 24);
     QLineEdit* port =
         makeEdit(gb, ParGenEntry::DALI_CONSOLE_PORT, "E_DALI_Console_Port", 148, 21, 126);
     makeCheck(gb, ParGenEntry::DALI_SWITCH_OFF, "CB_DALI_SwitchOff", 16, 58, 257);
-    L_DALI_TimeOut = ui::makeLabel(gb, QStringLiteral("L_DALI_TimeOut"), 16, 92);
+    c.L_DALI_TimeOut = ui::makeLabel(gb, QStringLiteral("L_DALI_TimeOut"), 16, 92);
     makeEdit(gb, ParGenEntry::DALI_TIMEOUT, "E_DALI_TimeOut", 148, 89, 126);
     makeCheck(gb, ParGenEntry::DALI_DISABLE_SCAN, "CB_DALI_Disable_Scan", 16, 126, 257);
-    m_boxes[1].last =
+    c.boxes[1].last =
         makeCheck(gb, ParGenEntry::DALI_ENABLE_DALI_2, "CB_DALI_En_DALI2", 16, 160, 257);
-    m_boxes[1].firstRow = {L_DALI_Console_Port, port};
+    c.boxes[1].firstRow = {c.L_DALI_Console_Port, port};
 }
 
 void TFParGen::createEthernetBox() {
-    QGroupBox* gb = makeBox("GB_Modbus_TCP_Slave", &GB_Modbus_TCP_Slave_Visible, m_boxes[2]);
-    L_ModTCPs_IP = ui::makeLabel(gb, QStringLiteral("L_ModTCPs_IP"), 16, 24);
+    ParGenControls& c = controls();
+    QGroupBox* gb = makeBox("GB_Modbus_TCP_Slave", &GB_Modbus_TCP_Slave_Visible, c.boxes[2]);
+    c.L_ModTCPs_IP = ui::makeLabel(gb, QStringLiteral("L_ModTCPs_IP"), 16, 24);
     makeByteRow(gb, ParGenEntry::MTCPs_IP1, "E_IP", 43);
-    L_ModTCPs_SM = ui::makeLabel(gb, QStringLiteral("L_ModTCPs_SM"), 16, 79);
+    c.L_ModTCPs_SM = ui::makeLabel(gb, QStringLiteral("L_ModTCPs_SM"), 16, 79);
     makeByteRow(gb, ParGenEntry::MTCPs_SUB1, "E_SM", 98);
     makeCheck(gb, ParGenEntry::MTCPs_EN_GAT, "CB_ModTCPs_EN_GAT", 16, 134, 256);
     makeByteRow(gb, ParGenEntry::MTCPs_GAT1, "E_GAT", 154);
-    m_boxes[2].last = m_controls[comm::index(ParGenEntry::MTCPs_GAT4)];
-    m_boxes[2].firstRow = {L_ModTCPs_IP, nullptr};
+    c.boxes[2].last = c.entries[comm::index(ParGenEntry::MTCPs_GAT4)];
+    c.boxes[2].firstRow = {c.L_ModTCPs_IP, nullptr};
 }
 
-void TFParGen::Set_Lang() {
-    // The caption is the window's own; the rest waits for the controls.
-    setWindowTitle(ui::tr(m_state, 400));
-    if (!controlsCreated()) {
-        return; // applied when the controls are built
-    }
-    ui::setAutoText(titleDesc(), ui::tr(m_state, 401));
-    Btn_OK->setText(ui::tr(m_state, 402));
-    Btn_Cancel->setText(ui::tr(m_state, 403));
-    Btn_OK->setToolTip(ui::tr(m_state, 425));
-    Btn_Cancel->setToolTip(ui::tr(m_state, 426));
+void TFParGen::setControlTexts() {
+    ParGenControls& c = controls();
     const int boxCaptions[] = {580, 463, 468};
-    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-        m_boxes[i].box->setTitle(ui::tr(m_state, boxCaptions[i]));
-        m_boxes[i].collapse->setToolTip(ui::tr(m_state, 409));
-        m_boxes[i].expand->setToolTip(ui::tr(m_state, 410));
+    for (std::size_t i = 0; i < c.boxes.size(); ++i) {
+        c.boxes[i].box->setTitle(ui::tr(m_state, boxCaptions[i]));
+        ui::setHint(c.boxes[i].collapse, ui::tr(m_state, 409));
+        ui::setHint(c.boxes[i].expand, ui::tr(m_state, 410));
     }
-    ui::setAutoText(L_Modbus_Slave_Baud, ui::tr(m_state, 581));
-    ui::setAutoText(L_Modbus_Slave_Parity, ui::tr(m_state, 582));
-    ui::setAutoText(L_Modbus_Slave_ID_Dev, ui::tr(m_state, 583));
-    ui::setAutoText(L_DALI_Console_Port, ui::tr(m_state, 464));
-    ui::setAutoText(L_DALI_TimeOut, ui::tr(m_state, 554));
-    ui::setAutoText(L_ModTCPs_IP, ui::tr(m_state, 405));
-    ui::setAutoText(L_ModTCPs_SM, ui::tr(m_state, 406));
-    for (std::size_t i = 0; i < m_controls.size(); ++i) {
+    ui::setAutoText(c.L_Modbus_Slave_Baud, ui::tr(m_state, 581));
+    ui::setAutoText(c.L_Modbus_Slave_Parity, ui::tr(m_state, 582));
+    ui::setAutoText(c.L_Modbus_Slave_ID_Dev, ui::tr(m_state, 583));
+    ui::setAutoText(c.L_DALI_Console_Port, ui::tr(m_state, 464));
+    ui::setAutoText(c.L_DALI_TimeOut, ui::tr(m_state, 554));
+    ui::setAutoText(c.L_ModTCPs_IP, ui::tr(m_state, 405));
+    ui::setAutoText(c.L_ModTCPs_SM, ui::tr(m_state, 406));
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
         if (kControlTexts[i].text != 0) {
-            static_cast<QCheckBox*>(m_controls[i])->setText(ui::tr(m_state, kControlTexts[i].text));
+            static_cast<QCheckBox*>(c.entries[i])->setText(ui::tr(m_state, kControlTexts[i].text));
         }
-        m_controls[i]->setToolTip(ui::tr(m_state, kControlTexts[i].hint));
+        ui::setHint(c.entries[i], ui::tr(m_state, kControlTexts[i].hint));
     }
 }
 
 void TFParGen::Collapse_Expand_Creation() {
-    for (Box& b : m_boxes) {
+    ParGenControls& c = controls();
+    for (ParGenBox& b : c.boxes) {
         *b.expanded = true;
         b.collapse->setGeometry(280, 10, 11, 11);
         b.collapse->show();
@@ -240,22 +227,23 @@ void TFParGen::Collapse_Expand_Creation() {
 }
 
 void TFParGen::Move_GroupBoxs() {
-    ensureControls();
+    ParGenControls& c = controls();
     int top = kFirstBoxTop;
-    for (Box& b : m_boxes) {
+    for (ParGenBox& b : c.boxes) {
         b.box->setVisible(true);
         const int height = *b.expanded ? bottomOf(b.last) + kBoxPadding : b.box->height();
         b.box->setGeometry(kBoxLeft, top, kBoxWidth, height);
         top = bottomOf(b.box) + kBoxGap;
     }
-    const int last = bottomOf(m_boxes.back().box);
-    Btn_OK->move(Btn_OK->x(), last + kButtonsGap);
-    Btn_Cancel->move(Btn_Cancel->x(), last + kButtonsGap);
+    const int last = bottomOf(c.boxes.back().box);
+    okButton()->move(okButton()->x(), last + kButtonsGap);
+    cancelButton()->move(cancelButton()->x(), last + kButtonsGap);
     setFixedSize(kClientWidth, last + kBottomMargin);
 }
 
-TFParGen::Box* TFParGen::boxOf(QAbstractButton* button) {
-    for (Box& b : m_boxes) {
+ParGenBox* TFParGen::boxOf(QAbstractButton* button) {
+    ParGenControls& c = controls();
+    for (ParGenBox& b : c.boxes) {
         if (button == b.collapse || button == b.expand) {
             return &b;
         }
@@ -264,21 +252,19 @@ TFParGen::Box* TFParGen::boxOf(QAbstractButton* button) {
 }
 
 void TFParGen::Btn_GB_Collapse(QAbstractButton* sender) {
-    ensureControls();
-    if (Box* b = boxOf(sender)) {
+    if (ParGenBox* b = boxOf(sender)) {
         b->box->resize(b->box->width(), kCollapsedHeight);
         setExpanded(*b, false);
     }
 }
 
 void TFParGen::Btn_GB_Expande(QAbstractButton* sender) {
-    ensureControls();
-    if (Box* b = boxOf(sender)) {
+    if (ParGenBox* b = boxOf(sender)) {
         setExpanded(*b, true); // the layout gives the box its full height again
     }
 }
 
-void TFParGen::setExpanded(Box& b, bool expanded) {
+void TFParGen::setExpanded(ParGenBox& b, bool expanded) {
     // The first row would show inside the title strip of a collapsed box.
     for (QWidget* w : b.firstRow) {
         if (w != nullptr) {
@@ -291,11 +277,11 @@ void TFParGen::setExpanded(Box& b, bool expanded) {
     Move_GroupBoxs();
 }
 
-comm::ParGenValues TFParGen::values() const {
-    const_cast<TFParGen*>(this)->ensureControls();
+comm::ParGenValues TFParGen::values() {
+    ParGenControls& c = controls();
     comm::ParGenValues v;
-    comm::forEachEntry(v, [this](ParGenEntry e, auto& member) {
-        QWidget* w = m_controls[comm::index(e)];
+    comm::forEachEntry(v, [&c](ParGenEntry e, auto& member) {
+        QWidget* w = c.entries[comm::index(e)];
         using T = std::remove_reference_t<decltype(member)>;
         if constexpr (std::is_same_v<T, std::string>) {
             member = ui::ss(static_cast<QLineEdit*>(w)->text());
@@ -309,9 +295,9 @@ comm::ParGenValues TFParGen::values() const {
 }
 
 void TFParGen::setValues(const comm::ParGenValues& values) {
-    ensureControls();
-    comm::forEachEntry(values, [this](ParGenEntry e, const auto& member) {
-        QWidget* w = m_controls[comm::index(e)];
+    ParGenControls& c = controls();
+    comm::forEachEntry(values, [&c](ParGenEntry e, const auto& member) {
+        QWidget* w = c.entries[comm::index(e)];
         using T = std::remove_cvref_t<decltype(member)>;
         if constexpr (std::is_same_v<T, std::string>) {
             static_cast<QLineEdit*>(w)->setText(ui::qs(member));
@@ -326,17 +312,14 @@ void TFParGen::setValues(const comm::ParGenValues& values) {
 }
 
 void TFParGen::FormShow() {
-    ensureControls();
-    std::string error;
-    const comm::ParGenEntries entries = comm::readParGenEntries(m_state.File_ParGen, error);
+    const comm::ParGenEntries entries = comm::readParGenEntries(m_state.File_ParGen);
     setValues(comm::dialogValues(entries));
     Is_Change = false;
     Move_GroupBoxs();
     m_loadError.clear();
-    if (entries.load == comm::ParGenLoad::Unreadable) {
-        m_loadError =
-            ui::qs(comm::fileErrorText(m_state, lang::added::kParGenNotRead, m_state.File_ParGen,
-                                       error, lang::added::kParGenDefaultsShown));
+    if (entries.error) {
+        m_loadError = ui::qs(lang::fileErrorText(m_state.String_Table, *entries.error) +
+                             m_state.str(lang::added::kParGenDefaultsShown));
     }
 }
 
@@ -357,7 +340,6 @@ void TFParGen::showEvent(QShowEvent* event) {
 }
 
 void TFParGen::FormActivate() {
-    ensureControls();
     if (y() < 0) {
         move(x(), 0);
     }
@@ -389,30 +371,27 @@ void TFParGen::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TFParGen::Controllo_Dati() {
-    ensureControls();
-    if (const std::optional<int> failed = comm::Controllo_Dati(values())) {
-        ui::Messages::error(this, ui::tr(m_state, *failed));
+    if (const auto failed = comm::Controllo_Dati(values())) {
+        ui::Messages::error(this, ui::qs(lang::messageText(m_state.String_Table, *failed)));
         return false;
     }
     return true;
 }
 
 void TFParGen::Btn_OKClick() {
-    ensureControls();
     if (!Controllo_Dati()) {
         return;
     }
     std::string error;
     if (!comm::writeParGen(m_state.File_ParGen, values(), error)) {
-        ui::Messages::error(this, ui::qs(comm::fileErrorText(m_state, lang::added::kParGenNotSaved,
-                                                             m_state.File_ParGen, error)));
+        ui::Messages::error(
+            this, ui::qs(comm::saveErrorText(m_state.String_Table, m_state.File_ParGen, error)));
         return;
     }
     accept();
 }
 
 void TFParGen::Btn_CancelClick() {
-    ensureControls();
     if (Is_Change && !ui::Messages::confirm(this, ui::tr(m_state, 424))) {
         return;
     }

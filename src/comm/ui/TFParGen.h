@@ -3,7 +3,6 @@
 #include "app/AppState.h"
 #include "comm/ParGenDocument.h"
 #include "ui/Dialog.h"
-#include "ui/Translatable.h"
 
 #include <QString>
 #include <array>
@@ -20,19 +19,40 @@ namespace ui {
 class FlatButton;
 }
 
+// One collapsible box: its buttons, the flag and the first-row controls a collapse hides.
+struct ParGenBox {
+    QGroupBox* box = nullptr;
+    ui::FlatButton* collapse = nullptr;
+    ui::FlatButton* expand = nullptr;
+    bool* expanded = nullptr;
+    QWidget* last = nullptr; // the lowest control: the expanded height follows it
+    std::array<QWidget*, 2> firstRow{};
+};
+
+// The controls of Set Communication: one per document entry, the three boxes, the labels.
+struct ParGenControls {
+    std::array<QWidget*, comm::kParGenEntryCount> entries{};
+    std::array<ParGenBox, 3> boxes{};
+    QLabel* L_Modbus_Slave_Baud = nullptr;
+    QLabel* L_Modbus_Slave_Parity = nullptr;
+    QLabel* L_Modbus_Slave_ID_Dev = nullptr;
+    QLabel* L_DALI_Console_Port = nullptr;
+    QLabel* L_DALI_TimeOut = nullptr;
+    QLabel* L_ModTCPs_IP = nullptr;
+    QLabel* L_ModTCPs_SM = nullptr;
+};
+
 // Set Communication: the communication parameters of the open configuration (ParGen.xml).
-class TFParGen : public ui::Dialog, public ui::Translatable {
+class TFParGen : public ui::DialogWith<ParGenControls> {
     Q_OBJECT
 public:
     explicit TFParGen(app::AppState& state);
 
-    void Set_Lang() override;
-
     // Reads the document into the controls; a load error is shown once the dialog is up.
     void FormShow();
     void FormActivate();
-    void Btn_OKClick();
-    void Btn_CancelClick();
+    void Btn_OKClick() override;
+    void Btn_CancelClick() override;
     void Btn_GB_Collapse(QAbstractButton* sender);
     void Btn_GB_Expande(QAbstractButton* sender);
     void Move_GroupBoxs();
@@ -40,7 +60,7 @@ public:
     bool Controllo_Dati();
 
     // The values the controls hold, and the controls filled from values.
-    comm::ParGenValues values() const;
+    comm::ParGenValues values();
     void setValues(const comm::ParGenValues& values);
 
     bool Is_Change = false;
@@ -49,27 +69,18 @@ public:
     bool GB_Modbus_TCP_Slave_Visible = true;
 
 protected:
-    void createControls() override;
+    void buildControls() override;
+    void setControlTexts() override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // One collapsible box: its buttons, the flag and the first-row controls a collapse hides.
-    struct Box {
-        QGroupBox* box = nullptr;
-        ui::FlatButton* collapse = nullptr;
-        ui::FlatButton* expand = nullptr;
-        bool* expanded = nullptr;
-        QWidget* last = nullptr; // the lowest control: the expanded height follows it
-        std::array<QWidget*, 2> firstRow{};
-    };
-
     void createModbusSlaveBox();
     void createDaliBox();
     void createEthernetBox();
-    QGroupBox* makeBox(const char* name, bool* expanded, Box& box);
+    QGroupBox* makeBox(const char* name, bool* expanded, ParGenBox& box);
     QLineEdit* makeEdit(QWidget* parent, comm::ParGenEntry entry, const char* name, int x, int y,
                         int w);
     QCheckBox* makeCheck(QWidget* parent, comm::ParGenEntry entry, const char* name, int x, int y,
@@ -78,21 +89,9 @@ private:
                         std::span<const char* const> items);
     void makeByteRow(QWidget* parent, comm::ParGenEntry first, const char* prefix, int y);
     void Collapse_Expand_Creation();
-    Box* boxOf(QAbstractButton* button);
-    void setExpanded(Box& box, bool expanded);
+    ParGenBox* boxOf(QAbstractButton* button);
+    void setExpanded(ParGenBox& box, bool expanded);
 
     app::AppState& m_state;
     QString m_loadError;
-    std::array<QWidget*, comm::kParGenEntryCount> m_controls{};
-    std::array<Box, 3> m_boxes{};
-
-    QLabel* L_Modbus_Slave_Baud = nullptr;
-    QLabel* L_Modbus_Slave_Parity = nullptr;
-    QLabel* L_Modbus_Slave_ID_Dev = nullptr;
-    QLabel* L_DALI_Console_Port = nullptr;
-    QLabel* L_DALI_TimeOut = nullptr;
-    QLabel* L_ModTCPs_IP = nullptr;
-    QLabel* L_ModTCPs_SM = nullptr;
-    ui::FlatButton* Btn_OK = nullptr;
-    ui::FlatButton* Btn_Cancel = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "dali/ui/GridModel.h"
 
+#include "ui/PlainText.h"
 #include "util/Convert.h"
 
 #include <QColor>
@@ -137,7 +138,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     case Qt::ToolTipRole:
         // Hints only over the header cells of data columns.
         if (section >= 1 && section - 1 < m_hints.size()) {
-            return m_hints[section - 1];
+            return ui::plainToolTip(m_hints[section - 1]);
         }
         return {};
     case Qt::TextAlignmentRole:

@@ -6,8 +6,10 @@
 #include "dali/RowCommands.h"
 #include "dali/ui/GridModel.h"
 #include "dali/ui/GridView.h"
+#include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
 #include "ui/Messages.h"
+#include "ui/PlainText.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
 
@@ -59,68 +61,68 @@ const char* const kRecallItems[] = {"Select All None", "Select All Recall Min-Ma
 } // namespace
 
 TFDALI_Access::TFDALI_Access(app::AppState& state)
-    : ui::Dialog(QStringLiteral("FDALI_Access"), kClientWidth, kClientHeight,
-                 ui::qs(state.SW_Code)),
+    : DialogWith(QStringLiteral("FDALI_Access"), kClientWidth, kClientHeight, ui::qs(state.SW_Code),
+                 state.String_Table, {600, 601, 602, 603, 606, 607}),
       m_state(state), m_devices(dali::makeDeviceGrid()), m_rules(dali::makeRulesGrid()),
-      m_functions(dali::makeFunctionsGrid()), m_read(std::make_unique<dali::DaliAccessValues>()) {
-    Set_Lang(); // the caption now, the controls' texts when they are built
-}
+      m_functions(dali::makeFunctionsGrid()), m_read(std::make_unique<dali::DaliAccessValues>()) {}
 
-void TFDALI_Access::createControls() {
+void TFDALI_Access::buildControls() {
     FormCreate();
 }
 
 TFDALI_Access::~TFDALI_Access() = default;
 
 void TFDALI_Access::FormCreate() {
-    PC_DALI = new QTabWidget(this);
-    PC_DALI->setObjectName(QStringLiteral("PC_DALI"));
-    PC_DALI->setGeometry(0, kTitleHeight, kClientWidth,
-                         kClientHeight - kTitleHeight - kButtonBarHeight);
-    PC_DALI->setDocumentMode(false);
-    auto page = [this](const char* name) {
+    DaliAccessControls& c = controls();
+    c.PC_DALI = new QTabWidget(this);
+    c.PC_DALI->setObjectName(QStringLiteral("PC_DALI"));
+    c.PC_DALI->setGeometry(0, kTitleHeight, kClientWidth,
+                           kClientHeight - kTitleHeight - kButtonBarHeight);
+    c.PC_DALI->setDocumentMode(false);
+    auto page = [&c](const char* name) {
         auto* w = new QWidget;
         w->setObjectName(QString::fromLatin1(name));
-        PC_DALI->addTab(w, QString());
+        c.PC_DALI->addTab(w, QString());
         return w;
     };
-    TS_Select_Device = page("TS_Select_Device");
-    TS_Set_Access = page("TS_Set_Access");
-    TS_Functions = page("TS_Functions");
+    c.TS_Select_Device = page("TS_Select_Device");
+    c.TS_Set_Access = page("TS_Set_Access");
+    c.TS_Functions = page("TS_Functions");
 
-    m_deviceModel = new GridModel(m_devices, this);
-    ACG_DALI_Device = makeTable(TS_Select_Device, "ACG_DALI_Device", m_deviceModel);
+    c.deviceModel = new GridModel(m_devices, this);
+    c.ACG_DALI_Device = makeTable(c.TS_Select_Device, "ACG_DALI_Device", c.deviceModel);
     Init_Table();
-    ACG = makeTable(TS_Functions, "ACG", m_functionsModel);
-    ACG->delegate()->setListItems([this](int row, int col) { return ACGGetEditorType(row, col); });
-    connect(ACG->delegate(), &dali::GridDelegate::comboChanged, this,
+    c.ACG = makeTable(c.TS_Functions, "ACG", c.functionsModel);
+    c.ACG->delegate()->setListItems(
+        [this](int row, int col) { return ACGGetEditorType(row, col); });
+    connect(c.ACG->delegate(), &dali::GridDelegate::comboChanged, this,
             &TFDALI_Access::ACGComboChange);
-    connect(ACG, &QAbstractItemView::clicked, this,
+    connect(c.ACG, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& i) { ACGClickCell(GridModel::gridRow(i), i.column()); });
-    hookTable(ACG);
+    hookTable(c.ACG);
 
     // Header menus of the device table.
-    PM_MinMaxValue = new QMenu(this);
-    PM_MinMaxValue->setObjectName(QStringLiteral("PM_MinMaxValue"));
+    c.PM_MinMaxValue = new QMenu(this);
+    c.PM_MinMaxValue->setObjectName(QStringLiteral("PM_MinMaxValue"));
     for (int i = 0; i < 2; ++i) {
-        PM_MinMaxValue->addAction(QString::fromLatin1(kMinMaxItems[i]), this,
-                                  [this, i] { MinMaxValueClick(i); });
+        c.PM_MinMaxValue->addAction(QString::fromLatin1(kMinMaxItems[i]), this,
+                                    [this, i] { MinMaxValueClick(i); });
     }
-    PM_RecallLevel = new QMenu(this);
-    PM_RecallLevel->setObjectName(QStringLiteral("PM_RecallLevel"));
+    c.PM_RecallLevel = new QMenu(this);
+    c.PM_RecallLevel->setObjectName(QStringLiteral("PM_RecallLevel"));
     for (int i = 0; i < 3; ++i) {
-        PM_RecallLevel->addAction(QString::fromLatin1(kRecallItems[i]), this,
-                                  [this, i] { RecallLevelClick(i); });
+        c.PM_RecallLevel->addAction(QString::fromLatin1(kRecallItems[i]), this,
+                                    [this, i] { RecallLevelClick(i); });
     }
-    connect(ACG_DALI_Device, &GridView::headerMenuRequested, this, [this](int col, QPoint at) {
+    connect(c.ACG_DALI_Device, &GridView::headerMenuRequested, this, [&c](int col, QPoint at) {
         if (col == dali::dev::kMinMax) {
-            PM_MinMaxValue->popup(at);
+            c.PM_MinMaxValue->popup(at);
         } else if (col == dali::dev::kRecallLevel) {
-            PM_RecallLevel->popup(at);
+            c.PM_RecallLevel->popup(at);
         }
     });
     const QStringList recall = toList(dali::kRecallLevels);
-    ACG_DALI_Device->delegate()->setListItems(
+    c.ACG_DALI_Device->delegate()->setListItems(
         [recall](int, int col) { return col == dali::dev::kRecallLevel ? recall : QStringList(); });
 
     auto button = [this](const char* name, const char* icon) {
@@ -130,33 +132,28 @@ void TFDALI_Access::FormCreate() {
         b->resize(kButtonWidth, kButtonHeight);
         return b;
     };
-    Btn_OK = button("Btn_OK", "ok");
-    Btn_Cancel = button("Btn_Cancel", "cancel");
-    Btn_SelectAll = button("Btn_SelectAll", "select_all");
-    Btn_ClearAll = button("Btn_ClearAll", "clear_all");
-    Btn_DelRow = button("Btn_DelRow", "row_delete");
-    Btn_InsRow = button("Btn_InsRow", "row_insert");
-    Btn_CopyRow = button("Btn_CopyRow", "row_copy");
-    Btn_PasteRow = button("Btn_PasteRow", "row_paste");
-    Btn_DelRow->setText(QStringLiteral("Delete Row"));
-    Btn_InsRow->setText(QStringLiteral("Insert Row"));
-    Btn_CopyRow->setText(QStringLiteral("Copy Row"));
-    Btn_PasteRow->setText(QStringLiteral("Paste Row"));
-    Btn_OK->move(16, kButtonTop);
-    Btn_Cancel->move(134, kButtonTop);
-    connect(Btn_OK, &QPushButton::clicked, this, &TFDALI_Access::Btn_OKClick);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Btn_SelectAll, &QPushButton::clicked, this, &TFDALI_Access::Btn_SelectAllClick);
-    connect(Btn_ClearAll, &QPushButton::clicked, this, &TFDALI_Access::Btn_ClearAllClick);
-    connect(Btn_DelRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_DelRowClick);
-    connect(Btn_InsRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_InsRowClick);
-    connect(Btn_CopyRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_CopyRowClick);
-    connect(Btn_PasteRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_PasteRowClick);
+    addCommandButtons(buttonPanel(), {16, kButtonTop, kButtonWidth, kButtonHeight},
+                      {134, kButtonTop, kButtonWidth, kButtonHeight}, ui::HotTrack::Yellow);
+    c.Btn_SelectAll = button("Btn_SelectAll", "select_all");
+    c.Btn_ClearAll = button("Btn_ClearAll", "clear_all");
+    c.Btn_DelRow = button("Btn_DelRow", "row_delete");
+    c.Btn_InsRow = button("Btn_InsRow", "row_insert");
+    c.Btn_CopyRow = button("Btn_CopyRow", "row_copy");
+    c.Btn_PasteRow = button("Btn_PasteRow", "row_paste");
+    c.Btn_DelRow->setText(QStringLiteral("Delete Row"));
+    c.Btn_InsRow->setText(QStringLiteral("Insert Row"));
+    c.Btn_CopyRow->setText(QStringLiteral("Copy Row"));
+    c.Btn_PasteRow->setText(QStringLiteral("Paste Row"));
+    connect(c.Btn_SelectAll, &QPushButton::clicked, this, &TFDALI_Access::Btn_SelectAllClick);
+    connect(c.Btn_ClearAll, &QPushButton::clicked, this, &TFDALI_Access::Btn_ClearAllClick);
+    connect(c.Btn_DelRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_DelRowClick);
+    connect(c.Btn_InsRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_InsRowClick);
+    connect(c.Btn_CopyRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_CopyRowClick);
+    connect(c.Btn_PasteRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_PasteRowClick);
 
-    Set_Lang();
-    PC_DALI->setCurrentIndex(kDevicePage);
+    c.PC_DALI->setCurrentIndex(kDevicePage);
     layOutButtons();
-    connect(PC_DALI, &QTabWidget::currentChanged, this, [this] { PC_DALIChange(); });
+    connect(c.PC_DALI, &QTabWidget::currentChanged, this, [this] { PC_DALIChange(); });
 }
 
 GridView* TFDALI_Access::makeTable(QWidget* page, const char* name, GridModel* model) {
@@ -192,47 +189,40 @@ void TFDALI_Access::hookTable(GridView* view) {
 }
 
 void TFDALI_Access::Init_Table() {
-    m_rulesModel = new GridModel(m_rules, this);
-    m_functionsModel = new GridModel(m_functions, this);
-    ASG = makeTable(TS_Set_Access, "ASG", m_rulesModel);
-    ASG->delegate()->setListItems([this](int row, int col) { return ASGGetEditorType(row, col); });
-    connect(ASG, &QAbstractItemView::clicked, this,
+    DaliAccessControls& c = controls();
+    c.rulesModel = new GridModel(m_rules, this);
+    c.functionsModel = new GridModel(m_functions, this);
+    c.ASG = makeTable(c.TS_Set_Access, "ASG", c.rulesModel);
+    c.ASG->delegate()->setListItems(
+        [this](int row, int col) { return ASGGetEditorType(row, col); });
+    connect(c.ASG, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& i) { ASGClickCell(GridModel::gridRow(i), i.column()); });
-    hookTable(ASG);
+    hookTable(c.ASG);
     DevSen = toList(dali::kDevSenTexts);
     SenType = toList(dali::kSensorTypes);
     DevType = toList(dali::kDeviceTypes);
     NumBytes = toList(dali::kNumBytesTexts);
 }
 
-void TFDALI_Access::Set_Lang() {
-    // The caption is the window's own; the rest waits for the controls.
-    setWindowTitle(ui::tr(m_state, 600));
-    if (!controlsCreated()) {
-        return; // applied when the controls are built
-    }
-    ui::setAutoText(titleDesc(), ui::tr(m_state, 601));
-    Btn_OK->setText(ui::tr(m_state, 602));
-    Btn_Cancel->setText(ui::tr(m_state, 603));
-    Btn_SelectAll->setText(ui::tr(m_state, 604));
-    Btn_ClearAll->setText(ui::tr(m_state, 605));
-    Btn_OK->setToolTip(ui::tr(m_state, 606));
-    Btn_Cancel->setToolTip(ui::tr(m_state, 607));
-    Btn_SelectAll->setToolTip(ui::tr(m_state, 608));
-    Btn_ClearAll->setToolTip(ui::tr(m_state, 609));
-    PC_DALI->setTabText(0, ui::tr(m_state, 2555));
-    PC_DALI->setTabText(1, ui::tr(m_state, 2556));
-    PC_DALI->setTabText(2, ui::tr(m_state, 2557));
+void TFDALI_Access::setControlTexts() {
+    DaliAccessControls& c = controls();
+    c.Btn_SelectAll->setText(ui::tr(m_state, 604));
+    c.Btn_ClearAll->setText(ui::tr(m_state, 605));
+    ui::setHint(c.Btn_SelectAll, ui::tr(m_state, 608));
+    ui::setHint(c.Btn_ClearAll, ui::tr(m_state, 609));
+    c.PC_DALI->setTabText(0, ui::tr(m_state, 2555));
+    c.PC_DALI->setTabText(1, ui::tr(m_state, 2556));
+    c.PC_DALI->setTabText(2, ui::tr(m_state, 2557));
 
     dali::setDeviceGridTexts(m_devices, m_state.String_Table);
     dali::setRulesGridTexts(m_rules, m_state.String_Table);
     dali::setFunctionsGridTexts(m_functions, m_state.String_Table);
     Hint = toList(dali::rulesHints(m_state.String_Table));
     Hint_Fun = toList(dali::functionsHints(m_state.String_Table));
-    m_rulesModel->setHeaderHints(Hint);
-    m_functionsModel->setHeaderHints(Hint_Fun);
-    m_deviceModel->refreshHeaders();
-    m_deviceModel->refresh(); // the row labels
+    c.rulesModel->setHeaderHints(Hint);
+    c.functionsModel->setHeaderHints(Hint_Fun);
+    c.deviceModel->refreshHeaders();
+    c.deviceModel->refresh(); // the row labels
 }
 
 void TFDALI_Access::showEvent(QShowEvent* event) {
@@ -243,13 +233,14 @@ void TFDALI_Access::showEvent(QShowEvent* event) {
 }
 
 void TFDALI_Access::commitEdits() {
-    for (GridView* view : {ACG_DALI_Device, ASG, ACG}) {
+    DaliAccessControls& c = controls();
+    for (GridView* view : {c.ACG_DALI_Device, c.ASG, c.ACG}) {
         view->commitEdit();
     }
 }
 
 void TFDALI_Access::FormShow() {
-    ensureControls();
+    DaliAccessControls& c = controls();
     commitEdits(); // an editor left open by Cancel must not write into the new contents
     // The values pass through one buffer kept for the run: its strings are reused, so an
     // opening allocates next to nothing. It holds nothing between openings that counts.
@@ -259,18 +250,18 @@ void TFDALI_Access::FormShow() {
     dali::putDevices(read.devices, m_devices);
     dali::putFunctions(read.functions, m_functions);
     dali::putRules(read.rules, m_rules);
-    m_deviceModel->refresh();
-    m_functionsModel->refresh();
-    m_rulesModel->refresh();
+    c.deviceModel->refresh();
+    c.functionsModel->refresh();
+    c.rulesModel->refresh();
     Do_Copy = false;
-    if (PC_DALI->currentIndex() == kDevicePage) {
-        ACG_DALI_Device->setFocus();
+    if (c.PC_DALI->currentIndex() == kDevicePage) {
+        c.ACG_DALI_Device->setFocus();
     }
     PC_DALIChange();
     // A document that cannot be read: its table shows the defaults, nothing is written until OK.
     for (const auto& error : {report.daliAccess, report.dali2Access}) {
         if (error) {
-            ui::Messages::error(this, ui::qs(dali::readErrorText(m_state.String_Table, *error)));
+            ui::Messages::error(this, ui::qs(lang::fileErrorText(m_state.String_Table, *error)));
         }
     }
 }
@@ -284,17 +275,15 @@ dali::DaliAccessValues TFDALI_Access::values() const {
 }
 
 bool TFDALI_Access::Controllo_dati() {
-    ensureControls();
     const dali::DaliAccessValues v = values();
     if (const auto failure = dali::Controllo_dati(v.functions, v.rules)) {
-        ui::Messages::error(this, ui::qs(dali::failureText(m_state.String_Table, *failure)));
+        ui::Messages::error(this, ui::qs(lang::messageText(m_state.String_Table, *failure)));
         return false;
     }
     return true;
 }
 
 void TFDALI_Access::Btn_OKClick() {
-    ensureControls();
     commitEdits();
     if (!Controllo_dati()) {
         return;
@@ -310,38 +299,36 @@ void TFDALI_Access::Btn_OKClick() {
 }
 
 void TFDALI_Access::setDeviceFlags(int col, bool on) {
+    DaliAccessControls& c = controls();
     commitEdits();
     for (int r = 1; r < m_devices.rowCount(); ++r) {
-        m_deviceModel->setFlag(r, col, on);
+        c.deviceModel->setFlag(r, col, on);
     }
-    m_deviceModel->refresh();
+    c.deviceModel->refresh();
 }
 
 void TFDALI_Access::setDeviceColumn(int col, const std::string& text) {
+    DaliAccessControls& c = controls();
     commitEdits();
     for (int r = 1; r < m_devices.rowCount(); ++r) {
         m_devices.setText(r, col, text);
     }
-    m_deviceModel->refresh();
+    c.deviceModel->refresh();
 }
 
 void TFDALI_Access::Btn_SelectAllClick() {
-    ensureControls();
     setDeviceFlags(dali::dev::kEnable, true);
 }
 
 void TFDALI_Access::Btn_ClearAllClick() {
-    ensureControls();
     setDeviceFlags(dali::dev::kEnable, false);
 }
 
 void TFDALI_Access::MinMaxValueClick(int item) {
-    ensureControls();
     setDeviceFlags(dali::dev::kMinMax, item == 0);
 }
 
 void TFDALI_Access::RecallLevelClick(int item) {
-    ensureControls();
     if (item >= 0 && item < static_cast<int>(dali::kRecallLevels.size())) {
         setDeviceColumn(dali::dev::kRecallLevel,
                         std::string(dali::kRecallLevels[static_cast<std::size_t>(item)]));
@@ -349,33 +336,32 @@ void TFDALI_Access::RecallLevelClick(int item) {
 }
 
 void TFDALI_Access::layOutButtons() {
-    const bool devices = PC_DALI->currentIndex() == kDevicePage;
-    Btn_SelectAll->setVisible(devices);
-    Btn_ClearAll->setVisible(devices);
-    Btn_DelRow->setVisible(!devices);
-    Btn_InsRow->setVisible(!devices);
-    Btn_CopyRow->setVisible(!devices);
-    Btn_PasteRow->setVisible(!devices);
+    DaliAccessControls& c = controls();
+    const bool devices = c.PC_DALI->currentIndex() == kDevicePage;
+    c.Btn_SelectAll->setVisible(devices);
+    c.Btn_ClearAll->setVisible(devices);
+    c.Btn_DelRow->setVisible(!devices);
+    c.Btn_InsRow->setVisible(!devices);
+    c.Btn_CopyRow->setVisible(!devices);
+    c.Btn_PasteRow->setVisible(!devices);
     if (devices) {
-        Btn_SelectAll->move(252, kButtonTop);
-        Btn_ClearAll->move(370, kButtonTop);
+        c.Btn_SelectAll->move(252, kButtonTop);
+        c.Btn_ClearAll->move(370, kButtonTop);
     } else {
-        Btn_DelRow->move(252, kButtonTop);
-        Btn_InsRow->move(370, kButtonTop);
-        Btn_CopyRow->move(488, kButtonTop);
-        Btn_PasteRow->move(606, kButtonTop);
+        c.Btn_DelRow->move(252, kButtonTop);
+        c.Btn_InsRow->move(370, kButtonTop);
+        c.Btn_CopyRow->move(488, kButtonTop);
+        c.Btn_PasteRow->move(606, kButtonTop);
     }
 }
 
 void TFDALI_Access::PC_DALIChange() {
-    ensureControls();
     commitEdits();
     layOutButtons();
     Compile_Function();
 }
 
 void TFDALI_Access::Compile_Function() {
-    ensureControls();
     // The list only depends on the Mnemonics: while none changed since the last build (a page
     // switch, a reopening), the list stands as it is.
     const int rows = m_functions.rowCount() - 1;
@@ -395,9 +381,9 @@ void TFDALI_Access::Compile_Function() {
 }
 
 void TFDALI_Access::SetConditionOnEvent(const std::string& event, int row) {
-    ensureControls();
+    DaliAccessControls& c = controls();
     dali::SetConditionOnEvent(m_functions, event, row);
-    m_functionsModel->refreshCell(row, dali::fun::kCondition);
+    c.functionsModel->refreshCell(row, dali::fun::kCondition);
 }
 
 QStringList TFDALI_Access::ASGGetEditorType(int row, int col) const {
@@ -439,102 +425,90 @@ QStringList TFDALI_Access::ACGGetEditorType(int, int col) const {
 }
 
 void TFDALI_Access::ACGComboChange(int row, int col, const QString& text) {
-    ensureControls();
     if (col == dali::fun::kValue) {
         SetConditionOnEvent(ui::ss(text), row);
     }
 }
 
 void TFDALI_Access::ASGClickCell(int row, int col) {
-    ensureControls();
+    DaliAccessControls& c = controls();
     if (col == 0) {
-        ASG->selectRow(row - 1);
+        c.ASG->selectRow(row - 1);
     }
 }
 
 void TFDALI_Access::ACGClickCell(int row, int col) {
-    ensureControls();
+    DaliAccessControls& c = controls();
     if (col == 0) {
-        ACG->selectRow(row - 1);
+        c.ACG->selectRow(row - 1);
     }
 }
 
-bool TFDALI_Access::rulesPageShown() const {
-    return PC_DALI->currentIndex() == kRulesPage;
+bool TFDALI_Access::rulesPageShown() {
+    DaliAccessControls& c = controls();
+    return c.PC_DALI->currentIndex() == kRulesPage;
 }
 
-GridView* TFDALI_Access::rowTable(int& row) {
+void TFDALI_Access::onCurrentRow(const RowCommand& command) {
     commitEdits();
-    GridView* view = rulesPageShown() ? ASG : ACG;
-    row = view->gridModel().grid().currentRow();
-    return view;
+    DaliAccessControls& c = controls();
+    const bool rules = rulesPageShown();
+    GridView* view = rules ? c.ASG : c.ACG;
+    const int row = view->gridModel().grid().currentRow();
+    if (row >= 1 && command(rules, row)) {
+        view->gridModel().refresh();
+    }
 }
 
 void TFDALI_Access::Btn_DelRowClick() {
-    ensureControls();
-    int row = 0;
-    GridView* view = rowTable(row);
-    if (row < 1) {
-        return;
-    }
-    if (!ui::Messages::confirm(this, ui::qs(lang::formatMessage(m_state.str(2554), {row})))) {
-        return;
-    }
-    if (view == ASG) {
-        dali::Grid_Delete_Row_Check(row, m_rules, true);
-    } else {
-        dali::Grid_Delete_Row(row, m_functions);
-    }
-    view->gridModel().refresh();
+    onCurrentRow([this](bool rules, int row) {
+        if (!ui::Messages::confirm(this, ui::qs(lang::formatMessage(m_state.str(2554), {row})))) {
+            return false;
+        }
+        if (rules) {
+            dali::Grid_Delete_Row_Check(row, m_rules, true);
+        } else {
+            dali::Grid_Delete_Row(row, m_functions);
+        }
+        return true;
+    });
 }
 
 void TFDALI_Access::Btn_InsRowClick() {
-    ensureControls();
-    int row = 0;
-    GridView* view = rowTable(row);
-    if (row < 1) {
-        return;
-    }
-    if (view == ASG) {
-        dali::Grid_Insert_Row_Check(row, m_rules, true);
-    } else {
-        dali::Grid_Insert_Row(row, m_functions, false);
-    }
-    view->gridModel().refresh();
+    onCurrentRow([this](bool rules, int row) {
+        if (rules) {
+            dali::Grid_Insert_Row_Check(row, m_rules, true);
+        } else {
+            dali::Grid_Insert_Row(row, m_functions, false);
+        }
+        return true;
+    });
 }
 
 void TFDALI_Access::Btn_CopyRowClick() {
-    ensureControls();
-    int row = 0;
-    GridView* view = rowTable(row);
-    if (row < 1) {
-        return;
-    }
-    if (view == ASG) {
-        dali::Grid_Copy_Row_Check(m_rules, row, m_state.Row_Clipboard);
-        Do_Copy = true;
-    } else {
-        dali::Grid_Copy_Row(m_functions, row, m_state.Row_Clipboard);
-        Do_Copy_Fun = true;
-    }
+    onCurrentRow([this](bool rules, int row) {
+        if (rules) {
+            dali::Grid_Copy_Row_Check(m_rules, row, m_state.Row_Clipboard);
+            Do_Copy = true;
+        } else {
+            dali::Grid_Copy_Row(m_functions, row, m_state.Row_Clipboard);
+            Do_Copy_Fun = true;
+        }
+        return false; // the table is as it was
+    });
 }
 
 void TFDALI_Access::Btn_PasteRowClick() {
-    ensureControls();
-    int row = 0;
-    GridView* view = rowTable(row);
-    if (row < 1) {
-        return;
-    }
-    const dali::AskFn ask = [this](int message) {
-        return ui::Messages::confirm(this, ui::tr(m_state, message));
-    };
-    const dali::PasteResult result =
-        view == ASG
-            ? dali::Grid_Paste_Row_Check(m_rules, row, Do_Copy, m_state.Row_Clipboard, ask)
-            : dali::Grid_Paste_Row(m_functions, row, Do_Copy_Fun, m_state.Row_Clipboard, ask);
-    if (const int message = dali::pasteMessage(result)) {
-        ui::Messages::error(this, ui::tr(m_state, message));
-    }
-    view->gridModel().refresh();
+    onCurrentRow([this](bool rules, int row) {
+        const dali::AskFn ask = [this](int message) {
+            return ui::Messages::confirm(this, ui::tr(m_state, message));
+        };
+        const dali::PasteResult result =
+            rules ? dali::Grid_Paste_Row_Check(m_rules, row, Do_Copy, m_state.Row_Clipboard, ask)
+                  : dali::Grid_Paste_Row(m_functions, row, Do_Copy_Fun, m_state.Row_Clipboard, ask);
+        if (const int message = dali::pasteMessage(result)) {
+            ui::Messages::error(this, ui::tr(m_state, message));
+        }
+        return true;
+    });
 }

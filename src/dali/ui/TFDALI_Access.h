@@ -4,9 +4,9 @@
 #include "dali/DaliDocuments.h"
 #include "dali/Grid.h"
 #include "ui/Dialog.h"
-#include "ui/Translatable.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -22,20 +22,42 @@ class GridModel;
 class GridView;
 } // namespace dali
 
+// The controls of DALI Access and the models of its three tables.
+struct DaliAccessControls {
+    dali::GridModel* deviceModel = nullptr;
+    dali::GridModel* rulesModel = nullptr;
+    dali::GridModel* functionsModel = nullptr;
+
+    QTabWidget* PC_DALI = nullptr;
+    QWidget* TS_Select_Device = nullptr;
+    QWidget* TS_Set_Access = nullptr;
+    QWidget* TS_Functions = nullptr;
+    dali::GridView* ACG_DALI_Device = nullptr;
+    dali::GridView* ASG = nullptr;
+    dali::GridView* ACG = nullptr;
+    QMenu* PM_MinMaxValue = nullptr;
+    QMenu* PM_RecallLevel = nullptr;
+
+    ui::FlatButton* Btn_SelectAll = nullptr;
+    ui::FlatButton* Btn_ClearAll = nullptr;
+    ui::FlatButton* Btn_DelRow = nullptr;
+    ui::FlatButton* Btn_InsRow = nullptr;
+    ui::FlatButton* Btn_CopyRow = nullptr;
+    ui::FlatButton* Btn_PasteRow = nullptr;
+};
+
 // DALI Access: the device selection, the DALI-2 input rules and the functions, saved to
 // DALI_Access.xml and DALI2_Access.xml on OK.
-class TFDALI_Access : public ui::Dialog, public ui::Translatable {
+class TFDALI_Access : public ui::DialogWith<DaliAccessControls> {
     Q_OBJECT
 public:
     explicit TFDALI_Access(app::AppState& state);
     ~TFDALI_Access() override;
 
-    void Set_Lang() override;
-
     // Every opening: the tables from the documents, the button bar, the function list.
     void FormShow();
 
-    void Btn_OKClick();
+    void Btn_OKClick() override;
     void Btn_SelectAllClick();
     void Btn_ClearAllClick();
     void MinMaxValueClick(int item);
@@ -76,7 +98,8 @@ public:
     const dali::Grid& functionsGrid() const { return m_functions; }
 
 protected:
-    void createControls() override;
+    void buildControls() override;
+    void setControlTexts() override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -88,9 +111,13 @@ private:
     void setDeviceColumn(int col, const std::string& text);
     void setDeviceFlags(int col, bool on);
     // The table the row buttons act on: Set Access on its page, Functions otherwise.
-    bool rulesPageShown() const;
-    // Commits any open editor first; `row` is the table's current row.
-    dali::GridView* rowTable(int& row);
+    bool rulesPageShown();
+    // A row command: told whether it acts on Set Access (else Functions) and at which row;
+    // returns whether the table changed and must be redrawn.
+    using RowCommand = std::function<bool(bool rules, int row)>;
+    // Runs a row button's command on the table the buttons act on, at its current row, once any
+    // open editor is committed; without a current data row nothing happens.
+    void onCurrentRow(const RowCommand& command);
     void commitEdits();
     dali::DaliAccessValues values() const;
 
@@ -100,26 +127,4 @@ private:
     dali::Grid m_functions;
     std::unique_ptr<dali::DaliAccessValues> m_read;
     std::vector<std::string> m_compiledFrom; // the Mnemonics SelFunct was built from
-    dali::GridModel* m_deviceModel = nullptr;
-    dali::GridModel* m_rulesModel = nullptr;
-    dali::GridModel* m_functionsModel = nullptr;
-
-    QTabWidget* PC_DALI = nullptr;
-    QWidget* TS_Select_Device = nullptr;
-    QWidget* TS_Set_Access = nullptr;
-    QWidget* TS_Functions = nullptr;
-    dali::GridView* ACG_DALI_Device = nullptr;
-    dali::GridView* ASG = nullptr;
-    dali::GridView* ACG = nullptr;
-    QMenu* PM_MinMaxValue = nullptr;
-    QMenu* PM_RecallLevel = nullptr;
-
-    ui::FlatButton* Btn_OK = nullptr;
-    ui::FlatButton* Btn_Cancel = nullptr;
-    ui::FlatButton* Btn_SelectAll = nullptr;
-    ui::FlatButton* Btn_ClearAll = nullptr;
-    ui::FlatButton* Btn_DelRow = nullptr;
-    ui::FlatButton* Btn_InsRow = nullptr;
-    ui::FlatButton* Btn_CopyRow = nullptr;
-    ui::FlatButton* Btn_PasteRow = nullptr;
 };

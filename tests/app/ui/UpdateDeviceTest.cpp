@@ -48,7 +48,8 @@ TEST_F(UpdateDeviceTest, ABrokenDocumentIsReportedAndNothingIsWritten) {
     EXPECT_EQ(ui::Messages::shown().front().kind, ui::MessageKind::Error);
     EXPECT_THAT(texts.front().toStdString(),
                 HasSubstr("Error! This document is not well-formed XML: " +
-                          state->File_DALI2_Access.string()));
+                          state->File_DALI2_Access.string() +
+                          " : line 1, column 37: Start-end tags mismatch"));
     EXPECT_FALSE(std::filesystem::exists(bin("bank.bin")));
 }
 

@@ -153,9 +153,7 @@ TEST_F(TFParGenTest, ListIndexOutsideTheListShowsNoSelectionAndIsWrittenAsMinusO
     open();
     EXPECT_EQ(list("CB_Baud_Modbus_Slave")->currentIndex(), -1);
     click("Btn_OK");
-    std::string error;
-    EXPECT_EQ(comm::readParGenEntries(file(), error)[comm::ParGenEntry::MODBUS_SLAVE_BAUDRATE],
-              "-1");
+    EXPECT_EQ(comm::readParGenEntries(file())[comm::ParGenEntry::MODBUS_SLAVE_BAUDRATE], "-1");
 }
 
 // One check: a field, the box that enables it, boundary values that pass and fail.
@@ -491,8 +489,10 @@ TEST_F(TFParGenTest, MalformedDocumentOpensWithDefaultsAndIsKeptUntilOk) {
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown()[0].kind, MessageKind::Error);
     const QString message = shown()[0].text;
-    EXPECT_TRUE(message.startsWith(text(lang::added::kParGenNotRead))) << message.toStdString();
-    EXPECT_TRUE(message.contains(ui::qpath(file()))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(text(lang::added::kDocumentNotWellFormed)))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(ui::qpath(file()) + " : line 1, column 24: "))
+        << message.toStdString();
     EXPECT_TRUE(message.endsWith(text(lang::added::kParGenDefaultsShown)));
     EXPECT_EQ(edit("E_IP1")->text(), "192");
     EXPECT_FALSE(dlg->Is_Change);
@@ -528,8 +528,7 @@ TEST_F(TFParGenTest, FailedSaveKeepsTheDialogAndEveryTypedValue) {
     click("Btn_OK");
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_FALSE(dlg->isVisible());
-    std::string error;
-    EXPECT_EQ(comm::readParGenEntries(file(), error)[comm::ParGenEntry::MTCPs_IP1], "10");
+    EXPECT_EQ(comm::readParGenEntries(file())[comm::ParGenEntry::MTCPs_IP1], "10");
 }
 
 TEST_F(TFParGenTest, ActivationKeepsTheTitleBarOnTheScreen) {

@@ -1,5 +1,5 @@
-#include "app/AppState.h"
 #include "app/Configurations.h"
+#include "app/AppState.h"
 #include "support/TempDir.h"
 
 #include <algorithm>

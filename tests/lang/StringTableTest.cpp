@@ -2,6 +2,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using lang::StringTable;
 using testing_support::TempDir;
@@ -129,6 +130,12 @@ TEST_F(LanguageFileTest, ReadsEachEncoding) {
 
 TEST_F(LanguageFileTest, UnreadableFileLeavesTheTableAsItWas) {
     EXPECT_FALSE(table.Load_Language_File(dir / "missing.lng"));
+    EXPECT_EQ(table[20], "Set Communication");
+    // Neither a FIFO nor a link to a device is read: loading returns at once.
+    ASSERT_EQ(::mkfifo((dir / "fifo.lng").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.lng");
+    EXPECT_FALSE(table.Load_Language_File(dir / "fifo.lng"));
+    EXPECT_FALSE(table.Load_Language_File(dir / "zero.lng"));
     EXPECT_EQ(table[20], "Set Communication");
 }
 

@@ -1,9 +1,9 @@
+#include "dali/ui/TFDALI_Access.h"
 #include "app/Configurations.h"
 #include "app/ui/TFTessaroneFirmWare.h"
 #include "dali/DaliDocuments.h"
 #include "dali/DaliGrids.h"
 #include "dali/DaliLists.h"
-#include "dali/ui/TFDALI_Access.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
 #include "ui/TableCells.h"
@@ -557,10 +557,13 @@ TEST_F(DaliAccessTest, MalformedDocumentOpensWithItsDefaultsAndIsNotReplaced) {
         bool brokenFirst;
         std::string dali;
         std::string dali2;
+        std::string where;
     };
     const Case cases[] = {
-        {true, "<DALI_Access><DALI_ID_DEVICE_0>1</DALI_ID_DEV", good2},
-        {false, good, "<DALI2_Access><DALI2_Functions_Rules><row Function=\"Toggle"},
+        {true, "<DALI_Access><DALI_ID_DEVICE_0>1</DALI_ID_DEV", good2,
+         " : line 1, column 35: Start-end tags mismatch"},
+        {false, good, "<DALI2_Access><DALI2_Functions_Rules><row Function=\"Toggle",
+         " : line 1, column 53: Error parsing element attribute"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.brokenFirst ? "DALI_Access.xml broken" : "DALI2_Access.xml broken");
@@ -571,7 +574,10 @@ TEST_F(DaliAccessTest, MalformedDocumentOpensWithItsDefaultsAndIsNotReplaced) {
         const fs::path broken = c.brokenFirst ? state->File_DALI_Access : state->File_DALI2_Access;
         ASSERT_EQ(Messages::shown().size(), 1);
         EXPECT_EQ(Messages::shown()[0].kind, ui::MessageKind::Error);
-        EXPECT_TRUE(Messages::shown()[0].text.contains(ui::qpath(broken)));
+        // The words of every reader of the document: line and column, as Update Device and
+        // tessaron-cli give them.
+        EXPECT_EQ(Messages::shown()[0].text.toStdString(),
+                  "Error! This document is not well-formed XML: " + broken.string() + c.where);
         // The broken document's table shows its defaults, the other one its values.
         EXPECT_EQ(ticked(table("ACG_DALI_Device"), 1, dali::dev::kEnable), !c.brokenFirst);
         EXPECT_EQ(text(table("ACG"), 1, dali::fun::kMnemonic), c.brokenFirst ? "Hall" : "");

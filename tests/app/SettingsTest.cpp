@@ -1,10 +1,10 @@
-#include "app/AppState.h"
 #include "app/Settings.h"
-#include "platform/AtomicFile.h"
+#include "app/AppState.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <sys/stat.h>
 
 using testing_support::readFile;
 using testing_support::TempDir;
@@ -145,7 +145,16 @@ TEST_F(StartUpTest, EachGroupIsReadOnItsOwn) {
         EXPECT_EQ(s.Enable_Internet, c.internet) << c.name;
         EXPECT_EQ(s.Enable_Update, c.update) << c.name;
         EXPECT_EQ(s.Language_Name, "English") << c.name;
+        EXPECT_EQ(s.Settings_Error.has_value(), std::string(c.name) == "not well-formed") << c.name;
     }
+}
+
+TEST_F(StartUpTest, SettingsThatAreNotARegularFileAreAnErrorAndDoNotBlock) {
+    ASSERT_EQ(::mkfifo((dir / "Tessaron.xml").c_str(), 0600), 0);
+    const app::AppState s = start();
+    ASSERT_TRUE(s.Settings_Error);
+    EXPECT_EQ(s.Settings_Error->reason, "Not a regular file");
+    EXPECT_EQ(s.Last_IP_Address, "192.168.2.205");
 }
 
 TEST_F(StartUpTest, RemembersAConfigurationWhoseFolderIsGone) {
@@ -202,27 +211,6 @@ TEST_F(StartUpTest, SettingsThatCannotBeWrittenAreReportedAndTheOldFileKept) {
     std::string error;
     EXPECT_FALSE(app::Save_Setting(s, error));
     EXPECT_FALSE(error.empty());
-}
-
-} // namespace
-
-namespace {
-
-TEST(AtomicFile, ReplacingKeepsThePermissionsOfTheOldFile) {
-    testing_support::TempDir dir;
-    const auto target = dir / "ParGen.xml";
-    testing_support::writeFile(target, "old");
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    std::string error;
-    ASSERT_TRUE(platform::writeFileAtomic(target, "new", error)) << error;
-    EXPECT_EQ(testing_support::readFile(target), "new");
-    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) {
-        ++entries;
-    }
-    EXPECT_EQ(entries, 1) << "no temporary file is left behind";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
+#include "app/ui/TFSoftOptions.h"
 #include "app/VendorSite.h"
 #include "app/ui/TFAbout.h"
 #include "app/ui/TFOpenConf.h"
-#include "app/ui/TFSoftOptions.h"
 #include "app/ui/TFTessaroneFirmWare.h"
 #include "support/LoopbackHttpServer.h"
 #include "ui/Links.h"

@@ -196,6 +196,19 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReported) {
         Messages::shown()[0].text.startsWith("Error! The program settings could not be saved to "));
 }
 
+TEST_F(MainWindowTest, SettingsThatCannotBeReadAreReportedOnceTheWindowIsUp) {
+    writeFile(workspace / "Tessaron.xml", "<Conf_Settings><lastipadd>");
+    start();
+    EXPECT_TRUE(Messages::shown().isEmpty());
+    main().show();
+    ASSERT_EQ(Messages::shown().size(), 1);
+    EXPECT_EQ(Messages::shown()[0].kind, ui::MessageKind::Error);
+    EXPECT_EQ(
+        Messages::shown()[0].text.toStdString(),
+        "Error! This document is not well-formed XML: " + (workspace / "Tessaron.xml").string() +
+            " : line 1, column 26: Start-end tags mismatch");
+}
+
 } // namespace
 
 namespace {

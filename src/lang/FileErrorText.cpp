@@ -1,0 +1,20 @@
+#include "lang/FileErrorText.h"
+
+#include "lang/AddedTexts.h"
+#include "lang/StringTable.h"
+
+namespace lang {
+
+std::string fileErrorText(const StringTable& table, const util::FileError& error) {
+    const std::u8string u8 = error.path.u8string();
+    const std::string path(u8.begin(), u8.end());
+    const std::string separator = table.text(added::kReasonSeparator);
+    if (error.notWellFormed()) {
+        return table.text(added::kDocumentNotWellFormed) + path + separator + "line " +
+               std::to_string(error.line) + ", column " + std::to_string(error.column) + ": " +
+               error.reason;
+    }
+    return table.text(added::kFileNotRead) + path + separator + error.reason;
+}
+
+} // namespace lang

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "util/FileError.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+
+namespace util {
+
+// The largest file any reader takes: far above any real document, language file or image
+// (they are kilobytes), low enough that a hostile file cannot exhaust memory.
+inline constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
+
+// Reads a whole regular file of at most kMaxFileSize bytes. It is opened without blocking, so
+// a FIFO or a device never stalls the program: anything that is not a regular file (a
+// directory, a FIFO, a link to a device) is an error with its reason, as is a symbolic link
+// to nothing. A missing file is an error too; readDocument tells the two apart.
+std::optional<FileError> readFile(const std::filesystem::path& path, std::string& data);
+
+struct DocumentOptions {
+    unsigned parse = pugi::parse_default;
+    pugi::xml_encoding encoding = pugi::encoding_auto;
+    // A document without any element (empty, or only comments) reads as a document with no
+    // root instead of failing; stray text is still not well-formed.
+    bool emptyAllowed = false;
+};
+
+// One configuration document as every reader takes it: nothing at the path (`xml` null and no
+// error), the parsed document, or the file error. A document with more than one root element
+// is not well-formed.
+struct DocumentRead {
+    std::unique_ptr<pugi::xml_document> xml;
+    std::optional<FileError> error;
+
+    bool missing() const { return !xml && !error; }
+    // The root element; a null node when the document is missing, failed or empty.
+    pugi::xml_node root() const;
+};
+
+DocumentRead readDocument(const std::filesystem::path& path, const DocumentOptions& options = {});
+
+} // namespace util

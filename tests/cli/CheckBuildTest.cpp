@@ -64,6 +64,20 @@ TEST_F(CliCheckBuildTest, CheckRefusesMoreRulesThanTheDeviceTakesAsBuildDoes) {
     EXPECT_EQ(run("build"), 0) << err;
 }
 
+TEST_F(CliCheckBuildTest, CheckRefusesABinThatBuildCannotWriteInto) {
+    enabledRules(1);
+    fs::create_directory(tmp / "elsewhere");
+    fs::create_directory_symlink(tmp / "elsewhere", config / "bin");
+    EXPECT_EQ(run("check"), 1);
+    EXPECT_EQ(out, "Error! The bin folder of the configuration must be a folder inside it, not a "
+                   "symbolic link. No image was written: " +
+                       (config / "bin").string() + " : Is a symbolic link\n");
+    const std::string message = out;
+    EXPECT_EQ(run("build"), 1);
+    EXPECT_EQ(err, message);
+    EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
+}
+
 TEST_F(CliCheckBuildTest, TheDialogsChecksComeFirst) {
     enabledRules(300);
     writeFile(config / "ParGen.xml", "<Par_Gen><MTCPs_IP1>256</MTCPs_IP1></Par_Gen>");

@@ -1,5 +1,5 @@
-#include "app/Settings.h"
 #include "app/ui/NormalEnd.h"
+#include "app/Settings.h"
 #include "app/ui/TFAbout.h"
 #include "app/ui/TFTessaroneFirmWare.h"
 #include "ui/TerminationSignals.h"

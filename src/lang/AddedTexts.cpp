@@ -50,6 +50,15 @@ constexpr EnglishEntry kAdded[] = {
     {added::kConfigurationFolderMissing, "Error! This configuration folder does not exist: "},
     {added::kDaliBrightnessRange,
      "Functions - Error Row %d!! Brightness must be empty or between 0 and 255"},
+    // block 8: update dialog
+    {added::kPingNotPermitted,
+     "Error! This program may not send a ping: the system lets it open no ICMP socket. To allow "
+     "it for every user, run as administrator: sysctl -w net.ipv4.ping_group_range=\"0 "
+     "2147483647\" (and add the line net.ipv4.ping_group_range = 0 2147483647 to "
+     "/etc/sysctl.conf to keep it)."},
+    {added::kJobNotWritten, "Error! The update job could not be written, the device was not "
+                            "updated: "},
+    {added::kProgramNotStarted, "Error! This program could not be started: "},
 };
 
 } // namespace

@@ -41,6 +41,10 @@ inline constexpr int kDaliDocumentNotSaved = 782;
 inline constexpr int kDaliFirstSavedOnly = 783;
 inline constexpr int kConfigurationFolderMissing = 784;
 inline constexpr int kDaliBrightnessRange = 785;
+// block 8: update dialog (840-849)
+inline constexpr int kPingNotPermitted = 840;
+inline constexpr int kJobNotWritten = 841;
+inline constexpr int kProgramNotStarted = 842;
 } // namespace added
 
 } // namespace lang

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -12,6 +13,13 @@ namespace platform {
 
 bool startProgramAndWait(const std::filesystem::path& program,
                          const std::vector<std::string>& arguments, int timeoutMs) {
+    std::string error;
+    return startProgramAndWait(program, arguments, timeoutMs, {}, error);
+}
+
+bool startProgramAndWait(const std::filesystem::path& program,
+                         const std::vector<std::string>& arguments, int timeoutMs,
+                         const std::function<void()>& whileWaiting, std::string& error) {
     std::vector<std::string> args;
     args.push_back(program.string());
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -22,7 +30,9 @@ bool startProgramAndWait(const std::filesystem::path& program,
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    if (const int err = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+        err != 0) {
+        error = std::strerror(err);
         return false;
     }
     using clock = std::chrono::steady_clock;
@@ -44,6 +54,9 @@ bool startProgramAndWait(const std::filesystem::path& program,
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (whileWaiting) {
+            whileWaiting();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,11 @@ namespace platform {
 // Returns false when the program could not be started.
 bool startProgramAndWait(const std::filesystem::path& program,
                          const std::vector<std::string>& arguments, int timeoutMs = 150000);
+
+// The same, calling `whileWaiting` after every poll (a window repaints there). When the program
+// cannot be started, returns false with the system's reason in `error` and does not wait.
+bool startProgramAndWait(const std::filesystem::path& program,
+                         const std::vector<std::string>& arguments, int timeoutMs,
+                         const std::function<void()>& whileWaiting, std::string& error);
 
 } // namespace platform

@@ -15,14 +15,17 @@
 #include "lang/AddedTexts.h"
 #include "lang/FileErrorText.h"
 #include "platform/Process.h"
+#include "ui/BusyWait.h"
 #include "ui/Clickable.h"
 #include "ui/Links.h"
 #include "ui/Messages.h"
 #include "ui/PlainText.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
+#include "update/ui/TFBoot.h"
 
 #include <BuildSettings.h>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -40,6 +43,7 @@ constexpr int kGlyphSize = 50;
 constexpr int kGlyphIcon = 40;
 constexpr int kFirstCheckMs = 60000;
 constexpr int kLaterChecksMs = 7200000;
+constexpr int kProgramWaitMs = 150000;
 
 } // namespace
 
@@ -238,13 +242,28 @@ void TFTessaroneFirmWare::Update_Device() {
         ui::Messages::error(this, ui::qs(error->message(m_state.String_Table)));
         return;
     }
-    // the update dialog joins here
+    m_windows.FBoot->Form_Type = 1;
+    m_windows.FBoot->exec();
 }
 
 bool TFTessaroneFirmWare::Start_Program(const std::filesystem::path& program,
                                         const std::vector<std::string>& parameters,
                                         bool /*hidden*/) {
-    return platform::startProgramAndWait(program, parameters);
+    // The windows keep painting and show the busy cursor, but take no input until it ends.
+    std::string error;
+    bool started = false;
+    {
+        const ui::BusyWait busy;
+        started = platform::startProgramAndWait(program, parameters, kProgramWaitMs,
+                                                &ui::BusyWait::processEvents, error);
+    }
+    if (!started) {
+        QWidget* modal = QApplication::activeModalWidget();
+        ui::Messages::error(modal ? modal : this,
+                            ui::tr(m_state, lang::added::kProgramNotStarted) + ui::qpath(program) +
+                                ui::tr(m_state, lang::added::kReasonSeparator) + ui::qs(error));
+    }
+    return started;
 }
 
 bool TFTessaroneFirmWare::Save_Setting() {

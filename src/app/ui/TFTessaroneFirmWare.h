@@ -30,7 +30,8 @@ public:
     void Create_New_Project();
     void Open_Project();
     void Update_Device();
-    // Starts an external program and waits for it (at most 150 s). False when it cannot start.
+    // Starts an external program and waits for it (at most 150 s). False when it cannot start;
+    // the user is then told which program and why.
     bool Start_Program(const std::filesystem::path& program,
                        const std::vector<std::string>& parameters, bool hidden);
     // Writes Tessaron.xml; a failure is reported to the user.

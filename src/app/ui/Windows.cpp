@@ -11,6 +11,7 @@
 #include "ui/Messages.h"
 #include "ui/Text.h"
 #include "ui/Translatable.h"
+#include "update/ui/TFBoot.h"
 
 #include <type_traits>
 

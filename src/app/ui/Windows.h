@@ -14,7 +14,8 @@
     WINDOW(TFAbout, FAbout)                                                                        \
     WINDOW(TFSoftOptions, FSoftOptions)                                                            \
     WINDOW(TFParGen, FParGen)                                                                      \
-    WINDOW(TFDALI_Access, FDALI_Access)
+    WINDOW(TFDALI_Access, FDALI_Access)                                                            \
+    WINDOW(TFBoot, FBoot)
 
 #define TESSARON_DECLARE_WINDOW_CLASS(Class, name) class Class;
 TESSARON_WINDOWS(TESSARON_DECLARE_WINDOW_CLASS)

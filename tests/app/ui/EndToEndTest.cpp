@@ -14,6 +14,7 @@
 #include "image/ParameterBlock.h"
 #include "ui/TableCells.h"
 #include "ui/UiFixture.h"
+#include "update/ui/TFBoot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -203,8 +204,9 @@ TEST_P(EndToEndTest, TheDialogsRowsReachTheImagesFieldByField) {
         press(dali, "Btn_OK");
     });
 
-    // Step 4: "Update Device UDP".
-    press(main(), "Btn_CreateBin");
+    // Step 4: "Update Device UDP" writes the images, then opens the update dialog.
+    throughDialog("Btn_CreateBin", windows->FBoot.get(),
+                  [&] { press(windows->FBoot.get(), "Btn_Cancel"); });
     ASSERT_TRUE(Messages::shown().isEmpty()) << Messages::shownTexts().join('\n').toStdString();
     const image::ImageBuffer bank = image(image::kBankFile);
     const image::ImageBuffer esp1 = image(image::kEsp32FirstFile);

@@ -1,5 +1,6 @@
 #include "app/ui/TFTessaroneFirmWare.h"
 #include "ui/UiFixture.h"
+#include "update/ui/TFBoot.h"
 
 #include <QAbstractButton>
 #include <gmock/gmock.h>
@@ -20,10 +21,18 @@ protected:
         std::filesystem::create_directories(state->Project_Dir);
         app::Set_Files(*state);
     }
+    // Presses "Update Device UDP"; the update dialog, when it opens, is cancelled at once.
     void clickUpdate() {
         QWidget* main = windows->FTessaroneFirmWare.get();
+        QTimer::singleShot(0, windows->FBoot.get(), [this] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                updateDialogShown = modal == static_cast<QDialog*>(windows->FBoot.get());
+                modal->reject();
+            }
+        });
         QTest::mouseClick(child<QAbstractButton>(main, "Btn_CreateBin"), Qt::LeftButton);
     }
+    bool updateDialogShown = false;
     std::filesystem::path bin(const char* name) const { return state->Project_Dir / "bin" / name; }
 };
 
@@ -37,6 +46,7 @@ TEST_F(UpdateDeviceTest, WritesTheImagesOfTheOpenConfiguration) {
     EXPECT_EQ(static_cast<unsigned char>(bank[8192 + 43]), 99);
     EXPECT_EQ(readFile(bin("bank_ESP32_1.bin")).size(), 2048u);
     EXPECT_EQ(readFile(bin("bank_ESP32_2.bin")).size(), 8448u);
+    EXPECT_TRUE(updateDialogShown); // then the update dialog
 }
 
 TEST_F(UpdateDeviceTest, ABrokenDocumentIsReportedAndNothingIsWritten) {
@@ -51,6 +61,7 @@ TEST_F(UpdateDeviceTest, ABrokenDocumentIsReportedAndNothingIsWritten) {
                           state->File_DALI2_Access.string() +
                           " : line 1, column 37: Start-end tags mismatch"));
     EXPECT_FALSE(std::filesystem::exists(bin("bank.bin")));
+    EXPECT_FALSE(updateDialogShown);
 }
 
 TEST_F(UpdateDeviceTest, AnImageThatCannotBeWrittenIsReportedByName) {

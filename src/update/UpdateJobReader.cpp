@@ -1,0 +1,243 @@
+#include "update/UpdateJobReader.h"
+
+#include "platform/Ipv4Address.h"
+#include "util/Convert.h"
+#include "util/Document.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <pugixml.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace update {
+
+namespace {
+
+using Kind = JobFault::Kind;
+
+// Reason text when `path` is not a regular file that can be opened for reading; empty when it
+// is. Opened without blocking, so a FIFO never stalls the check.
+std::string fileProblem(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    struct stat st {};
+    std::string problem;
+    if (::fstat(fd, &st) != 0) {
+        problem = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        problem = "Not a regular file";
+    }
+    ::close(fd);
+    return problem;
+}
+
+// What a text of this form must look like, for the fault; empty when `text` has the form.
+std::string formProblem(FieldForm form, const std::string& text) {
+    switch (form) {
+    case FieldForm::Text:
+    case FieldForm::ExistingFile:
+        return {};
+    case FieldForm::Decimal: {
+        const std::optional<int> v = util::parseInt(text);
+        return v && *v >= 0 ? std::string() : "\"" + text + "\" is not a decimal number";
+    }
+    case FieldForm::Flag:
+        return text == "0" || text == "1" ? std::string() : "\"" + text + "\" is not 0 or 1";
+    case FieldForm::Port:
+        return parsePort(text) ? std::string()
+                               : "\"" + text + "\" is not a port number from 1 to 65535";
+    case FieldForm::Hex:
+        return parseHex(text) ? std::string()
+                              : "\"" + text + "\" is not a hexadecimal number with 0x";
+    case FieldForm::Ipv4OrEmpty:
+        if (text.empty()) {
+            return {};
+        }
+        [[fallthrough]];
+    case FieldForm::Ipv4:
+        return platform::parseIpv4(text)
+                   ? std::string()
+                   : "\"" + text + "\" is not an IPv4 address of four numbers from 0 to 255";
+    }
+    return {};
+}
+
+class JobParser {
+public:
+    explicit JobParser(FileCheck files) : m_files(files) {}
+
+    std::optional<JobFault> parse(const pugi::xml_node& root, UpdateJob& job) {
+        const std::string at = element::kRoot;
+        for (const TopField& field : kTopFields) {
+            if (!text(root, at, field.name, field.form, job.*field.member)) {
+                return m_fault;
+            }
+        }
+        const pugi::xml_node protections = root.child(element::kProtections);
+        if (!protections) {
+            return missing(at + "/" + element::kProtections);
+        }
+        if (!text(protections, at + "/" + element::kProtections, element::kProtection,
+                  FieldForm::Hex, job.Protection)) {
+            return m_fault;
+        }
+        if (!operations(root, at, job.Operations)) {
+            return m_fault;
+        }
+        const pugi::xml_node esp32 = root.child(element::kEsp32);
+        const std::string espAt = at + "/" + element::kEsp32;
+        if (!esp32) {
+            return missing(espAt);
+        }
+        if (!text(esp32, espAt, element::kAddressProtection, FieldForm::Hex,
+                  job.ESP32_Address_Protection) ||
+            !operations(esp32, espAt, job.ESP32_Operations)) {
+            return m_fault;
+        }
+        return std::nullopt;
+    }
+
+private:
+    JobFault missing(const std::string& where) {
+        m_fault = JobFault{Kind::MissingElement, where, {}};
+        return *m_fault;
+    }
+
+    bool text(const pugi::xml_node& parent, const std::string& parentAt, const char* name,
+              FieldForm form, std::string& out) {
+        const std::string where = parentAt + "/" + name;
+        const pugi::xml_node node = parent.child(name);
+        if (!node) {
+            missing(where);
+            return false;
+        }
+        out = node.text().get();
+        if (std::string problem = formProblem(form, out); !problem.empty()) {
+            m_fault = JobFault{Kind::BadValue, where, std::move(problem)};
+            return false;
+        }
+        if (form == FieldForm::ExistingFile) {
+            if (out.empty()) {
+                m_fault = JobFault{Kind::BadValue, where, "no file name"};
+                return false;
+            }
+            if (m_files == FileCheck::Present) {
+                if (std::string problem = fileProblem(out); !problem.empty()) {
+                    m_fault = JobFault{Kind::FileNotReadable, out, std::move(problem)};
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool operations(const pugi::xml_node& parent, const std::string& parentAt,
+                    std::vector<JobOperation>& out) {
+        const std::string listAt = parentAt + "/" + element::kOperations;
+        const pugi::xml_node list = parent.child(element::kOperations);
+        if (!list) {
+            missing(listAt);
+            return false;
+        }
+        out.clear();
+        int position = 0;
+        for (const pugi::xml_node node : list.children(element::kOperation)) {
+            ++position;
+            const std::string at =
+                listAt + "/" + element::kOperation + "[" + std::to_string(position) + "]";
+            JobOperation op;
+            // The internal-data elements come as a group: one of them present asks for all.
+            for (const OperationField& field : kOperationFields) {
+                op.internalData = op.internalData || (field.internalData && node.child(field.name));
+            }
+            for (const OperationField& field : kOperationFields) {
+                if (field.internalData && !op.internalData) {
+                    continue;
+                }
+                if (!text(node, at, field.name, field.form, op.*field.member)) {
+                    return false;
+                }
+            }
+            out.push_back(std::move(op));
+        }
+        if (out.empty()) {
+            missing(listAt + "/" + element::kOperation);
+            return false;
+        }
+        return true;
+    }
+
+    FileCheck m_files;
+    std::optional<JobFault> m_fault;
+};
+
+} // namespace
+
+namespace {
+
+// "line L, column C: what" for a parser error at byte `offset` of `text`.
+std::string parseErrorText(std::string_view text, std::size_t offset, const std::string& what) {
+    int line = 1;
+    int column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
+}
+
+std::optional<JobFault> jobFromRoot(const pugi::xml_node& root, UpdateJob& job, FileCheck files) {
+    if (!root || std::strcmp(root.name(), element::kRoot) != 0) {
+        return JobFault{Kind::MissingElement, element::kRoot, {}};
+    }
+    job = UpdateJob{};
+    return JobParser(files).parse(root, job);
+}
+
+// Blanks-only text is kept as written, like every other document's reader.
+constexpr unsigned kParse = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+} // namespace
+
+std::optional<JobFault> parseUpdateJob(std::string_view document, UpdateJob& job, FileCheck files) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(document.data(), document.size(), kParse, pugi::encoding_utf8);
+    if (!parsed) {
+        return JobFault{Kind::NotWellFormed,
+                        {},
+                        parseErrorText(document, static_cast<std::size_t>(parsed.offset),
+                                       parsed.description())};
+    }
+    return jobFromRoot(doc.document_element(), job, files);
+}
+
+std::optional<JobFault> readUpdateJob(const std::filesystem::path& file, UpdateJob& job,
+                                      FileCheck files) {
+    util::DocumentOptions options;
+    options.parse = kParse;
+    options.encoding = pugi::encoding_utf8;
+    const util::DocumentRead read = util::readDocument(file, options);
+    if (read.missing()) {
+        return JobFault{Kind::NotRead, file.string(), std::strerror(ENOENT)};
+    }
+    if (read.error) {
+        if (read.error->notWellFormed()) {
+            return JobFault{Kind::NotWellFormed, file.string(),
+                            "line " + std::to_string(read.error->line) + ", column " +
+                                std::to_string(read.error->column) + ": " + read.error->reason};
+        }
+        return JobFault{Kind::NotRead, file.string(), read.error->reason};
+    }
+    return jobFromRoot(read.root(), job, files);
+}
+
+} // namespace update

@@ -1,0 +1,295 @@
+#include "update/ui/TFBoot.h"
+
+#include "app/ui/TFTessaroneFirmWare.h"
+#include "app/ui/Windows.h"
+#include "lang/AddedTexts.h"
+#include "platform/Ipv4Address.h"
+#include "ui/Messages.h"
+#include "ui/PlainText.h"
+#include "ui/Style.h"
+#include "ui/Text.h"
+#include "update/DeviceAddress.h"
+#include "update/UpdateJob.h"
+#include "update/Updater.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <chrono>
+
+namespace {
+
+constexpr int kClientWidth = 449;
+constexpr int kTitleHeight = 69;
+constexpr int kIpPanelHeight = 49;
+constexpr int kOptionsPanelHeight = 72;
+constexpr int kButtonPanelHeight = 40;
+constexpr int kClientHeight =
+    kTitleHeight + kIpPanelHeight + kOptionsPanelHeight + kButtonPanelHeight;
+
+constexpr int kFieldLefts[4] = {35, 91, 147, 203};
+constexpr int kFieldWidth = 41;
+constexpr int kFieldTop = 23;
+
+// Send_Ping: the dialog looks at the reply every 10 ms, gives up after 5 s or two replies.
+constexpr std::chrono::milliseconds kPingStep(10);
+constexpr std::chrono::milliseconds kPingGiveUp(5000);
+constexpr int kRepliesWanted = 2;
+
+} // namespace
+
+TFBoot::TFBoot(app::AppState& state, Windows& windows)
+    : DialogWith(QStringLiteral("FBoot"), kClientWidth, kClientHeight, ui::qs(state.SW_Code),
+                 state.String_Table, {802, 803, ui::kNoText, ui::kNoText}),
+      m_state(state), m_windows(windows) {}
+
+TFBoot::~TFBoot() = default;
+
+void TFBoot::buildControls() {
+    BootControls& c = controls();
+    buttonPanel()->setObjectName(QStringLiteral("P_Button"));
+
+    c.P_IP_Address = new QWidget(this);
+    c.P_IP_Address->setObjectName(QStringLiteral("P_IP_Address"));
+    c.P_IP_Address->setGeometry(0, kTitleHeight, kClientWidth, kIpPanelHeight);
+    c.L_IP_Address = ui::makeLabel(c.P_IP_Address, QStringLiteral("L_IP_Address"), 16, 4);
+    for (int i = 0; i < 4; ++i) {
+        QLineEdit* e = new QLineEdit(c.P_IP_Address);
+        e->setObjectName(QStringLiteral("E_IP%1").arg(i + 1));
+        e->setGeometry(kFieldLefts[i], kFieldTop, kFieldWidth, 21);
+        e->setText(QStringLiteral("0"));
+        e->installEventFilter(this); // KeyPress
+        c.E_IP[i] = e;
+        if (i > 0) {
+            // The dot between neighbours, centred in the gap.
+            QLabel* dot = ui::makeLabel(c.P_IP_Address, QStringLiteral("L_Dot%1").arg(i), 0, 0);
+            dot->setText(QStringLiteral("."));
+            dot->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+            const int gapLeft = kFieldLefts[i - 1] + kFieldWidth;
+            dot->setGeometry(gapLeft, kFieldTop, kFieldLefts[i] - gapLeft, 17);
+        }
+    }
+
+    c.P_Options = new QWidget(this);
+    c.P_Options->setObjectName(QStringLiteral("P_Options"));
+    c.P_Options->setGeometry(0, kTitleHeight + kIpPanelHeight, kClientWidth, kOptionsPanelHeight);
+    c.L_Update_Option = ui::makeLabel(c.P_Options, QStringLiteral("L_Update_Option"), 16, 4);
+    c.CB_Update_Options = new QComboBox(c.P_Options);
+    c.CB_Update_Options->setObjectName(QStringLiteral("CB_Update_Options"));
+    c.CB_Update_Options->setGeometry(35, 23, 382, 21);
+    c.CB_Update_Option_Read_Back = new QCheckBox(c.P_Options);
+    c.CB_Update_Option_Read_Back->setObjectName(QStringLiteral("CB_Update_Option_Read_Back"));
+    c.CB_Update_Option_Read_Back->setGeometry(16, 50, 400, 17);
+    c.CB_Update_Option_Read_Back->setChecked(true);
+
+    // The serial-port and device-search panels of the other variants: never shown here.
+    c.P_Serial = new QWidget(this);
+    c.P_Serial->setObjectName(QStringLiteral("P_Serial"));
+    c.P_Serial->hide();
+    c.P_Eth_Search = new QWidget(this);
+    c.P_Eth_Search->setObjectName(QStringLiteral("P_Eth_Search"));
+    c.P_Eth_Search->hide();
+
+    // Not the frame's OK and Cancel: this dialog's command is Btn_Update, and it stays open.
+    c.Btn_Cancel = new ui::FlatButton(buttonPanel(), QStringLiteral("Btn_Cancel"),
+                                      QStringLiteral("cancel"), 24, ui::HotTrack::Yellow);
+    c.Btn_Cancel->setGeometry(16, 6, 110, 28);
+    c.Btn_Update = new ui::FlatButton(buttonPanel(), QStringLiteral("Btn_Update"),
+                                      QStringLiteral("update_firmware"), 24, ui::HotTrack::Yellow);
+    c.Btn_Update->setGeometry(132, 6, 228, 28);
+    for (ui::FlatButton* b : {c.Btn_Cancel, c.Btn_Update}) {
+        b->setAutoDefault(false);
+    }
+    connect(c.Btn_Cancel, &QPushButton::clicked, this, [this] { Btn_CancelClick(); });
+    connect(c.Btn_Update, &QPushButton::clicked, this, [this] { Btn_UpdateClick(); });
+
+    // Tab order: the address panel, the options panel, the button panel.
+    QWidget* order[] = {c.E_IP[0],    c.E_IP[1],           c.E_IP[2],
+                        c.E_IP[3],    c.CB_Update_Options, c.CB_Update_Option_Read_Back,
+                        c.Btn_Cancel, c.Btn_Update};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
+}
+
+void TFBoot::setControlTexts() {
+    BootControls& c = controls();
+    ui::setAutoText(c.L_IP_Address, ui::tr(m_state, 806));
+    ui::setAutoText(c.L_Update_Option, ui::tr(m_state, 814));
+    c.CB_Update_Options->clear();
+    for (int i = 815; i <= 817; ++i) {
+        c.CB_Update_Options->addItem(ui::tr(m_state, i));
+    }
+    c.CB_Update_Options->setCurrentIndex(0);
+    c.CB_Update_Option_Read_Back->setText(ui::tr(m_state, 818));
+    c.Btn_Cancel->setText(ui::tr(m_state, 819));
+    c.Btn_Update->setText(ui::tr(m_state, 820));
+    for (int i = 0; i < 4; ++i) {
+        ui::setHint(c.E_IP[i], ui::tr(m_state, 821 + i));
+    }
+    ui::setHint(c.CB_Update_Options, ui::tr(m_state, 832));
+    ui::setHint(c.CB_Update_Option_Read_Back, ui::tr(m_state, 833));
+    ui::setHint(c.Btn_Cancel, ui::tr(m_state, 834));
+    ui::setHint(c.Btn_Update, ui::tr(m_state, 835));
+}
+
+void TFBoot::FormShow() {
+    BootControls& c = controls();
+    Set_Lang();
+    ui::setAutoText(titleCode(), ui::qs(m_state.SW_Code));
+    // The Ethernet variant: address and options under the title, nothing of the others.
+    c.P_IP_Address->setGeometry(0, kTitleHeight, kClientWidth, kIpPanelHeight);
+    c.P_Options->setGeometry(0, kTitleHeight + kIpPanelHeight, kClientWidth, kOptionsPanelHeight);
+    c.P_IP_Address->show();
+    c.P_Options->show();
+    c.P_Serial->hide();
+    c.P_Eth_Search->hide();
+    setFixedSize(kClientWidth, kClientHeight);
+    // An address that does not split into four valid parts leaves the fields as they were.
+    if (const auto parts = update::splitDeviceAddress(m_state.Last_IP_Address)) {
+        for (int i = 0; i < 4; ++i) {
+            c.E_IP[i]->setText(ui::qs((*parts)[i]));
+        }
+    }
+    // An option outside the list (none is ever stored) keeps the first item.
+    if (m_state.Update_Option >= 0 && m_state.Update_Option < c.CB_Update_Options->count()) {
+        c.CB_Update_Options->setCurrentIndex(m_state.Update_Option);
+    }
+    c.CB_Update_Option_Read_Back->setChecked(m_state.Read_Back);
+}
+
+void TFBoot::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+    ui::Dialog::showEvent(event);
+    QLineEdit* first = controls().E_IP[0];
+    if (!event->spontaneous() && first->isEnabled()) {
+        first->setFocus();
+    }
+}
+
+bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
+    BootControls& c = controls();
+    // A "." moves on to the next field instead of being typed; every other key is the field's.
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->text() == QLatin1String(".")) {
+        for (int i = 0; i < 3; ++i) {
+            if (watched == c.E_IP[i]) {
+                // As the Tab key does: the next field's text is selected, typing replaces it.
+                c.E_IP[i + 1]->setFocus(Qt::TabFocusReason);
+            }
+        }
+        return true;
+    }
+    return ui::Dialog::eventFilter(watched, event);
+}
+
+std::array<std::string, 4> TFBoot::addressFields() {
+    BootControls& c = controls();
+    std::array<std::string, 4> out;
+    for (int i = 0; i < 4; ++i) {
+        out[i] = ui::ss(c.E_IP[i]->text());
+    }
+    return out;
+}
+
+void TFBoot::PingReply(std::size_t bytes) {
+    ping_res = bytes > 0 ? 1 : 2;
+}
+
+bool TFBoot::Send_Ping() {
+    using clock = std::chrono::steady_clock;
+    ping_res = 0;
+    const auto start = clock::now();
+    int successes = 0;
+    // Four decimal numbers, never a name to look up: anything else cannot be pinged.
+    const std::optional<platform::Ipv4Address> address =
+        platform::parseIpv4(update::joinDeviceAddress(addressFields()));
+    if (!address) {
+        return false;
+    }
+    if (!Ping) {
+        Ping = std::make_unique<platform::IcmpEcho>();
+    }
+    for (;;) {
+        platform::EchoOutcome outcome = Ping->send(*address);
+        if (outcome == platform::EchoOutcome::NoPermission) {
+            m_noPermission = true;
+            return false;
+        }
+        if (outcome != platform::EchoOutcome::Pending) {
+            return false;
+        }
+        // Up to the reply time-out, the dialog keeps painting and its buttons stay live.
+        while ((outcome = Ping->wait(kPingStep)) == platform::EchoOutcome::Pending) {
+            QCoreApplication::processEvents();
+            if (!isVisible()) {
+                return false; // closed meanwhile: nothing more to do
+            }
+        }
+        PingReply(outcome == platform::EchoOutcome::Reply ? Ping->replyBytes() : 0);
+        if (ping_res == 1) {
+            ++successes;
+        }
+        if (successes >= kRepliesWanted || clock::now() - start > kPingGiveUp) {
+            break;
+        }
+    }
+    return ping_res == 1;
+}
+
+bool TFBoot::Compile_XML_Parameter(int /*Type_dev*/) {
+    BootControls& c = controls();
+    update::JobChoices choices;
+    choices.option = update::updateOptionFromIndex(c.CB_Update_Options->currentIndex())
+                         .value_or(update::UpdateOption::FirmwareAndConfiguration);
+    choices.readBack = c.CB_Update_Option_Read_Back->isChecked();
+    choices.deviceAddress = update::joinDeviceAddress(addressFields());
+    choices.masterDir = m_state.Master_Dir;
+    choices.projectDir = m_state.Project_Dir;
+    const std::filesystem::path file = m_state.Exe_Dir / update::kJobFileName;
+    if (const auto fault = update::writeUpdateJob(file, update::buildUpdateJob(choices))) {
+        ui::Messages::error(this, ui::tr(m_state, lang::added::kJobNotWritten) + ui::qpath(file) +
+                                      ui::tr(m_state, lang::added::kReasonSeparator) +
+                                      ui::qs(fault->reason));
+        return false;
+    }
+    return true;
+}
+
+void TFBoot::Btn_UpdateClick() {
+    BootControls& c = controls();
+    // A second press while the ping runs would start a second ping inside the first.
+    if (m_pinging) {
+        return;
+    }
+    m_pinging = true;
+    m_noPermission = false;
+    const bool answered = Send_Ping();
+    m_pinging = false;
+    if (!isVisible()) {
+        return;
+    }
+    if (!answered) {
+        if (m_noPermission) {
+            ui::Messages::error(this, ui::tr(m_state, lang::added::kPingNotPermitted));
+        } else if (ping_res == 2) {
+            ui::Messages::warning(this, ui::tr(m_state, 836));
+        } else {
+            ui::Messages::error(this, ui::tr(m_state, 837));
+        }
+        return;
+    }
+    m_state.Last_IP_Address = update::joinDeviceAddress(addressFields());
+    m_state.Update_Option = c.CB_Update_Options->currentIndex();
+    m_state.Read_Back = c.CB_Update_Option_Read_Back->isChecked();
+    if (!Compile_XML_Parameter(0)) {
+        return;
+    }
+    m_windows.FTessaroneFirmWare->Start_Program(m_state.Exe_Dir / update::kUpdaterProgram, {},
+                                                false);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "platform/Ping.h"
+#include "ui/Dialog.h"
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class Windows;
+
+namespace ui {
+class FlatButton;
+}
+
+struct BootControls {
+    QWidget* P_IP_Address = nullptr;
+    QWidget* P_Options = nullptr;
+    QWidget* P_Serial = nullptr;
+    QWidget* P_Eth_Search = nullptr;
+    QLabel* L_IP_Address = nullptr;
+    std::array<QLineEdit*, 4> E_IP{};
+    QLabel* L_Update_Option = nullptr;
+    QComboBox* CB_Update_Options = nullptr;
+    QCheckBox* CB_Update_Option_Read_Back = nullptr;
+    ui::FlatButton* Btn_Cancel = nullptr;
+    ui::FlatButton* Btn_Update = nullptr;
+};
+
+// Update Device by Ethernet (UDP): the device's address and what to update; "Execute Update
+// Firmware" pings the device, writes the update job and runs the updater. Stays open after an
+// update; Cancel or the close box closes it.
+class TFBoot : public ui::DialogWith<BootControls> {
+    Q_OBJECT
+public:
+    TFBoot(app::AppState& state, Windows& windows);
+    ~TFBoot() override;
+
+    void FormShow();
+    void Btn_UpdateClick();
+    // True when the device answered.
+    bool Send_Ping();
+    // The echo client's reply event: `bytes` received, 0 for a time-out or an error.
+    void PingReply(std::size_t bytes);
+    // Writes Ethernet_Update.xml into Exe_Dir; a failure is shown. `Type_dev` has no effect.
+    bool Compile_XML_Parameter(int Type_dev);
+
+    // 1: the Ethernet variant, the only one this program uses.
+    int Form_Type = 1;
+    // 0 no reply event yet, 1 a reply with data, 2 a reply event without data.
+    int ping_res = 0;
+
+protected:
+    void buildControls() override;
+    void setControlTexts() override; // with Set_Lang: refills the option list, first item chosen
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override; // KeyPress of the IP fields
+
+private:
+    std::array<std::string, 4> addressFields();
+
+    app::AppState& m_state;
+    Windows& m_windows;
+    std::unique_ptr<platform::IcmpEcho> Ping;
+    bool m_pinging = false;
+    bool m_noPermission = false;
+};

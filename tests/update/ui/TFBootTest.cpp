@@ -1,0 +1,415 @@
+#include "update/ui/TFBoot.h"
+
+#include "app/Configurations.h"
+#include "app/ui/TFTessaroneFirmWare.h"
+#include "platform/Ping.h"
+#include "support/NetworkNamespace.h"
+#include "ui/Text.h"
+#include "ui/UiFixture.h"
+#include "update/UpdateJob.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+using testing::HasSubstr;
+using testing_support::readFile;
+using testing_support::writeFile;
+using ui::MessageKind;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Set in the environment of a copy of this program run inside a network namespace.
+constexpr const char* kInNamespace = "TESSARON_TEST_IN_NETWORK_NAMESPACE";
+
+bool inNamespace() {
+    return qEnvironmentVariableIsSet(kInNamespace);
+}
+
+std::string currentTest() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+// May this process ping at all (root, CAP_NET_RAW, or a group in ping_group_range)?
+bool mayPing() {
+    platform::IcmpEcho probe;
+    return probe.send({127, 0, 0, 1}) != platform::EchoOutcome::NoPermission;
+}
+
+// A workspace with the configuration Plant1 open and, in Exe_Dir, a stand-in updater that notes
+// its arguments, its folder's job and its working folder.
+class TFBootTest : public testing_support::UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        start();
+        ASSERT_EQ(app::createConfiguration(*state, "Plant1"), 0);
+        boot = windows->FBoot.get();
+    }
+    void TearDown() override { boot->hide(); }
+
+    void installUpdater(const std::string& extra = "") {
+        writeFile(updater(), "#!/bin/sh\n"
+                             "dir=$(dirname \"$0\")\n"
+                             "echo \"$#\" >> \"$dir/updater-ran\"\n"
+                             "cp \"$dir/Ethernet_Update.xml\" \"$dir/job-seen\"\n" +
+                                 extra);
+        ::chmod(updater().c_str(), 0755);
+    }
+    fs::path updater() const { return state->Exe_Dir / "Ethernet_Update"; }
+    fs::path job() const { return state->Exe_Dir / "Ethernet_Update.xml"; }
+    fs::path ran() const { return state->Exe_Dir / "updater-ran"; }
+
+    void showDialog() {
+        boot->Form_Type = 1;
+        boot->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(boot));
+    }
+    template <class T> T* control(const char* name) { return child<T>(boot, name); }
+    QLineEdit* field(int n) { return control<QLineEdit>(("E_IP" + std::to_string(n)).c_str()); }
+    void typeAddress(const std::array<const char*, 4>& parts) {
+        for (int i = 0; i < 4; ++i) {
+            field(i + 1)->clear();
+            QTest::keyClicks(field(i + 1), QString::fromLatin1(parts[i]));
+        }
+    }
+    void clickUpdate() { QTest::mouseClick(control<QPushButton>("Btn_Update"), Qt::LeftButton); }
+
+    // What the state holds of the dialog, to see that nothing was stored.
+    std::tuple<std::string, int, bool> stored() const {
+        return {state->Last_IP_Address, state->Update_Option, state->Read_Back};
+    }
+
+    TFBoot* boot = nullptr;
+};
+
+TEST_F(TFBootTest, OpensAtItsSizeWithTheFieldsOfTheLastAddress) {
+    state->Last_IP_Address = "192.168.1.20";
+    // Step 4 from the main window: the images, then this dialog.
+    QWidget* shown = nullptr;
+    testing_support::whenModalShown([&](QWidget* modal) {
+        shown = modal;
+        if (modal != nullptr) {
+            static_cast<QDialog*>(modal)->reject();
+        }
+    });
+    QTest::mouseClick(child<QPushButton>(windows->FTessaroneFirmWare.get(), "Btn_CreateBin"),
+                      Qt::LeftButton);
+    EXPECT_EQ(shown, boot);
+    EXPECT_TRUE(fs::exists(state->Project_Dir / "bin" / "bank.bin"));
+    EXPECT_TRUE(ui::Messages::shown().isEmpty());
+
+    showDialog();
+    EXPECT_EQ(boot->size(), QSize(449, 69 + 49 + 72 + 40));
+    EXPECT_EQ(boot->windowTitle(), "Update Device by Ethernet (UDP)");
+    EXPECT_EQ(control<QLabel>("L_SW_Code")->text(), "SW40217");
+    EXPECT_EQ(control<QLabel>("L_SW_Desc")->text(), "Update Device Using the Ethernet Port");
+    EXPECT_EQ(control<QLabel>("L_IP_Address")->text(), "Insert the IP Address of Device");
+    const char* expected[] = {"192", "168", "1", "20"};
+    const int lefts[] = {35, 91, 147, 203};
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(field(i)->text(), expected[i - 1]);
+        EXPECT_EQ(field(i)->geometry().topLeft(), QPoint(lefts[i - 1], 23));
+        EXPECT_EQ(field(i)->width(), 41);
+        EXPECT_EQ(field(i)->mapTo(boot, QPoint(0, 0)).y(), 69 + 23);
+    }
+    EXPECT_EQ(field(2)->toolTip(), "Insert second byte of IP Address");
+    auto* options = control<QComboBox>("CB_Update_Options");
+    ASSERT_EQ(options->count(), 3);
+    EXPECT_EQ(options->itemText(0), "Firmware + Configuration");
+    EXPECT_EQ(options->itemText(2), "Configuration");
+    EXPECT_EQ(options->geometry(), QRect(35, 23, 382, 21));
+    EXPECT_EQ(options->mapTo(boot, QPoint(0, 0)).y(), 69 + 49 + 23);
+    EXPECT_TRUE(control<QCheckBox>("CB_Update_Option_Read_Back")->isChecked());
+    EXPECT_EQ(control<QCheckBox>("CB_Update_Option_Read_Back")->text(), "Read Back");
+    auto* update = control<QPushButton>("Btn_Update");
+    EXPECT_EQ(update->text(), "Execute Update Firmware");
+    EXPECT_EQ(update->geometry(), QRect(132, 6, 228, 28));
+    EXPECT_EQ(update->mapTo(boot, QPoint(0, 0)).y(), 69 + 49 + 72 + 6);
+    EXPECT_EQ(control<QPushButton>("Btn_Cancel")->geometry(), QRect(16, 6, 110, 28));
+    EXPECT_FALSE(control<QWidget>("P_Serial")->isVisible());
+    EXPECT_FALSE(control<QWidget>("P_Eth_Search")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), field(1));
+    boot->hide();
+
+    // A stored text that is not four valid parts leaves the fields as they were.
+    for (const char* bad : {"10.0.0.256", "10.0.0", "gateway"}) {
+        state->Last_IP_Address = bad;
+        showDialog();
+        for (int i = 1; i <= 4; ++i) {
+            EXPECT_EQ(field(i)->text(), expected[i - 1]) << bad;
+        }
+        boot->hide();
+    }
+}
+
+TEST_F(TFBootTest, LanguageChangeRefillsTheOptionListAndBuildsNothingBeforeTheFirstShowing) {
+    state->String_Table.set(802, "Aggiorna dispositivo");
+    state->String_Table.set(815, "Firmware + configurazione");
+    windows->Change_Language();
+    EXPECT_FALSE(boot->controlsCreated());
+    EXPECT_EQ(boot->windowTitle(), "Aggiorna dispositivo");
+    showDialog();
+    auto* options = control<QComboBox>("CB_Update_Options");
+    EXPECT_EQ(options->itemText(0), "Firmware + configurazione");
+    options->setCurrentIndex(2);
+    state->String_Table.set(816, "Solo firmware");
+    windows->Change_Language();
+    ASSERT_EQ(options->count(), 3);
+    EXPECT_EQ(options->itemText(1), "Solo firmware");
+    EXPECT_EQ(options->currentIndex(), 0);
+}
+
+TEST_F(TFBootTest, DotMovesToTheNextFieldWithoutBeingTyped) {
+    showDialog();
+    boot->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(boot));
+    typeAddress({"192", "168", "0", "10"});
+    field(2)->setFocus();
+    QTest::keyClick(field(2), '.');
+    EXPECT_EQ(QApplication::focusWidget(), field(3));
+    EXPECT_EQ(field(2)->text(), "168");
+    // The next field is ready to be typed over, so an address is typed in one go.
+    QTest::keyClicks(field(3), "7");
+    EXPECT_EQ(field(3)->text(), "7");
+    QTest::keyClick(field(1), '.');
+    EXPECT_EQ(QApplication::focusWidget(), field(2));
+    field(4)->setFocus();
+    QTest::keyClick(field(4), '.');
+    EXPECT_EQ(QApplication::focusWidget(), field(4));
+    EXPECT_EQ(field(4)->text(), "10");
+    // Other keys reach the field unchanged: no digit filter.
+    QTest::keyClicks(field(4), "x");
+    EXPECT_EQ(field(4)->text(), "10x");
+}
+
+TEST_F(TFBootTest, AnAddressThatCannotBePingedIsRefusedAndNothingIsStored) {
+    installUpdater();
+    showDialog();
+    const auto before = stored();
+    for (const std::array<const char*, 4>& parts :
+         {std::array<const char*, 4>{"192", "168", "a", "10"},
+          {"192", "168", "", "10"},
+          {"192", "168", "0", "300"},
+          {"localhost", "", "", ""}}) {
+        ui::Messages::clearShown();
+        typeAddress(parts);
+        clickUpdate();
+        ASSERT_EQ(ui::Messages::shown().size(), 1);
+        EXPECT_EQ(ui::Messages::shown().front().kind, MessageKind::Error);
+        EXPECT_EQ(ui::Messages::shownTexts().front(), "Error!!! Check the Ip Address");
+    }
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(fs::exists(job()));
+    EXPECT_FALSE(fs::exists(ran()));
+    EXPECT_TRUE(boot->isVisible());
+}
+
+TEST_F(TFBootTest, AnsweringDeviceGetsTheJobAndTheUpdaterWithNoArguments) {
+    if (!mayPing()) {
+        GTEST_SKIP() << "this user may not ping (see net.ipv4.ping_group_range)";
+    }
+    installUpdater();
+    showDialog();
+    typeAddress({"127", "0", "0", "001"});
+    control<QComboBox>("CB_Update_Options")->setCurrentIndex(2);
+    control<QCheckBox>("CB_Update_Option_Read_Back")->setChecked(false);
+    clickUpdate();
+    EXPECT_TRUE(ui::Messages::shown().isEmpty())
+        << ui::Messages::shownTexts().join('\n').toStdString();
+    EXPECT_EQ(readFile(ran()), "0\n"); // started once, with no arguments
+
+    // The job the updater found, for the fields as typed.
+    update::JobChoices choices;
+    choices.option = update::UpdateOption::Configuration;
+    choices.readBack = false;
+    choices.deviceAddress = "127.0.0.001";
+    choices.masterDir = state->Master_Dir;
+    choices.projectDir = state->Project_Dir;
+    const std::string expected = update::updateJobDocument(update::buildUpdateJob(choices));
+    EXPECT_EQ(readFile(state->Exe_Dir / "job-seen"), expected);
+    EXPECT_EQ(readFile(job()), expected);
+
+    // Stored after the ping answered; the dialog stays open with its fields as they were.
+    EXPECT_EQ(stored(), std::make_tuple(std::string("127.0.0.001"), 2, false));
+    EXPECT_TRUE(boot->isVisible());
+    EXPECT_EQ(field(4)->text(), "001");
+    EXPECT_EQ(control<QComboBox>("CB_Update_Options")->currentIndex(), 2);
+
+    // The next showing starts from what was stored.
+    boot->hide();
+    showDialog();
+    EXPECT_EQ(field(4)->text(), "001");
+    EXPECT_EQ(control<QComboBox>("CB_Update_Options")->currentIndex(), 2);
+    EXPECT_FALSE(control<QCheckBox>("CB_Update_Option_Read_Back")->isChecked());
+}
+
+TEST_F(TFBootTest, MissingUpdaterIsReportedByNameAfterTheJobIsWritten) {
+    if (!mayPing()) {
+        GTEST_SKIP() << "this user may not ping (see net.ipv4.ping_group_range)";
+    }
+    showDialog();
+    typeAddress({"127", "0", "0", "1"});
+    clickUpdate();
+    ASSERT_EQ(ui::Messages::shown().size(), 1);
+    EXPECT_EQ(ui::Messages::shown().front().kind, MessageKind::Error);
+    EXPECT_EQ(ui::Messages::shownTexts().front().toStdString(),
+              "Error! This program could not be started: " + updater().string() +
+                  " : No such file or directory");
+    EXPECT_TRUE(fs::exists(job()));
+    EXPECT_TRUE(boot->isVisible());
+}
+
+TEST_F(TFBootTest, JobThatCannotBeWrittenIsReportedAndTheUpdaterIsNotStarted) {
+    if (!mayPing()) {
+        GTEST_SKIP() << "this user may not ping (see net.ipv4.ping_group_range)";
+    }
+    installUpdater();
+    fs::create_directory(job()); // a folder where the job goes
+    showDialog();
+    typeAddress({"127", "0", "0", "1"});
+    clickUpdate();
+    ASSERT_EQ(ui::Messages::shown().size(), 1);
+    EXPECT_EQ(ui::Messages::shown().front().kind, MessageKind::Error);
+    EXPECT_THAT(ui::Messages::shownTexts().front().toStdString(),
+                HasSubstr("Error! The update job could not be written, the device was not "
+                          "updated: " +
+                          job().string() + " : "));
+    EXPECT_FALSE(fs::exists(ran()));
+    EXPECT_TRUE(boot->isVisible());
+}
+
+TEST_F(TFBootTest, DuringTheUpdaterWaitWindowsPaintButTakeNoInput) {
+    if (!mayPing()) {
+        GTEST_SKIP() << "this user may not ping (see net.ipv4.ping_group_range)";
+    }
+    installUpdater("sleep 0.5\n");
+    showDialog();
+    typeAddress({"127", "0", "0", "1"});
+    bool ranDuringWait = false;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    // Timers still fire in the wait; typing and clicking there are dropped.
+    QTimer::singleShot(250, boot, [&] {
+        ranDuringWait = true;
+        if (const QCursor* c = QApplication::overrideCursor()) {
+            cursor = c->shape();
+        }
+        QTest::keyClicks(field(1), "9");
+        clickUpdate();
+    });
+    clickUpdate();
+    EXPECT_TRUE(ranDuringWait);
+    EXPECT_EQ(cursor, Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(field(1)->text(), "127");
+    EXPECT_EQ(readFile(ran()), "0\n"); // the click in the wait started nothing
+}
+
+// The rest runs in a copy of this program inside a network namespace of its own, where
+// 127.0.0.1 ignores echo requests (or no ICMP socket may be opened at all).
+class TFBootNamespaceTest : public TFBootTest {
+protected:
+    // In the parent: runs this test again in the namespace and reports how it ended.
+    bool ranElsewhere(const std::vector<std::pair<std::string, std::string>>& sysctls,
+                      bool asNobody) {
+        if (inNamespace()) {
+            return false;
+        }
+        const int status = testing_support::runSelfInNetworkNamespace(currentTest(), kInNamespace,
+                                                                      sysctls, asNobody);
+        if (status == testing_support::kNamespaceSkip) {
+            m_skip = true;
+            return true;
+        }
+        EXPECT_EQ(status, 0) << "the test failed inside the network namespace";
+        return true;
+    }
+    bool m_skip = false;
+};
+
+#define RUN_IN_NAMESPACE(sysctls, asNobody)                                                        \
+    if (ranElsewhere(sysctls, asNobody)) {                                                         \
+        if (m_skip) {                                                                              \
+            GTEST_SKIP() << "no network namespace can be made here (needs root or "                \
+                            "CAP_SYS_ADMIN, and a writable /proc/sys/net)";                        \
+        }                                                                                          \
+        return;                                                                                    \
+    }
+
+TEST_F(TFBootNamespaceTest, DeviceThatDoesNotAnswerIsNotFoundAfterFiveSeconds) {
+    RUN_IN_NAMESPACE(
+        (std::vector<std::pair<std::string, std::string>>{{"net/ipv4/icmp_echo_ignore_all", "1"}}),
+        false);
+    installUpdater();
+    state->Update_Option = 0;
+    showDialog();
+    typeAddress({"127", "0", "0", "1"});
+    control<QComboBox>("CB_Update_Options")->setCurrentIndex(2);
+    const auto before = stored();
+    // A second press while the ping waits is ignored: one ping, one message.
+    QTimer::singleShot(200, boot, [this] { clickUpdate(); });
+    const auto start = std::chrono::steady_clock::now();
+    clickUpdate();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(ui::Messages::shown().size(), 1);
+    EXPECT_EQ(ui::Messages::shown().front().kind, MessageKind::Warning);
+    EXPECT_EQ(ui::Messages::shownTexts().front(), "Device Not Found!");
+    EXPECT_GE(waited, std::chrono::milliseconds(5000)); // requests repeat for 5 seconds
+    EXPECT_EQ(boot->ping_res, 2);
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(fs::exists(job()));
+    EXPECT_FALSE(fs::exists(ran()));
+    // The next showing selects the stored option again, not the one tried.
+    boot->hide();
+    showDialog();
+    EXPECT_EQ(control<QComboBox>("CB_Update_Options")->currentIndex(), 0);
+}
+
+TEST_F(TFBootNamespaceTest, CancelDuringThePingEndsItQuietly) {
+    RUN_IN_NAMESPACE(
+        (std::vector<std::pair<std::string, std::string>>{{"net/ipv4/icmp_echo_ignore_all", "1"}}),
+        false);
+    installUpdater();
+    showDialog();
+    typeAddress({"127", "0", "0", "1"});
+    const auto before = stored();
+    // The buttons stay live while the ping waits.
+    QTimer::singleShot(600, boot, [this] {
+        QTest::mouseClick(control<QPushButton>("Btn_Cancel"), Qt::LeftButton);
+    });
+    clickUpdate();
+    EXPECT_FALSE(boot->isVisible());
+    EXPECT_EQ(boot->result(), QDialog::Rejected);
+    EXPECT_TRUE(ui::Messages::shown().isEmpty())
+        << ui::Messages::shownTexts().join('\n').toStdString();
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(fs::exists(job()));
+}
+
+TEST_F(TFBootNamespaceTest, NoPermissionToPingHasAMessageOfItsOwn) {
+    RUN_IN_NAMESPACE(
+        (std::vector<std::pair<std::string, std::string>>{{"net/ipv4/ping_group_range", "1 0"}}),
+        true);
+    installUpdater();
+    showDialog();
+    typeAddress({"127", "0", "0", "1"});
+    const auto before = stored();
+    clickUpdate();
+    ASSERT_EQ(ui::Messages::shown().size(), 1);
+    EXPECT_EQ(ui::Messages::shown().front().kind, MessageKind::Error);
+    EXPECT_THAT(ui::Messages::shownTexts().front().toStdString(), HasSubstr("may not send a ping"));
+    EXPECT_THAT(ui::Messages::shownTexts().front().toStdString(),
+                HasSubstr("net.ipv4.ping_group_range"));
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(fs::exists(ran()));
+}
+
+} // namespace

@@ -106,7 +106,13 @@ TEST_F(CliKillTest, AKilledBuildLeavesTheOldSetOrTheNewAndTheNextBuildLeavesNoTe
     int killed = 0;
     int completed = 0;
     int sawNew = 0;
+    // Under the sanitizers each start of the program costs several times as much: fewer kills
+    // keep the suite quick there, the plain build makes 300.
+#ifdef __SANITIZE_ADDRESS__
+    constexpr int kTrials = 150;
+#else
     constexpr int kTrials = 300;
+#endif
     for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE(trial);
         const int next = trial % 2 == 0 ? 1 : 0; // the set this build writes

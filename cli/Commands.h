@@ -10,4 +10,8 @@ int buildCommand(const std::string& configDir);
 // tessaron-cli decode FILE: what a bank file holds, in words.
 int decodeCommand(const std::string& file);
 
+// tessaron-cli lang-check FILE: the table the program shows with a language file, and what a
+// translator should fix in it.
+int langCheckCommand(const std::string& file);
+
 } // namespace cli

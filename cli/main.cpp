@@ -14,6 +14,8 @@ int usage() {
     std::cerr << "Usage: tessaron-cli COMMAND [ARGUMENTS]\n"
                  "Commands:\n"
                  "  lang-template        print the built-in English table as a language file\n"
+                 "  lang-check FILE      print the table a language file gives and what to fix "
+                 "in it\n"
                  "  check CONFIG_DIR     check a configuration's documents as the dialogs do on "
                  "OK\n"
                  "  build CONFIG_DIR     build the configuration images into CONFIG_DIR/bin\n"
@@ -34,6 +36,9 @@ int run(int argc, char* argv[]) {
     const std::string command = argv[1];
     if (command == "lang-template" && argc == 2) {
         return langTemplate();
+    }
+    if (command == "lang-check" && argc == 3) {
+        return cli::langCheckCommand(argv[2]);
     }
     if (command == "check" && argc == 3) {
         return cli::checkCommand(argv[2]);

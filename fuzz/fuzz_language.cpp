@@ -23,12 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(table.Load_Language_File(fuzz::asFile(fuzz::bytes(data, size), "Fuzz.lng")),
                   "a regular file loads");
     fuzz::require(table.size() == lang::String_Count, "the table keeps its size");
-    const std::string written = lang::languageFile(table, &english());
+    const std::string written = lang::languageTemplate(table, &english());
 
     lang::StringTable again = english();
     fuzz::require(again.Load_Language_File(fuzz::asFile(written, "Fuzz.lng")),
                   "a written file loads");
     // the same texts differ from English, with the same words
-    fuzz::require(lang::languageFile(again, &english()) == written, "write -> read -> write");
+    fuzz::require(lang::languageTemplate(again, &english()) == written, "write -> read -> write");
     return 0;
 }

@@ -32,7 +32,7 @@ std::string versionQueryUrl(const std::string& baseUrl) {
     return baseUrl + "/home/download/GetversionSW.asp?nomesw=" + kSwCode;
 }
 
-bool Check_Version(const std::string& baseUrl, long timeoutMs) {
+bool Check_Version(const std::string& baseUrl, long timeoutMs, const std::atomic<bool>* cancel) {
     platform::HttpRequest request;
     request.url = versionQueryUrl(baseUrl);
     request.http10 = true;
@@ -40,6 +40,7 @@ bool Check_Version(const std::string& baseUrl, long timeoutMs) {
     request.userAgent = std::string("Tessaron/") + kSwVersion;
     request.timeoutMs = timeoutMs;
     request.maxBody = kVersionAnswerMaxBytes;
+    request.cancel = cancel;
     const platform::HttpResponse response = platform::httpGet(request);
     return response.ok && isNewerVersion(response.body);
 }

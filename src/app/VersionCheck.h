@@ -1,13 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace app {
 
-// How long the version request may take in all, connecting included. The request runs on the
-// window's thread, so this is the longest the window can stand still.
+// How long the version request may take in all, connecting included.
 inline constexpr long kVersionCheckTimeoutMs = 5000;
 
 // The published answer is one short line ("VER. 1.401"); anything longer is not an answer.
@@ -25,6 +25,8 @@ std::string versionQueryUrl(const std::string& baseUrl);
 
 // Check_Version: asks the server at `baseUrl` for the published version. Every failure (no
 // network, refused, time-out, error status, an answer too long) counts as no newer version.
-bool Check_Version(const std::string& baseUrl, long timeoutMs = kVersionCheckTimeoutMs);
+// Setting `cancel` from another thread ends the request early (no newer version).
+bool Check_Version(const std::string& baseUrl, long timeoutMs = kVersionCheckTimeoutMs,
+                   const std::atomic<bool>* cancel = nullptr);
 
 } // namespace app

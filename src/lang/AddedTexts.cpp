@@ -10,6 +10,7 @@ constexpr EnglishEntry kAdded[] = {
      "Error! This folder of the workspace could not be created: "},
     {added::kSettingsNotSaved, "Error! The program settings could not be saved to "},
     {added::kReasonSeparator, " : "},
+    {added::kLinkNotOpened, "Error! This link could not be opened: "},
     // block 0: configuration images
     {added::kDocumentNotWellFormed, "Error! This document is not well-formed XML: "},
     {added::kRuleMissingAttribute, "Error! The DALI-2 rule in row %d has no attribute "},
@@ -50,6 +51,7 @@ constexpr EnglishEntry kAdded[] = {
     {added::kConfigurationFolderMissing, "Error! This configuration folder does not exist: "},
     {added::kDaliBrightnessRange,
      "Functions - Error Row %d!! Brightness must be empty or between 0 and 255"},
+    {added::kDaliExitUnsaved, "Do you want to exit without saving changes?"},
     // block 8: update dialog
     {added::kPingNotPermitted,
      "Error! This program may not send a ping: the system lets it open no ICMP socket. To allow "

@@ -13,6 +13,7 @@ namespace added {
 inline constexpr int kWorkspaceFolderNotCreated = 41;
 inline constexpr int kSettingsNotSaved = 42;
 inline constexpr int kReasonSeparator = 43;
+inline constexpr int kLinkNotOpened = 44;
 // configuration images (Update Device UDP, tessaron-cli build and decode) and the file
 // errors of every document
 inline constexpr int kDocumentNotWellFormed = 50;
@@ -41,6 +42,7 @@ inline constexpr int kDaliDocumentNotSaved = 782;
 inline constexpr int kDaliFirstSavedOnly = 783;
 inline constexpr int kConfigurationFolderMissing = 784;
 inline constexpr int kDaliBrightnessRange = 785;
+inline constexpr int kDaliExitUnsaved = 786;
 // block 8: update dialog (840-849)
 inline constexpr int kPingNotPermitted = 840;
 inline constexpr int kJobNotWritten = 841;

@@ -80,27 +80,34 @@ std::string decodeWindows1252(std::string_view s) {
 }
 
 // One line of a language file, applied as the loader's rules say.
-void applyLine(std::vector<std::string>& table, std::string_view rawLine) {
+LanguageLine applyLine(std::vector<std::string>& table, std::string_view rawLine) {
+    LanguageLine result;
     const std::string line = util::trimmed(rawLine);
     if (line.rfind("STR", 0) != 0) {
-        return;
+        return result;
     }
+    result.kind = LanguageLine::Kind::NotAnEntry;
     const std::size_t eq = line.find('=');
-    if (eq == std::string::npos) {
-        return;
+    if (eq == std::string::npos || eq < 4) {
+        return result;
     }
     // The index runs from the fourth character up to the one before "=", which is dropped
     // whatever it is (the separator).
-    int index = -1;
-    if (eq >= 4) {
-        index = util::toIntOrMinus1(util::trimmed(std::string_view(line).substr(3, eq - 4)));
+    result.indexText = util::trimmed(std::string_view(line).substr(3, eq - 4));
+    result.separatorBlank = line[eq - 1] == ' ' || line[eq - 1] == '\t';
+    const std::optional<int> index = util::parseInt(result.indexText);
+    if (!index) {
+        return result;
     }
-    if (index < 0 || index >= String_Count) {
-        return;
+    result.index = *index;
+    if (*index < 0 || *index >= String_Count) {
+        result.kind = LanguageLine::Kind::OutOfRange;
+        return result;
     }
+    result.kind = LanguageLine::Kind::Kept;
     std::string text = util::trimmed(std::string_view(line).substr(eq + 1));
     if (text.empty()) {
-        return;
+        return result;
     }
     if (const std::size_t c = text.find("/#/"); c != std::string::npos) {
         text = util::trimmed(std::string_view(text).substr(0, c));
@@ -111,7 +118,9 @@ void applyLine(std::vector<std::string>& table, std::string_view rawLine) {
     if (const std::size_t m = text.find(kPilcrow); m != std::string::npos) {
         text.resize(m);
     }
-    table[static_cast<std::size_t>(index)] = std::move(text);
+    table[static_cast<std::size_t>(*index)] = std::move(text);
+    result.kind = LanguageLine::Kind::Set;
+    return result;
 }
 
 } // namespace
@@ -144,8 +153,16 @@ std::string decodeLanguageFile(const std::string& bytes) {
 }
 
 bool StringTable::Load_Language_File(const std::filesystem::path& path) {
+    std::string error;
+    return Load_Language_File(path, {}, error);
+}
+
+bool StringTable::Load_Language_File(const std::filesystem::path& path,
+                                     const std::function<void(const LanguageLine&)>& onLine,
+                                     std::string& error) {
     std::string bytes;
-    if (util::readFile(path, bytes)) {
+    if (const auto failed = util::readFile(path, bytes)) {
+        error = failed->reason;
         return false;
     }
     if (m_texts.size() != static_cast<std::size_t>(String_Count)) {
@@ -153,10 +170,16 @@ bool StringTable::Load_Language_File(const std::filesystem::path& path) {
     }
     const std::string text = decodeLanguageFile(bytes);
     std::size_t start = 0;
+    int number = 1;
     const std::size_t n = text.size();
     for (std::size_t i = 0; i <= n; ++i) {
         if (i == n || text[i] == '\r' || text[i] == '\n') {
-            applyLine(m_texts, std::string_view(text).substr(start, i - start));
+            LanguageLine line = applyLine(m_texts, std::string_view(text).substr(start, i - start));
+            if (onLine) {
+                line.number = number;
+                onLine(line);
+            }
+            ++number;
             if (i < n && text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') {
                 ++i;
             }
@@ -194,13 +217,7 @@ std::string formatMessage(const std::string& format, std::initializer_list<int> 
     return out;
 }
 
-std::string englishTemplate() {
-    StringTable table;
-    table.Fill_English_Table();
-    return languageFile(table);
-}
-
-std::string languageFile(const StringTable& table, const StringTable* unlessEqualTo) {
+std::string languageTemplate(const StringTable& table, const StringTable* unlessEqualTo) {
     std::string out = "\xEF\xBB\xBF";
     for (int i = 0; i < String_Count; ++i) {
         if (unlessEqualTo != nullptr && unlessEqualTo->text(i) == table.text(i)) {
@@ -213,6 +230,12 @@ std::string languageFile(const StringTable& table, const StringTable* unlessEqua
         out += "\r\n";
     }
     return out;
+}
+
+std::string englishTemplate() {
+    StringTable table;
+    table.Fill_English_Table();
+    return languageTemplate(table);
 }
 
 } // namespace lang

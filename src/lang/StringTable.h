@@ -1,12 +1,29 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace lang {
 
 inline constexpr int String_Count = 2800;
+
+// What one line of a language file did, as the loader read it.
+struct LanguageLine {
+    enum class Kind {
+        Other,      // does not begin with "STR": a comment or free text
+        Set,        // set entry `index`
+        Kept,       // names entry `index` with no text: the entry keeps its text
+        NotAnEntry, // begins with "STR" but has no "=" or no number before it
+        OutOfRange, // names an index outside 0 to 2799
+    };
+    Kind kind = Kind::Other;
+    int number = 0;             // line number, from 1
+    int index = -1;             // the entry the line names (Set, Kept, OutOfRange)
+    bool separatorBlank = true; // the character dropped before "=" is a blank
+    std::string indexText;      // what stands between "STR" and that character, trimmed
+};
 
 // The process-wide table of the user's texts, by index (100 x block + offset), UTF-8.
 class StringTable {
@@ -17,6 +34,11 @@ public:
     // Applies the lines of a language file; entries it does not name keep their text.
     // Returns false when the file cannot be read (the table is then unchanged).
     bool Load_Language_File(const std::filesystem::path& path);
+
+    // The same, telling `onLine` what each line did; on failure `error` holds the reason.
+    bool Load_Language_File(const std::filesystem::path& path,
+                            const std::function<void(const LanguageLine&)>& onLine,
+                            std::string& error);
 
     // Entry n; an index outside the table gives an empty text.
     const std::string& text(int index) const;
@@ -40,8 +62,8 @@ std::string decodeLanguageFile(const std::string& bytes);
 // to the same table: a UTF-8 byte-order mark, then STR<n> = ¶<text>¶ for every entry.
 std::string englishTemplate();
 
-// A table written as a language file, in the form of englishTemplate. With `unlessEqualTo`,
-// only the entries that differ from it are written.
-std::string languageFile(const StringTable& table, const StringTable* unlessEqualTo = nullptr);
+// A table written as a language file in the same form as englishTemplate(). With
+// `unlessEqualTo`, only the entries that differ from it are written.
+std::string languageTemplate(const StringTable& table, const StringTable* unlessEqualTo = nullptr);
 
 } // namespace lang

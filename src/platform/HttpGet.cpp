@@ -70,6 +70,11 @@ std::size_t onData(char* data, std::size_t size, std::size_t count, void* user) 
     return n;
 }
 
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+    return cancel->load() ? 1 : 0; // non-zero stops the transfer
+}
+
 struct CurlDeleter {
     void operator()(CURL* c) const { curl().easy_cleanup(c); }
 };
@@ -128,12 +133,19 @@ HttpResponse httpGet(const HttpRequest& request) {
     lib.easy_setopt(c, CURLOPT_WRITEFUNCTION, &onData);
     lib.easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     lib.easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    if (request.cancel != nullptr) {
+        lib.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        lib.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        lib.easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel));
+    }
 
     const CURLcode rc = lib.easy_perform(c);
     lib.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
     if (rc != CURLE_OK) {
         response.error = sink.tooLong ? "answer too long"
-                                      : (errorText[0] != '\0' ? errorText : lib.easy_strerror(rc));
+                         : rc == CURLE_ABORTED_BY_CALLBACK
+                             ? "cancelled"
+                             : (errorText[0] != '\0' ? errorText : lib.easy_strerror(rc));
         return response;
     }
     if (response.status < 200 || response.status > 299) {

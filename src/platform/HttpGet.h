@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ struct HttpRequest {
     bool http10 = false;        // protocol version 1.0 instead of the client's default
     long timeoutMs = 5000;      // the whole request, connecting included
     std::size_t maxBody = 4096; // a longer body fails the request
+    // Set from another thread, it ends the request soon after (within about a second).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct HttpResponse {

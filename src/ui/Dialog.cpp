@@ -1,6 +1,7 @@
 #include "ui/Dialog.h"
 #include "ui/PlainText.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -83,12 +84,47 @@ void Dialog::Btn_CancelClick() {
     reject();
 }
 
+namespace {
+
+// The window manager's frame around a window that has been on screen; none before.
+QMargins frameMargins(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+bool hasFrame(const QMargins& m) {
+    return m.left() > 0 || m.top() > 0 || m.right() > 0 || m.bottom() > 0;
+}
+
+} // namespace
+
 void centreOnScreen(QWidget* window) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        window->move(avail.x() + (avail.width() - window->width()) / 2,
-                     avail.y() + (avail.height() - window->height()) / 2);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
     }
+    // The frame is centred, title bar included. Its size is known once the window has been on
+    // screen; before that, another window's frame (the window manager gives every window the
+    // same) stands in.
+    QMargins frame = frameMargins(window);
+    if (!hasFrame(frame)) {
+        for (const QWidget* other : QApplication::topLevelWidgets()) {
+            if (other != window && other->isVisible() && hasFrame(frameMargins(other))) {
+                frame = frameMargins(other);
+                break;
+            }
+        }
+    }
+    const QRect avail = screen->availableGeometry();
+    const QSize outer = window->size().grownBy(frame);
+    const QPoint frameTopLeft(avail.x() + (avail.width() - outer.width()) / 2,
+                              avail.y() + (avail.height() - outer.height()) / 2);
+    // The client area's place, not move(): move() places the frame once the window manager has
+    // framed the window but the client area before, which put every later opening a title
+    // bar's height lower than the first.
+    window->setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window->size()));
 }
 
 void Dialog::centreOnScreen() {

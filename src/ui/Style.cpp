@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
@@ -57,6 +58,18 @@ void FlatButton::loadIcon() {
 void FlatButton::showEvent(QShowEvent* event) {
     loadIcon();
     QPushButton::showEvent(event);
+}
+
+void FlatButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (isEnabled()) {
+            animateClick();
+        }
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void FlatButton::paintEvent(QPaintEvent*) {

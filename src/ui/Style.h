@@ -37,6 +37,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Enter presses the focused button as Space does, in dialogs and the main window alike.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void loadIcon();

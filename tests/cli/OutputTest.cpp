@@ -46,6 +46,9 @@ TEST_F(CliOutputTest, OutputToAFullDeviceOrAClosedStreamFailsWithItsReason) {
     };
     const Case cases[] = {
         {"lang-template", 1},
+        {"lang-check " + quoted(fs::path(TESSARON_FIXTURES_DIR).parent_path().parent_path() /
+                                "languages" / "Deutsch.lng"),
+         1},
         {"decode " + quoted(config / "bin" / "bank.bin"), 1},
         {"check " + quoted(tmp / "Failing"), 2},
     };

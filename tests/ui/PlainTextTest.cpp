@@ -191,6 +191,7 @@ TEST_F(PlainTextTest, UpdateLinkShowsTheTableTextAsWritten) {
         testing_support::LoopbackHttpServer::reply(200, "ver. 9.999"));
     windows->FSoftOptions->setVersionServer(server.baseUrl(), 2000);
     main.Timer_UpdateTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&main] { return !main.versionCheckRunning(); }, 10000));
     auto* link = child<QLabel>(&main, "LL_Update");
     ASSERT_FALSE(link->isHidden());
     EXPECT_EQ(link->textFormat(), Qt::RichText) << "the link stays a link";

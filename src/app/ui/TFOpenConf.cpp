@@ -5,6 +5,7 @@
 #include "ui/Style.h"
 #include "ui/Text.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 
@@ -22,8 +23,27 @@ void TFOpenConf::buildControls() {
     addCommandButtons(buttonPanel(), {}, {});
     connect(c.ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
     connect(c.ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+    // A double-click on a configuration, or Enter in the list, opens it as OK does.
+    connect(c.ListBox1, &QListWidget::itemDoubleClicked, this, [this] {
+        ListBox1Click();
+        Btn_OKClick();
+    });
+    c.ListBox1->installEventFilter(this);
     setMinimumSize(260, 200);
     resize(377, 351);
+}
+
+bool TFOpenConf::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == controls().ListBox1) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            ListBox1Click();
+            Btn_OKClick();
+            return true;
+        }
+    }
+    return ui::DialogWith<OpenConfControls>::eventFilter(watched, event);
 }
 
 void TFOpenConf::layOutControls() {

@@ -31,6 +31,7 @@ protected:
     void setControlTexts() override;
     void layOutControls() override;
     void showEvent(QShowEvent* event) override; // FormShow
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     app::AppState& m_state;

@@ -3,6 +3,7 @@
 #include "app/LanguageList.h"
 #include "app/VendorSite.h"
 #include "app/ui/TFTessaroneFirmWare.h"
+#include "app/ui/VersionCheckJob.h"
 #include "app/ui/Windows.h"
 #include "ui/Clickable.h"
 #include "ui/Links.h"
@@ -248,14 +249,46 @@ void TFSoftOptions::LangClick(int position) {
 void TFSoftOptions::Update_CheckBox() {
     SoftOptionsControls& c = controls();
     c.CB_Update->setEnabled(c.CB_En_Con->isChecked());
-    c.Btn_Check_Update->setEnabled(c.CB_Update->isEnabled() && c.CB_Update->isChecked());
+    c.Btn_Check_Update->setEnabled(c.CB_Update->isEnabled() && c.CB_Update->isChecked() &&
+                                   !m_checkRunning);
 }
 
 void TFSoftOptions::Btn_Check_UpdateClick() {
-    SoftOptionsControls& c = controls();
+    controls();
+    if (m_checkRunning) {
+        return;
+    }
+    // The busy cursor shows while the request runs; the dialog keeps answering meanwhile.
+    m_checkRunning = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool newer = Check_Version();
-    QApplication::restoreOverrideCursor();
+    Update_CheckBox();
+    const int serial = ++m_checkSerial;
+    Check_Version(this, [this, serial](bool newer) {
+        if (serial != m_checkSerial) {
+            return; // the dialog was closed meanwhile
+        }
+        endCheck();
+        showCheckResult(newer);
+    });
+}
+
+void TFSoftOptions::endCheck() {
+    if (m_checkRunning) {
+        m_checkRunning = false;
+        QApplication::restoreOverrideCursor();
+        Update_CheckBox();
+    }
+}
+
+void TFSoftOptions::hideEvent(QHideEvent* event) {
+    // A check still running when the dialog closes is forgotten: its answer is not shown.
+    ++m_checkSerial;
+    endCheck();
+    ui::Dialog::hideEvent(event);
+}
+
+void TFSoftOptions::showCheckResult(bool newer) {
+    SoftOptionsControls& c = controls();
     if (newer) {
         c.LL_Check_Update->setTextFormat(Qt::RichText);
         c.LL_Check_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
@@ -273,8 +306,8 @@ void TFSoftOptions::LL_Check_UpdateLinkClick(const QString& link) {
     ui::openLink(QUrl(link));
 }
 
-bool TFSoftOptions::Check_Version() const {
-    return app::Check_Version(m_versionServer, m_versionTimeoutMs);
+void TFSoftOptions::Check_Version(QObject* owner, std::function<void(bool newer)> done) const {
+    new VersionCheckJob(owner, m_versionServer, m_versionTimeoutMs, std::move(done));
 }
 
 void TFSoftOptions::setVersionServer(std::string baseUrl, long timeoutMs) {

@@ -4,6 +4,7 @@
 #include "app/VersionCheck.h"
 #include "ui/Dialog.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,12 @@ public:
     void LL_Check_UpdateLinkClick(const QString& link);
     void Btn_OKClick() override;
 
-    // True when the vendor's server publishes a newer version; every failure counts as none.
-    bool Check_Version() const;
+    // Asks the vendor's server for the published version off the window's thread; `done` runs
+    // on `owner`'s thread with true when a newer version is published (every failure counts as
+    // none), and not at all when `owner` is destroyed first.
+    void Check_Version(QObject* owner, std::function<void(bool newer)> done) const;
+    // True while the check of Btn_Check_Update runs.
+    bool checkRunning() const { return m_checkRunning; }
     // The server the version is asked of ("http://host[:port]"), the vendor's by default.
     void setVersionServer(std::string baseUrl, long timeoutMs = app::kVersionCheckTimeoutMs);
 
@@ -71,14 +76,19 @@ protected:
     void buildControls() override;
     void setControlTexts() override;
     void showEvent(QShowEvent* event) override; // FormShow
+    void hideEvent(QHideEvent* event) override;
 
 private:
     int pageCount() const;
     void setLanguageLabels();
     void showFlag(QLabel* picture, const std::string& name);
+    void showCheckResult(bool newer);
+    void endCheck();
 
     app::AppState& m_state;
     Windows& m_windows;
     std::string m_versionServer;
     long m_versionTimeoutMs = app::kVersionCheckTimeoutMs;
+    bool m_checkRunning = false;
+    int m_checkSerial = 0; // a check's answer counts only while the dialog is still waiting for it
 };

@@ -17,6 +17,7 @@
 #include "platform/Process.h"
 #include "ui/BusyWait.h"
 #include "ui/Clickable.h"
+#include "ui/Dialog.h"
 #include "ui/Links.h"
 #include "ui/Messages.h"
 #include "ui/PlainText.h"
@@ -29,6 +30,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QShowEvent>
 #include <QTimer>
 
 using ui::FlatButton;
@@ -278,16 +280,28 @@ bool TFTessaroneFirmWare::Save_Setting() {
 }
 
 void TFTessaroneFirmWare::setUpdateTimerEnabled(bool enabled) {
+    m_updateWanted = enabled;
     if (!enabled) {
         Timer_Update->stop();
-    } else if (!Timer_Update->isActive()) {
+    } else if (!Timer_Update->isActive() && !m_versionCheckRunning) {
         Timer_Update->start();
     }
 }
 
 void TFTessaroneFirmWare::Timer_UpdateTimer() {
     Timer_Update->stop();
-    if (m_windows.FSoftOptions->Check_Version()) {
+    // Once answered, the timer runs again (unless the options turn it off meanwhile).
+    m_updateWanted = true;
+    if (m_versionCheckRunning) {
+        return;
+    }
+    m_versionCheckRunning = true;
+    m_windows.FSoftOptions->Check_Version(this, [this](bool newer) { versionChecked(newer); });
+}
+
+void TFTessaroneFirmWare::versionChecked(bool newer) {
+    m_versionCheckRunning = false;
+    if (newer) {
         // Composed now: after a language change it keeps its text until the next check.
         LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                .arg(ui::qs(app::downloadPageUrl()).toHtmlEscaped(),
@@ -297,7 +311,10 @@ void TFTessaroneFirmWare::Timer_UpdateTimer() {
         LL_Update->hide();
     }
     Timer_Update->setInterval(kLaterChecksMs);
-    Timer_Update->start();
+    // Options turned the check off while it ran: the timer stays off.
+    if (m_updateWanted) {
+        Timer_Update->start();
+    }
 }
 
 void TFTessaroneFirmWare::LL_UpdateLinkClick(const QString& link) {
@@ -309,6 +326,11 @@ void TFTessaroneFirmWare::L_OrvaneClick() {
 }
 
 void TFTessaroneFirmWare::showEvent(QShowEvent* event) {
+    // Centred on the screen when it first shows, wherever the window manager would put it.
+    if (!m_centred && !event->spontaneous()) {
+        m_centred = true;
+        ui::centreOnScreen(this);
+    }
     QWidget::showEvent(event);
     if (!m_startupReported) {
         m_startupReported = true;

@@ -36,7 +36,9 @@ public:
                        const std::vector<std::string>& parameters, bool hidden);
     // Writes Tessaron.xml; a failure is reported to the user.
     bool Save_Setting();
+    // Starts the version check; its answer is applied when it arrives, the window staying live.
     void Timer_UpdateTimer();
+    bool versionCheckRunning() const { return m_versionCheckRunning; }
     void LL_UpdateLinkClick(const QString& link);
     void L_OrvaneClick();
     // Runs the version-check timer or stops it; a timer already running keeps its countdown.
@@ -52,12 +54,16 @@ private:
     void FormCreate();
     void layOut();
     void setConfigurationLabels();
+    void versionChecked(bool newer);
 
     app::AppState& m_state;
     Windows& m_windows;
     std::vector<std::filesystem::path> m_foldersNotCreated;
     bool m_startupReported = false;
     bool m_saved = false;
+    bool m_centred = false;
+    bool m_updateWanted = false; // Timer_Update runs, or runs again once a check is answered
+    bool m_versionCheckRunning = false;
 
     QLabel* L_SW_Code = nullptr;
     QLabel* L_SW_Desc = nullptr;

@@ -8,6 +8,7 @@
 #include "comm/ui/TFParGen.h"
 #include "dali/ui/TFDALI_Access.h"
 #include "lang/AddedTexts.h"
+#include "ui/Links.h"
 #include "ui/Messages.h"
 #include "ui/Text.h"
 #include "ui/Translatable.h"
@@ -47,6 +48,8 @@ void Windows::setMessageButtons() {
     ui::Messages::setButtonTexts(ui::tr(state, lang::added::kMessageYes),
                                  ui::tr(state, lang::added::kMessageNo),
                                  ui::tr(state, lang::added::kMessageOk));
+    ui::setLinkFailureTexts(ui::tr(state, lang::added::kLinkNotOpened),
+                            ui::tr(state, lang::added::kReasonSeparator));
 }
 
 void Windows::Change_Language() {

@@ -4,22 +4,34 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
+#include <utility>
 
 namespace dali {
 
 namespace {
 
-// Tahoma 8 pt, as the tables use it (11 pixels at 96 dpi).
+// Tahoma 8 pt, as the tables use it (11 pixels at 96 dpi). Where Tahoma is missing, the
+// sans-serif font that stands in is narrowed to Tahoma's width (the stand-ins are as wide as
+// Verdana), so that the texts fit the columns drawn for Tahoma.
 QFont tableFont() {
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
-    f.setStyleHint(QFont::SansSerif);
-    return f;
+    static const QFont font = [] {
+        const QString tahoma = QStringLiteral("Tahoma");
+        QFont f(tahoma);
+        f.setPixelSize(11);
+        f.setStyleHint(QFont::SansSerif);
+        if (!QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive)) {
+            f.setStretch(86);
+        }
+        return f;
+    }();
+    return font;
 }
 
 constexpr int kHeaderHeight = 22;
@@ -60,6 +72,9 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         combo->setEditable(editor == Editor::ListWithText);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setMaxVisibleItems(16);
+        // A long list (the 251 functions) shows 16 rows and a scroll bar, not a screen-tall
+        // popup: the style's own popup ignores the row count.
+        combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
         if (m_items) {
             combo->addItems(m_items(GridModel::gridRow(index), index.column()));
         }
@@ -74,8 +89,13 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             emit const_cast<GridDelegate*>(this)->comboChanged(row, col, combo->itemText(i));
         });
         m_editor = combo;
+        if (std::exchange(m_openListAtOnce, false)) {
+            // Clicked: the list opens with the editor, not at a second click.
+            QTimer::singleShot(0, combo, [combo] { combo->showPopup(); });
+        }
         return combo;
     }
+    m_openListAtOnce = false;
     if (editor == Editor::Text) {
         auto* line = new QLineEdit(parent);
         line->setFont(option.font);
@@ -256,6 +276,17 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    // A click on the current cell (or a double-click) opens a list cell's list at once; a key
+    // press opens the editor for typing.
+    // (The click's editor opens after the double-click interval, through edit(index), which
+    // passes every trigger: that one leaves the mark as the click set it.)
+    if (trigger != NoEditTriggers && trigger != AllEditTriggers) {
+        m_delegate->openNextListAtOnce(trigger == SelectedClicked || trigger == DoubleClicked);
+    }
+    return QTableView::edit(index, trigger, event);
 }
 
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

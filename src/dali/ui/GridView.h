@@ -23,6 +23,9 @@ public:
     // The editor open in the table, if any.
     QWidget* openEditor() const { return m_editor; }
 
+    // The next list editor opens its list at once (the cell was clicked, not typed into).
+    void openNextListAtOnce(bool atOnce) { m_openListAtOnce = atOnce; }
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -43,6 +46,7 @@ private:
     GridModel& m_model;
     ListItems m_items;
     mutable QPointer<QWidget> m_editor;
+    mutable bool m_openListAtOnce = false;
 };
 
 // The table control of the DALI pages: header row 22 px high and bold, Tahoma 8 pt, current cell
@@ -65,6 +69,8 @@ public:
     // the table sees, and keeps, what the user typed.
     void commitEdit();
 
+    using QTableView::edit;
+
     // Called with the Enter key; returns true when the key was consumed.
     std::function<bool()> onEnter;
 
@@ -74,6 +80,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 

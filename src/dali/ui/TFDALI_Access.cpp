@@ -6,6 +6,7 @@
 #include "dali/RowCommands.h"
 #include "dali/ui/GridModel.h"
 #include "dali/ui/GridView.h"
+#include "lang/AddedTexts.h"
 #include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
 #include "ui/Messages.h"
@@ -15,6 +16,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -264,6 +266,27 @@ void TFDALI_Access::FormShow() {
             ui::Messages::error(this, ui::qs(lang::fileErrorText(m_state.String_Table, *error)));
         }
     }
+}
+
+bool TFDALI_Access::changed() const {
+    // What FormShow read is what the tables were filled with.
+    const dali::DaliAccessValues now = values();
+    return now.devices != m_read->devices || now.functions != m_read->functions ||
+           now.rules != m_read->rules;
+}
+
+void TFDALI_Access::keyPressEvent(QKeyEvent* event) {
+    // Escape after a change asks first: one key press must not throw away every edit. (An open
+    // cell editor takes the first Escape itself.) The Cancel button still closes at once.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (!changed() ||
+            ui::Messages::confirm(this, ui::tr(m_state, lang::added::kDaliExitUnsaved))) {
+            reject();
+        }
+        return;
+    }
+    ui::Dialog::keyPressEvent(event);
 }
 
 dali::DaliAccessValues TFDALI_Access::values() const {

@@ -66,6 +66,9 @@ public:
     // Checks both tables; shows the first failure and returns false.
     bool Controllo_dati();
 
+    // True when a table differs from what the documents gave at this opening.
+    bool changed() const;
+
     void PC_DALIChange();
     void Compile_Function();
     void SetConditionOnEvent(const std::string& event, int row);
@@ -101,6 +104,7 @@ protected:
     void buildControls() override;
     void setControlTexts() override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();

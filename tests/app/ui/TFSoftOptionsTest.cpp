@@ -10,6 +10,7 @@
 
 #include <BuildSettings.h>
 #include <QCheckBox>
+#include <QCursor>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -307,6 +308,7 @@ TEST_F(SoftOptionsTest, ManualCheckShowsTheLinkOrNoUpdate) {
         d.show();
         EXPECT_FALSE(shown("LL_Check_Update"));
         click("Btn_Check_Update");
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.checkRunning(); }, 10000));
         EXPECT_EQ(server.requests(), 1);
         auto* link = control<QLabel>("LL_Check_Update");
         EXPECT_TRUE(shown("LL_Check_Update"));
@@ -334,6 +336,8 @@ TEST_F(SoftOptionsTest, TimerCheckShowsOrHidesTheMainWindowsLink) {
         LoopbackHttpServer server(LoopbackHttpServer::reply(200, "ver. 1.401"));
         windows->FSoftOptions->setVersionServer(server.baseUrl(), 2000);
         main.Timer_UpdateTimer();
+        EXPECT_FALSE(main.Timer_Update->isActive()); // off while the check runs
+        ASSERT_TRUE(QTest::qWaitFor([&main] { return !main.versionCheckRunning(); }, 10000));
         EXPECT_FALSE(link->isHidden());
         EXPECT_TRUE(link->text().contains(QStringLiteral("New Version Available")));
         EXPECT_TRUE(main.Timer_Update->isActive());
@@ -342,12 +346,88 @@ TEST_F(SoftOptionsTest, TimerCheckShowsOrHidesTheMainWindowsLink) {
     }
     windows->FSoftOptions->setVersionServer(LoopbackHttpServer::refusedBaseUrl(), 2000);
     main.Timer_UpdateTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&main] { return !main.versionCheckRunning(); }, 10000));
     EXPECT_TRUE(link->isHidden());
     EXPECT_EQ(main.Timer_Update->interval(), 7200000);
 
     QTest::mouseClick(child<QLabel>(&main, "L_Orvane"), Qt::LeftButton);
     EXPECT_EQ(opened, (QStringList{ui::qs(app::downloadPageUrl()), ui::qs(app::homePageUrl())}));
     EXPECT_EQ(app::homePageUrl(), app::vendorBaseUrl() + "/HOME/default.asp?frompg=SW40217");
+}
+
+// A server that takes the request and never answers: the windows keep handling their events
+// (a timer on the window's thread keeps firing) while the check waits, and the answer, no newer
+// version, is applied when the request gives up.
+TEST_F(SoftOptionsTest, VersionChecksLeaveTheWindowsLive) {
+    LoopbackHttpServer silent(LoopbackHttpServer::reply(200, "VER. 9.999"),
+                              LoopbackHttpServer::Mode::Silent);
+    start();
+    TFTessaroneFirmWare& main = *windows->FTessaroneFirmWare;
+    windows->FSoftOptions->setVersionServer(silent.baseUrl(), 1500);
+    state->Enable_Internet = state->Enable_Update = true;
+    main.setUpdateTimerEnabled(true);
+
+    int ticks = 0;
+    bool checking = false;
+    QTimer ui;
+    QObject::connect(&ui, &QTimer::timeout, [&] { ticks += checking ? 1 : 0; });
+    ui.start(20);
+
+    // the main window's periodic check
+    checking = true;
+    main.Timer_UpdateTimer();
+    ASSERT_TRUE(main.versionCheckRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&main] { return !main.versionCheckRunning(); }, 10000));
+    checking = false;
+    EXPECT_GE(ticks, 10) << "the event loop stood still while the check ran";
+    EXPECT_EQ(silent.requests(), 1);
+    EXPECT_TRUE(child<QLabel>(&main, "LL_Update")->isHidden());
+    EXPECT_TRUE(main.Timer_Update->isActive());
+    EXPECT_EQ(main.Timer_Update->interval(), 7200000);
+
+    // Check Available Update in the options dialog: busy cursor, live dialog
+    TFSoftOptions& d = showOptions();
+    ticks = 0;
+    checking = true;
+    click("Btn_Check_Update");
+    ASSERT_TRUE(d.checkRunning());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_FALSE(control<QPushButton>("Btn_Check_Update")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&d] { return !d.checkRunning(); }, 10000));
+    checking = false;
+    EXPECT_GE(ticks, 10) << "the dialog stood still while the check ran";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(control<QPushButton>("Btn_Check_Update")->isEnabled());
+    EXPECT_EQ(text("LL_Check_Update"), QStringLiteral("No Update Available"));
+
+    // closed while the check runs: the cursor comes back at once, the answer is not shown
+    click("Btn_Check_Update");
+    ASSERT_TRUE(d.checkRunning());
+    d.reject();
+    EXPECT_FALSE(d.checkRunning());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // the program ends while a check still waits: the request is dropped, nothing hangs
+    main.Timer_UpdateTimer();
+    ASSERT_TRUE(main.versionCheckRunning());
+    windows.reset();
+}
+
+// Options turn the check off while it runs: once answered, the timer stays off.
+TEST_F(SoftOptionsTest, ACheckAnsweredAfterTheOptionsTurnedItOffLeavesTheTimerOff) {
+    LoopbackHttpServer server(LoopbackHttpServer::reply(200, "VER. 1.401"),
+                              LoopbackHttpServer::Mode::Silent);
+    start();
+    TFTessaroneFirmWare& main = *windows->FTessaroneFirmWare;
+    windows->FSoftOptions->setVersionServer(server.baseUrl(), 1000);
+    main.setUpdateTimerEnabled(true);
+    main.Timer_UpdateTimer();
+    main.setUpdateTimerEnabled(false);
+    main.setUpdateTimerEnabled(true); // on again while the check runs: not started twice
+    EXPECT_FALSE(main.Timer_Update->isActive());
+    main.setUpdateTimerEnabled(false);
+    ASSERT_TRUE(QTest::qWaitFor([&main] { return !main.versionCheckRunning(); }, 10000));
+    EXPECT_FALSE(main.Timer_Update->isActive());
 }
 
 TEST_F(SoftOptionsTest, AboutBoxShowsTheIdentityAndOpensTheHomePage) {

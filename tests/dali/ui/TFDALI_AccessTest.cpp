@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -357,6 +358,131 @@ TEST_F(DaliAccessTest, CancelWritesNothingAndAsksNothing) {
     EXPECT_FALSE(fs::exists(state->File_DALI2_Access));
     open();
     EXPECT_FALSE(ticked(table("ACG_DALI_Device"), 1, dali::dev::kEnable));
+}
+
+// Escape: an open cell editor takes the first one; after a change the dialog asks before it
+// throws the edits away, and without a change (or with the change undone) it closes at once.
+TEST_F(DaliAccessTest, EscapeAfterAChangeAsksBeforeDroppingTheEdits) {
+    const QString question = QStringLiteral("Do you want to exit without saving changes?");
+    QTableView* acg = nullptr;
+
+    open();
+    QTest::keyClick(table("ACG_DALI_Device"), Qt::Key_Escape);
+    EXPECT_FALSE(dlg().isVisible());
+    EXPECT_TRUE(Messages::shown().isEmpty());
+
+    open();
+    showPage(2);
+    acg = table("ACG");
+    type(acg, 1, dali::fun::kMnemonic, "Hall");
+    // a cell editor is open: the first Escape closes it, the dialog stays
+    acg->setCurrentIndex(at(acg, 2, dali::fun::kMnemonic));
+    acg->edit(at(acg, 2, dali::fun::kMnemonic));
+    auto* line = acg->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    QTest::keyClicks(line, "typed");
+    QTest::keyClick(line, Qt::Key_Escape);
+    dropClosedEditors();
+    EXPECT_TRUE(dlg().isVisible());
+    EXPECT_TRUE(Messages::shown().isEmpty());
+    EXPECT_EQ(text(acg, 2, dali::fun::kMnemonic), "");
+    // the second asks; No keeps the dialog and the edit
+    Messages::scriptAnswers({false});
+    QTest::keyClick(acg, Qt::Key_Escape);
+    EXPECT_EQ(Messages::shownTexts(), QStringList{question});
+    EXPECT_EQ(Messages::shown().front().kind, ui::MessageKind::Confirm);
+    EXPECT_TRUE(dlg().isVisible());
+    EXPECT_EQ(text(acg, 1, dali::fun::kMnemonic), "Hall");
+    // Yes closes without writing
+    Messages::clearShown();
+    Messages::scriptAnswers({true});
+    QTest::keyClick(acg, Qt::Key_Escape);
+    EXPECT_EQ(Messages::shownTexts(), QStringList{question});
+    EXPECT_FALSE(dlg().isVisible());
+    EXPECT_EQ(dlg().result(), QDialog::Rejected);
+    EXPECT_FALSE(fs::exists(state->File_DALI2_Access));
+
+    // a change on the device page, then undone: nothing to lose, no question
+    Messages::clearShown();
+    open();
+    showPage(0);
+    click("Btn_SelectAll");
+    click("Btn_ClearAll");
+    QTest::keyClick(table("ACG_DALI_Device"), Qt::Key_Escape);
+    EXPECT_FALSE(dlg().isVisible());
+    EXPECT_TRUE(Messages::shown().isEmpty());
+
+    // the Cancel button keeps closing at once
+    open();
+    click("Btn_SelectAll");
+    cancel();
+    EXPECT_FALSE(dlg().isVisible());
+    EXPECT_TRUE(Messages::shown().isEmpty());
+
+    // documents with content read back unchanged: Escape right after opening asks nothing
+    const fs::path example =
+        fs::path(TESSARON_FIXTURES_DIR).parent_path().parent_path() / "examples" / "Plant1";
+    fs::copy_file(example / "DALI_Access.xml", state->File_DALI_Access);
+    fs::copy_file(example / "DALI2_Access.xml", state->File_DALI2_Access);
+    open();
+    ASSERT_EQ(text(table("ASG"), 1, dali::rule::kDevSen), "Sensor");
+    QTest::keyClick(table("ACG_DALI_Device"), Qt::Key_Escape);
+    EXPECT_FALSE(dlg().isVisible());
+    EXPECT_TRUE(Messages::shown().isEmpty());
+}
+
+// A list cell that is current opens its list with one click (a double-click opens it too);
+// the Functions list of 251 entries shows a bounded number of rows with a scroll bar.
+TEST_F(DaliAccessTest, AListCellOpensItsListWithOneClickAndLongListsScroll) {
+    open();
+    showPage(1);
+    QTableView* asg = table("ASG");
+    auto openPopup = [asg]() -> QComboBox* {
+        QComboBox* combo = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                combo = asg->findChild<QComboBox*>();
+                return combo != nullptr && combo->view()->isVisible();
+            },
+            3000);
+        return combo != nullptr && combo->view()->isVisible() ? combo : nullptr;
+    };
+    auto closePopup = [asg](QComboBox* combo) {
+        combo->hidePopup();
+        QTest::keyClick(combo, Qt::Key_Escape);
+        dropClosedEditors();
+        ASSERT_EQ(asg->findChild<QComboBox*>(), nullptr);
+    };
+
+    clickCell(asg, 1, dali::rule::kFunction); // makes the cell current
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    EXPECT_EQ(asg->findChild<QComboBox*>(), nullptr);
+    clickCell(asg, 1, dali::rule::kFunction); // one more click: the list is open
+    QComboBox* functions = openPopup();
+    ASSERT_NE(functions, nullptr);
+    EXPECT_EQ(functions->count(), 251);
+    const QAbstractItemView* list = functions->view();
+    EXPECT_LE(list->height(), 17 * list->sizeHintForRow(0));
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+    closePopup(functions);
+
+    // a double-click on another list cell opens its list at once
+    const QRect cell = asg->visualRect(at(asg, 2, dali::rule::kDevSen));
+    QTest::mouseClick(asg->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(asg->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseRelease(asg->viewport(), Qt::LeftButton, {}, cell.center());
+    QComboBox* devSen = openPopup();
+    ASSERT_NE(devSen, nullptr);
+    EXPECT_EQ(devSen->count(), 2); // Device, Sensor
+    closePopup(devSen);
+
+    // typing into a list cell opens its editor for the keys, not its list
+    asg->setCurrentIndex(at(asg, 3, dali::rule::kNumBytes));
+    QTest::keyClick(asg, Qt::Key_2);
+    QApplication::processEvents();
+    QComboBox* typed = asg->findChild<QComboBox*>();
+    ASSERT_NE(typed, nullptr);
+    EXPECT_FALSE(typed->view()->isVisible());
 }
 
 TEST_F(DaliAccessTest, SelectAllAndHeaderMenusSetEveryDevice) {

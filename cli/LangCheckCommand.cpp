@@ -1,0 +1,24 @@
+#include "Commands.h"
+
+#include "lang/LanguageCheck.h"
+
+#include <iostream>
+
+namespace cli {
+
+int langCheckCommand(const std::string& file) {
+    const lang::LanguageCheck check = lang::checkLanguageFile(file);
+    if (!check.readable) {
+        std::cerr << file << ": cannot be read: " << check.error << "\n";
+        return 2;
+    }
+    const std::string out = lang::languageTemplate(check.table);
+    // whether it reached standard output is checked on the way out (see Output.h)
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    for (const lang::LanguageProblem& p : check.problems) {
+        std::cerr << file << ":" << p.line << ": " << p.text << "\n";
+    }
+    return check.problems.empty() ? 0 : 1;
+}
+
+} // namespace cli

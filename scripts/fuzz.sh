@@ -13,7 +13,7 @@
 #                                               process after N seconds instead
 #
 # New inputs go to build-fuzz/corpus/TARGET, failing ones to build-fuzz/findings/TARGET, the
-# logs of a long run to build-fuzz/logs/TARGET. Exits non-zero when any target failed.
+# logs to build-fuzz/logs/MODE/TARGET. Exits non-zero when any target failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-smoke}"
@@ -26,7 +26,7 @@ out="$PWD/build-fuzz"
 
 # Seeds: the documents each reader reads, the images of the example configuration.
 gather_seeds() {
-    local seeds="$out/seeds"
+    local seeds="$out/seeds.new"
     rm -rf "$seeds"
     mkdir -p "$seeds"/{settings,pargen,dali_access,dali2_access,language,image_decoder,update_job}
     cp fuzz/seeds/settings/* "$seeds/settings/"
@@ -51,12 +51,14 @@ gather_seeds() {
     { printf '\x00'; cat "$work/bin/bank.bin"; } >"$seeds/image_decoder/bank"
     { printf '\x01'; cat "$work/bin/bank_ESP32_1.bin"; } >"$seeds/image_decoder/esp32_1"
     { printf '\x02'; cat "$work/bin/bank_ESP32_2.bin"; } >"$seeds/image_decoder/esp32_2"
+    rm -rf "$out/seeds"
+    mv "$seeds" "$out/seeds"
 }
 
 # run TARGET RUNS JOBS: one target; prints its executions; fails when it found anything.
 run_target() {
     local name="$1" runs="$2" jobs="$3"
-    local corpus="$out/corpus/$name" findings="$out/findings/$name" logs="$out/logs/$name"
+    local corpus="$out/corpus/$name" findings="$out/findings/$name" logs="$out/logs/$mode/$name"
     mkdir -p "$corpus" "$findings" "$logs"
     local args=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1
                 -max_total_time="${FUZZ_SECONDS:-0}" -artifact_prefix="$findings/"
@@ -70,9 +72,9 @@ run_target() {
                 -workers="$jobs" "${args[@]}" >/dev/null 2>&1) || status=$?
     fi
     local done_runs
-    done_runs=$(grep -h '^stat::number_of_executed_units:' "$logs"/fuzz-*.log |
+    done_runs=$(grep -a -h '^stat::number_of_executed_units:' "$logs"/fuzz-*.log |
         awk '{s += $2} END {print s + 0}')
-    if [ "$status" -ne 0 ] || grep -q -l -E '^==[0-9]+==ERROR|^SUMMARY: |property does not hold' \
+    if [ "$status" -ne 0 ] || grep -a -q -l -E '^==[0-9]+==ERROR|^SUMMARY: |property does not hold' \
         "$logs"/fuzz-*.log || [ -n "$(ls -A "$findings")" ]; then
         echo "fuzz_$name: FAILED after $done_runs executions; see $logs and $findings"
         return 1

@@ -1,5 +1,6 @@
-# Shortcuts for the scripts: `make run`, `make test`, `make test-asan`, `make bench`.
-.PHONY: run test test-asan bench format clean
+# Shortcuts for the scripts: `make run`, `make test`, `make test-asan`, `make bench`,
+# `make package`, `make bench-tftp`.
+.PHONY: run test test-asan bench bench-tftp package format clean
 
 run:
 	bash scripts/run.sh
@@ -14,8 +15,17 @@ bench:
 	bash scripts/build.sh release
 	./build-release/bin/tessaron-bench
 
+package:
+	bash scripts/build.sh release
+	cmake --build --preset release --target package
+
+# The updater's transfer benchmark (a few minutes: curl with 1 % loss is slow).
+bench-tftp:
+	bash scripts/build.sh release
+	./build-release/bin/tessaron-tftp-bench
+
 format:
-	find src cli tests bench \( -name '*.cpp' -o -name '*.h' \) | xargs clang-format -i
+	find src cli updater tests bench \( -name '*.cpp' -o -name '*.h' \) | xargs clang-format -i
 
 clean:
 	rm -rf build build-asan build-release

@@ -1,6 +1,8 @@
 // Building the configuration images of a maximal configuration (64 devices, 256 enabled
 // rules, 250 functions), against only parsing its three documents and writing three files of
-// the images' sizes, in the same run.
+// the images' sizes, interleaved in the same process (a program of its own would add a start
+// far longer than the work).
+#include "Interleaved.h"
 #include "app/ConfigurationImages.h"
 #include "image/ImageBuilder.h"
 #include "platform/AtomicFile.h"
@@ -83,12 +85,15 @@ struct MaximalConfiguration {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    static void write(const std::filesystem::path& p, const std::string& text) {
-        std::ofstream(p, std::ios::binary) << text;
+    void write(const std::filesystem::path& p, const std::string& text) {
+        std::ofstream out(p, std::ios::binary);
+        out << text;
+        ok = ok && out.good();
     }
 
     std::filesystem::path dir;
     app::AppState state;
+    bool ok = true;
 };
 
 MaximalConfiguration& configuration() {
@@ -96,67 +101,109 @@ MaximalConfiguration& configuration() {
     return c;
 }
 
-void BM_BuildAndWriteImages(benchmark::State& st) {
-    auto& c = configuration();
-    for (auto _ : st) {
-        const auto error = app::makeConfigurationImages(c.state);
-        if (error) {
-            st.SkipWithError(error->message(c.state.String_Table).c_str());
-            break;
-        }
-    }
-}
-BENCHMARK(BM_BuildAndWriteImages)->Unit(benchmark::kMicrosecond);
-
 void BM_BuildImagesOnly(benchmark::State& st) {
     auto& c = configuration();
     const image::ImageSources sources = app::sourcesOf(c.state);
     for (auto _ : st) {
         auto images = image::Build_Configuration_Images(sources);
         benchmark::DoNotOptimize(images.bank.data());
+        if (images.bank.size() != image::kBankSize ||
+            images.esp32First.size() != image::kEsp32FirstSize ||
+            images.esp32Second.size() != image::kEsp32SecondSize) {
+            st.SkipWithError("images of the wrong size");
+            break;
+        }
     }
 }
 BENCHMARK(BM_BuildImagesOnly)->Unit(benchmark::kMicrosecond);
 
-void parseDocuments(const MaximalConfiguration& c) {
+// Parses the three documents; false when one of them did not parse.
+bool parseDocuments(const MaximalConfiguration& c) {
+    bool ok = true;
     for (const auto* p :
          {&c.state.File_ParGen, &c.state.File_DALI_Access, &c.state.File_DALI2_Access}) {
         pugi::xml_document doc;
-        benchmark::DoNotOptimize(doc.load_file(p->c_str()));
+        const pugi::xml_parse_result parsed = doc.load_file(p->c_str());
+        benchmark::DoNotOptimize(doc.first_child());
+        ok = ok && parsed;
     }
+    return ok;
 }
 
-// The floor: parse the three documents, write three files of the images' sizes.
-template <bool Atomic> void BM_ParseAndWriteBaseline(benchmark::State& st) {
-    auto& c = configuration();
-    const std::string sizes[] = {std::string(image::kBankSize, '\1'),
-                                 std::string(image::kEsp32FirstSize, '\2'),
-                                 std::string(image::kEsp32SecondSize, '\3')};
+// The floor: parse the three documents, write three files of the images' sizes, the same safe
+// way as the images (temporary file, flush to disk, rename) or plainly.
+template <bool Atomic> bool parseAndWrite(const MaximalConfiguration& c) {
+    static const std::string sizes[] = {std::string(image::kBankSize, '\1'),
+                                        std::string(image::kEsp32FirstSize, '\2'),
+                                        std::string(image::kEsp32SecondSize, '\3')};
     const std::filesystem::path targets[] = {
         c.dir / "bin" / "base1.bin", c.dir / "bin" / "base2.bin", c.dir / "bin" / "base3.bin"};
-    for (auto _ : st) {
-        parseDocuments(c);
-        for (int i = 0; i < 3; ++i) {
-            if constexpr (Atomic) {
-                std::string error;
-                platform::writeFileAtomic(targets[i], sizes[i], error);
-            } else {
-                std::ofstream(targets[i], std::ios::binary | std::ios::trunc) << sizes[i];
-            }
+    bool ok = parseDocuments(c);
+    for (int i = 0; i < 3; ++i) {
+        if constexpr (Atomic) {
+            std::string error;
+            ok = platform::writeFileAtomic(targets[i], sizes[i], error) && ok;
+        } else {
+            std::ofstream out(targets[i], std::ios::binary | std::ios::trunc);
+            out << sizes[i];
+            out.close();
+            ok = out.good() && ok;
         }
     }
+    return ok;
 }
-BENCHMARK(BM_ParseAndWriteBaseline<false>)
-    ->Name("BM_ParseAndWriteBaseline/plain_write")
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ParseAndWriteBaseline<true>)
-    ->Name("BM_ParseAndWriteBaseline/atomic_write")
-    ->Unit(benchmark::kMicrosecond);
+
+// Building and writing the images against the floor, interleaved: one of each per iteration.
+template <bool Atomic> void BM_BuildAndWriteImages(benchmark::State& st) {
+    auto& c = configuration();
+    if (!c.ok) {
+        st.SkipWithError("documents not written");
+        return;
+    }
+    bench_support::Interleaved pairs;
+    for (auto _ : st) {
+        const double program = bench_support::seconds([&] {
+            const auto error = app::makeConfigurationImages(c.state);
+            return !error;
+        });
+        const double floor = bench_support::seconds([&] { return parseAndWrite<Atomic>(c); });
+        if (program < 0 || floor < 0) {
+            st.SkipWithError("the images or the floor's files were not written");
+            return;
+        }
+        pairs.add(program, floor);
+        st.SetIterationTime(program);
+    }
+    // The images are there, of their sizes.
+    for (const auto& [name, size] : {std::pair{"bank.bin", image::kBankSize},
+                                     std::pair{"bank_ESP32_1.bin", image::kEsp32FirstSize},
+                                     std::pair{"bank_ESP32_2.bin", image::kEsp32SecondSize}}) {
+        std::error_code ec;
+        if (std::filesystem::file_size(c.dir / "bin" / name, ec) != size || ec) {
+            st.SkipWithError("an image was not written");
+            return;
+        }
+    }
+    pairs.report(st);
+}
+BENCHMARK(BM_BuildAndWriteImages<true>)
+    ->Name("BM_BuildAndWriteImages/against_atomic_write")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
+BENCHMARK(BM_BuildAndWriteImages<false>)
+    ->Name("BM_BuildAndWriteImages/against_plain_write")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 void BM_ParseDocumentsOnly(benchmark::State& st) {
     auto& c = configuration();
     for (auto _ : st) {
-        parseDocuments(c);
+        if (!parseDocuments(c)) {
+            st.SkipWithError("a document did not parse");
+            break;
+        }
     }
 }
 BENCHMARK(BM_ParseDocumentsOnly)->Unit(benchmark::kMicrosecond);

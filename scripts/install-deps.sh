@@ -1,21 +1,43 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build, the tests and the benchmarks need
-# and is not yet on this machine. Safe to run again: installed packages are left alone.
+# and is not yet on this machine. Every name is a real Debian package name, checked with
+# dpkg-query: when everything is installed the script exits at once, without apt-get or sudo
+# (so it works offline and never asks for a password on a complete machine).
 set -euo pipefail
 
+# One package per line.
 packages=(
-    build-essential cmake ninja-build pkg-config clang-format
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev
+    build-essential
+    cmake
+    ninja-build
+    pkg-config
+    clang-format
+    qt6-base-dev
+    qt6-base-dev-tools
+    qt6-svg-dev
     libpugixml-dev
     libcurl4-openssl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fonts-dejavu-core
-    clang libclang-rt-14-dev
+    libgtest-dev
+    libgmock-dev
+    libbenchmark-dev
+    valgrind
+    xdg-utils
+    xvfb
+    xauth
+    fonts-dejavu-core
+    atftpd
+    curl
+    clang
+    libclang-rt-14-dev
 )
+
+installed() {
+    dpkg-query -W -f='${db:Status-Abbrev}\n' "$1" 2>/dev/null | grep -q '^ii'
+}
 
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    if ! installed "$p"; then
         missing+=("$p")
     fi
 done
@@ -31,3 +53,14 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 "${sudo_cmd[@]}" apt-get update
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+
+still_missing=()
+for p in "${missing[@]}"; do
+    if ! installed "$p"; then
+        still_missing+=("$p")
+    fi
+done
+if [ ${#still_missing[@]} -ne 0 ]; then
+    echo "Still not installed after apt-get: ${still_missing[*]}" >&2
+    exit 1
+fi

@@ -1,10 +1,38 @@
 #include "ui/Icons.h"
 
+#include "ui/IconData.h"
+
 #include <QHash>
-#include <QPainter>
-#include <QSvgRenderer>
+#include <QImage>
 
 namespace ui {
+
+namespace {
+
+// The picture drawn at `size`, else the nearest larger one, else the largest; null when the
+// icon set has no such name.
+const icon_data::Entry* bestEntry(const QString& name, int size) {
+    const icon_data::Entry* larger = nullptr;
+    const icon_data::Entry* largest = nullptr;
+    for (int i = 0; i < icon_data::kEntryCount; ++i) {
+        const icon_data::Entry& e = icon_data::kEntries[i];
+        if (name != QLatin1String(e.name)) {
+            continue;
+        }
+        if (e.size == size) {
+            return &e;
+        }
+        if (e.size > size && (!larger || e.size < larger->size)) {
+            larger = &e;
+        }
+        if (!largest || e.size > largest->size) {
+            largest = &e;
+        }
+    }
+    return larger ? larger : largest;
+}
+
+} // namespace
 
 QPixmap pixmap(const QString& name, int size) {
     static QHash<QString, QPixmap> cache;
@@ -12,16 +40,24 @@ QPixmap pixmap(const QString& name, int size) {
     if (auto it = cache.constFind(key); it != cache.constEnd()) {
         return *it;
     }
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/icons/%1.svg").arg(name));
-    if (renderer.isValid()) {
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p, QRectF(0, 0, size, size));
+    QPixmap pm;
+    if (const icon_data::Entry* e = size > 0 ? bestEntry(name, size) : nullptr) {
+        const QImage drawn(reinterpret_cast<const uchar*>(e->pixels), e->size, e->size,
+                           QImage::Format_ARGB32_Premultiplied);
+        pm = QPixmap::fromImage(e->size == size ? drawn
+                                                : drawn.scaled(size, size, Qt::KeepAspectRatio,
+                                                               Qt::SmoothTransformation));
+    } else {
+        pm = QPixmap(std::max(size, 1), std::max(size, 1));
+        pm.fill(Qt::transparent);
     }
     cache.insert(key, pm);
     return pm;
+}
+
+bool predrawn(const QString& name, int size) {
+    const icon_data::Entry* e = bestEntry(name, size);
+    return e && e->size == size;
 }
 
 QIcon icon(const QString& name, int size) {

@@ -12,14 +12,24 @@
 
 namespace ui {
 
+bool fontInstalled(const QString& family) {
+    // QFontDatabase::hasFamily() asks the system to resolve aliases first, which costs a round
+    // of font matching; the list of installed families is enough here.
+    static const QStringList families = QFontDatabase::families();
+    return families.contains(family, Qt::CaseInsensitive);
+}
+
 QFont baseFont() {
-    // Verdana where it is installed; elsewhere the system's sans-serif font, picked once
-    // (a missing family costs a font-matching round at every use).
+    // Verdana where it is installed; else DejaVu Sans, the free font of the same design lineage
+    // and widths; else the system's sans-serif font. Picked once, by a real family name: an
+    // alias such as the system's "Sans Serif" costs a round of font matching for each size and
+    // weight the windows use.
     static const QFont base = [] {
         const QString verdana = QStringLiteral("Verdana");
-        QFont font = QFontDatabase::families().contains(verdana, Qt::CaseInsensitive)
-                         ? QFont(verdana)
-                         : QGuiApplication::font();
+        const QString dejaVu = QStringLiteral("DejaVu Sans");
+        QFont font = fontInstalled(verdana)  ? QFont(verdana)
+                     : fontInstalled(dejaVu) ? QFont(dejaVu)
+                                             : QGuiApplication::font();
         font.setPixelSize(11);
         return font;
     }();

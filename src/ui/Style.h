@@ -21,6 +21,9 @@ enum class HotTrack { SkyBlue, Yellow };
 // Verdana 8 pt as the program's windows use it (11 pixels high).
 QFont baseFont();
 
+// Whether a font family of that name is installed (the system's list, read once).
+bool fontInstalled(const QString& family);
+
 // Background colour, font and fixed 96 dpi look of a window.
 void applyWindowLook(QWidget* window);
 

@@ -1,16 +1,18 @@
 #include "dali/ui/GridView.h"
 
 #include "dali/ui/GridModel.h"
+#include "ui/Style.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace dali {
@@ -18,17 +20,20 @@ namespace dali {
 namespace {
 
 // Tahoma 8 pt, as the tables use it (11 pixels at 96 dpi). Where Tahoma is missing, the
-// sans-serif font that stands in is narrowed to Tahoma's width (the stand-ins are as wide as
-// Verdana), so that the texts fit the columns drawn for Tahoma.
+// windows' own font at that size narrowed to Tahoma's width (the stand-ins are as wide as
+// Verdana), so that the texts fit the columns drawn for Tahoma. Taking the windows' family by
+// name spares a round of font matching for the missing family at the first paint.
 QFont tableFont() {
     static const QFont font = [] {
         const QString tahoma = QStringLiteral("Tahoma");
-        QFont f(tahoma);
-        f.setPixelSize(11);
-        f.setStyleHint(QFont::SansSerif);
-        if (!QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive)) {
-            f.setStretch(86);
+        if (ui::fontInstalled(tahoma)) {
+            QFont f(tahoma);
+            f.setPixelSize(11);
+            return f;
         }
+        QFont f = ui::baseFont();
+        f.setPixelSize(11);
+        f.setStretch(86);
         return f;
     }();
     return font;
@@ -48,6 +53,33 @@ public:
 
 Editor editorOf(const GridModel& model, const QModelIndex& index) {
     return index.column() == 0 ? Editor::None : model.grid().column(index.column()).editor;
+}
+
+// The style's check box, drawn once for each state, size and palette and then copied: a table
+// page shows dozens of them.
+void drawCheckBox(QPainter* painter, const QStyleOptionButton& box, const QStyle* style,
+                  const QWidget* widget) {
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    using Key = std::tuple<const QStyle*, int, int, int, qint64, qreal>;
+    static std::map<Key, QPixmap> drawn;
+    const Key key{style,          box.rect.width(),       box.rect.height(),
+                  int(box.state), box.palette.cacheKey(), ratio};
+    auto it = drawn.find(key);
+    if (it == drawn.end()) {
+        QPixmap pm(box.rect.size() * ratio);
+        pm.setDevicePixelRatio(ratio);
+        pm.fill(Qt::transparent);
+        QStyleOptionButton at = box;
+        at.rect = QRect(QPoint(0, 0), box.rect.size());
+        QPainter p(&pm);
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &at, &p, widget);
+        p.end();
+        if (drawn.size() > 64) {
+            drawn.clear(); // palettes or styles changed many times: start again
+        }
+        it = drawn.emplace(key, pm).first;
+    }
+    painter->drawPixmap(box.rect.topLeft(), it->second);
 }
 
 QRect checkBoxRect(const QStyleOptionViewItem& option, const QWidget* widget) {
@@ -142,27 +174,76 @@ void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
     if (opt.state & QStyle::State_HasFocus) {
         opt.font.setBold(true); // the current cell
     }
-    if (editorOf(m_model, index) != Editor::CheckBox) {
-        QStyledItemDelegate::paint(painter, opt, index);
-        return;
+    const bool checkBox = editorOf(m_model, index) == Editor::CheckBox;
+    if (checkBox) {
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator; // drawn centred below
     }
-    // A check box centred in the cell, over the cell's colour.
-    initStyleOption(&opt, index);
-    opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     const QWidget* widget = option.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-    QStyleOptionButton box;
-    box.QStyleOption::operator=(option);
-    box.rect = checkBoxRect(option, widget);
-    box.state =
-        QStyle::State_Enabled |
-        (index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On
-                                                                               : QStyle::State_Off);
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+    if (opt.features & (QStyleOptionViewItem::HasDecoration |
+                        QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::WrapText)) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    } else {
+        paintCell(painter, opt, style);
+    }
+    if (checkBox) {
+        // A check box centred in the cell, over the cell's colour.
+        QStyleOptionButton box;
+        box.QStyleOption::operator=(option);
+        box.rect = checkBoxRect(option, widget);
+        box.state = QStyle::State_Enabled |
+                    (opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        drawCheckBox(painter, box, style, widget);
+    }
+}
+
+void GridDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& opt,
+                             const QStyle* style) const {
+    // A cell of one line of text, as the style draws an item but with the text shaped once for
+    // its width and once for drawing: the style's own item drawing lays the text out twice with
+    // line breaking, which made the table's first paint the slowest part of opening the dialog.
+    const QWidget* widget = opt.widget;
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    QPalette::ColorGroup group =
+        opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) {
+        group = QPalette::Inactive;
+    }
+    const bool selected = opt.state & QStyle::State_Selected;
+    if (!opt.text.isEmpty()) {
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        const QFontMetrics metrics(opt.font);
+        QString text = opt.text;
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        int width = metrics.horizontalAdvance(text);
+        if (width > textRect.width()) {
+            text = metrics.elidedText(text, opt.textElideMode, textRect.width());
+            width = metrics.horizontalAdvance(text);
+        }
+        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                                             QSize(width, metrics.height()), textRect);
+        painter->save();
+        painter->setClipRect(textRect, Qt::IntersectClip);
+        painter->setFont(opt.font);
+        painter->setPen(
+            opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(QPoint(at.left(), at.top() + metrics.ascent()), text);
+        painter->restore();
+    }
+    if (opt.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(opt);
+        focus.rect = opt.rect;
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        focus.backgroundColor =
+            opt.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
 }
 
 bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

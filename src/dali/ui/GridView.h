@@ -43,6 +43,8 @@ signals:
     void comboChanged(int row, int column, const QString& text);
 
 private:
+    void paintCell(QPainter* painter, const QStyleOptionViewItem& opt, const QStyle* style) const;
+
     GridModel& m_model;
     ListItems m_items;
     mutable QPointer<QWidget> m_editor;

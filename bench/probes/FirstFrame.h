@@ -1,0 +1,108 @@
+#pragma once
+// Shared by the measured programs and their floors (header only, Qt Widgets only): waits for a
+// window's first painted frame, then writes the figures to a report file and ends the process
+// at once. The report holds five numbers: the CLOCK_MONOTONIC time of the first frame in ns,
+// the time the measured region took in ns (0 when the region is the whole process), the
+// process's peak resident memory (VmHWM) in KiB, the CPU time the process used up to the frame
+// in ns and the CPU time of the region in ns (0 when there is no region). CPU times do not count
+// waiting for a processor, which on a busy machine is most of the variation of the wall times.
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <valgrind/callgrind.h>
+
+namespace first_frame {
+
+inline long long nowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+inline long long cpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// A moment, by the wall clock and by the process's CPU time.
+struct Mark {
+    long long wall = nowNs();
+    long long cpu = cpuNs();
+};
+
+inline long peakKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+// Notes the first paint event a widget receives.
+class PaintSeen : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted = true;
+        }
+        return false;
+    }
+};
+
+// Shows nothing itself: runs the event loop until `window` is exposed and its first frame has
+// been painted and handed to the platform. Gives up (exit 3) after 30 s.
+inline void waitForFirstFrame(QWidget& window) {
+    PaintSeen seen;
+    window.installEventFilter(&seen);
+    const long long deadline = nowNs() + 30000000000LL;
+    while (!seen.painted || !(window.windowHandle() && window.windowHandle()->isExposed())) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (nowNs() > deadline) {
+            std::fputs("no frame painted within 30 s\n", stderr);
+            std::_Exit(3);
+        }
+    }
+    // The frame is flushed in the same round as its paint events; let that round finish.
+    QCoreApplication::processEvents();
+    window.removeEventFilter(&seen);
+}
+
+// What every process has done before a dialog opens: the platform, fonts and style loaded by a
+// first window shown and painted. Both sides of a comparison of dialogs call it first.
+inline void warmUp() {
+    QLabel first(QStringLiteral("Hello"));
+    first.show();
+    waitForFirstFrame(first);
+}
+
+// Writes the report (argument `path`) and ends the process: the measurement ends here. The
+// region, when given, runs from `regionStart` to now.
+[[noreturn]] inline void reportAndExit(const char* path, const Mark* regionStart = nullptr) {
+    const Mark end;
+    CALLGRIND_STOP_INSTRUMENTATION;
+    {
+        std::ofstream out(path);
+        out << end.wall << ' ' << (regionStart ? end.wall - regionStart->wall : 0) << ' '
+            << peakKiB() << ' ' << end.cpu << ' ' << (regionStart ? end.cpu - regionStart->cpu : 0)
+            << '\n';
+        if (!out) {
+            std::_Exit(4);
+        }
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+} // namespace first_frame

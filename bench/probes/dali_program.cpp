@@ -1,0 +1,80 @@
+// The first opening of DALI Access on full documents (64 devices, 250 functions, 256 rules) in a
+// fresh process, from show() to the first painted frame. The dialog is created beforehand, as
+// the program creates its windows at start, and a first window has been shown (warmUp), as the
+// main window has when the user opens the dialog.
+// Usage: bench-dali-program CONFIG_DIR REPORT        measure
+//        bench-dali-program CONFIG_DIR --layout      print what the first page shows
+//        bench-dali-program CONFIG_DIR --write       write the full documents there
+//        bench-dali-program CONFIG_DIR --grab PNG    save a picture of the first frame
+#include "../DaliBenchDocuments.h"
+#include "FirstFrame.h"
+#include "app/AppState.h"
+#include "dali/ui/TFDALI_Access.h"
+#include "lang/StringTable.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+// The dialog size, the table's place in it, its row height and count and the width of every
+// shown column: the floor draws a table of the same shape.
+void printLayout(TFDALI_Access& dialog) {
+    auto* view = dialog.findChild<QTableView*>(QStringLiteral("ACG_DALI_Device"));
+    if (!view || !view->isVisible()) {
+        std::cerr << "device table not shown\n";
+        std::exit(3);
+    }
+    const QPoint at = view->mapTo(&dialog, QPoint(0, 0));
+    std::cout << dialog.width() << ' ' << dialog.height() << ' ' << at.x() << ' ' << at.y() << ' '
+              << view->width() << ' ' << view->height() << ' ' << view->horizontalHeader()->height()
+              << ' ' << view->model()->rowCount() << ' '
+              << view->verticalHeader()->defaultSectionSize();
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        if (!view->isColumnHidden(c)) {
+            std::cout << ' ' << view->columnWidth(c);
+        }
+    }
+    std::cout << '\n';
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 3) {
+        return 2;
+    }
+    if (std::strcmp(argv[2], "--write") == 0) {
+        const std::filesystem::path dir = argv[1];
+        const bool written =
+            dali::writeDaliDocuments(dir / "DALI_Access.xml", dir / "DALI2_Access.xml",
+                                     *bench_support::fullDaliValues())
+                .ok();
+        return written ? 0 : 1;
+    }
+    QApplication application(argc, argv);
+    Q_INIT_RESOURCE(resources);
+    app::AppState state;
+    state.String_Table.Fill_English_Table();
+    state.SW_Code = app::kSwCode;
+    state.Project_Dir = argv[1];
+    state.File_DALI_Access = state.Project_Dir / "DALI_Access.xml";
+    state.File_DALI2_Access = state.Project_Dir / "DALI2_Access.xml";
+    TFDALI_Access dialog(state);
+
+    first_frame::warmUp();
+    CALLGRIND_START_INSTRUMENTATION;
+    const first_frame::Mark start;
+    dialog.show();
+    first_frame::waitForFirstFrame(dialog);
+    if (std::strcmp(argv[2], "--grab") == 0 && argc >= 4) {
+        return dialog.grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
+    if (std::strcmp(argv[2], "--layout") == 0) {
+        printLayout(dialog);
+        return 0;
+    }
+    first_frame::reportAndExit(argv[2], &start);
+}

@@ -1,0 +1,27 @@
+// The configurator's start as main() does it, with the workspace given, up to the first painted
+// frame of the main window. Usage: bench-startup-program WORKSPACE REPORT
+//                             bench-startup-program WORKSPACE --grab PNG   (a picture of it)
+#include "FirstFrame.h"
+#include "app/AppState.h"
+#include "app/ui/TFTessaroneFirmWare.h"
+#include "app/ui/Windows.h"
+
+#include <cstring>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    if (argc < 3) {
+        return 2;
+    }
+    Q_INIT_RESOURCE(resources);
+
+    app::AppState state;
+    state.Exe_Dir = argv[1];
+    Windows windows(state);
+    windows.FTessaroneFirmWare->show();
+    first_frame::waitForFirstFrame(*windows.FTessaroneFirmWare);
+    if (std::strcmp(argv[2], "--grab") == 0 && argc >= 4) {
+        return windows.FTessaroneFirmWare->grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
+    first_frame::reportAndExit(argv[2]);
+}

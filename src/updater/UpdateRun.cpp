@@ -1,0 +1,316 @@
+#include "updater/UpdateRun.h"
+
+#include "platform/Ipv4Address.h"
+#include "update/UpdateJobReader.h"
+#include "util/Document.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace updater {
+
+namespace {
+
+std::string lowerWithoutPrefix(const std::string& name) {
+    std::string out = name.rfind("Ope_", 0) == 0 ? name.substr(4) : name;
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+// Reads a regular file of at most kMaxFileBytes whole; false with the reason.
+bool readWhole(const std::filesystem::path& path, tftp::Bytes& out, std::string& error) {
+    std::string data;
+    if (const auto fault = util::readFile(path, data)) {
+        error = fault->reason;
+        return false;
+    }
+    out.assign(data.begin(), data.end());
+    return true;
+}
+
+std::string hexOffset(std::uint64_t v) {
+    std::ostringstream s;
+    s << v << " (0x" << std::hex << std::uppercase << v << ")";
+    return s.str();
+}
+
+} // namespace
+
+std::optional<ListChoice> parseListChoice(const std::string& text) {
+    if (text == "main") {
+        return ListChoice::Main;
+    }
+    if (text == "esp32") {
+        return ListChoice::Esp32;
+    }
+    if (text == "both") {
+        return ListChoice::Both;
+    }
+    return std::nullopt;
+}
+
+std::string remoteName(const std::string& list, const std::string& startAddress) {
+    return list + "/" + startAddress;
+}
+
+tftp::OptionList jobOptions(const update::UpdateJob& job, const update::JobOperation& op,
+                            const std::string& listAddressProtection) {
+    tftp::OptionList out;
+    for (const update::OperationField& field : update::kOperationFields) {
+        const std::string name = field.name;
+        if (name == "Ope_IP_Address" || name == "Ope_Port" || name == "Ope_Port_Sec" ||
+            name == "Ope_FileName" || name == "Ope_Start_Address") {
+            continue;
+        }
+        if (field.internalData && !op.internalData) {
+            continue;
+        }
+        out.emplace_back(lowerWithoutPrefix(name), op.*field.member);
+    }
+    out.emplace_back("protection", job.Protection);
+    out.emplace_back("address_protection", listAddressProtection);
+    return out;
+}
+
+std::optional<std::string> planJob(const update::UpdateJob& job, ListChoice lists,
+                                   std::vector<PlannedOperation>& plan) {
+    plan.clear();
+    std::vector<PlannedOperation> out;
+    const auto device = platform::parseIpv4(job.IP_Address_Dev);
+    if (!device) {
+        return "IP_Address_Dev: \"" + job.IP_Address_Dev + "\" is not an IPv4 address";
+    }
+    auto add = [&](const std::string& list, const std::vector<update::JobOperation>& ops,
+                   const std::string& addressProtection) -> std::optional<std::string> {
+        int number = 0;
+        for (const update::JobOperation& op : ops) {
+            ++number;
+            const std::string where = list + " operation " + std::to_string(number);
+            PlannedOperation p;
+            p.list = list;
+            p.number = number;
+            p.file = op.Ope_FileName;
+            p.startAddress = op.Ope_Start_Address;
+            if (!update::parseHex(op.Ope_Start_Address)) {
+                return where + ": Ope_Start_Address \"" + op.Ope_Start_Address +
+                       "\" is not a hexadecimal number with 0x";
+            }
+            p.remoteName = remoteName(list, op.Ope_Start_Address);
+            if (op.Ope_IP_Address.empty()) {
+                p.host = platform::formatIpv4(*device);
+            } else if (const auto own = platform::parseIpv4(op.Ope_IP_Address)) {
+                p.host = platform::formatIpv4(*own);
+            } else {
+                return where + ": Ope_IP_Address \"" + op.Ope_IP_Address +
+                       "\" is not an IPv4 address";
+            }
+            const auto port = update::parsePort(op.Ope_Port);
+            const auto portSec = update::parsePort(op.Ope_Port_Sec);
+            if (!port || !portSec) {
+                return where + ": Ope_Port and Ope_Port_Sec must be ports from 1 to 65535";
+            }
+            p.port = *port;
+            p.portSec = *portSec;
+            p.readBack = op.Ope_Read_Back == "1";
+            std::error_code ec;
+            const auto status = std::filesystem::status(p.file, ec);
+            if (ec || !std::filesystem::is_regular_file(status)) {
+                return "File not found or not a regular file: " + p.file.string() + " (" + where +
+                       ")";
+            }
+            const int fd = ::open(p.file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0) {
+                return "File cannot be read: " + p.file.string() + " (" + where +
+                       "): " + std::strerror(errno);
+            }
+            ::close(fd);
+            p.size = std::filesystem::file_size(p.file, ec);
+            if (ec || p.size > kMaxFileBytes) {
+                return "File too large: " + p.file.string() + " (" + where + ")";
+            }
+            p.jobOptions = jobOptions(job, op, addressProtection);
+            out.push_back(std::move(p));
+        }
+        return std::nullopt;
+    };
+    if (lists != ListChoice::Esp32) {
+        if (auto fault = add("main", job.Operations, job.Address_Protection)) {
+            return fault;
+        }
+    }
+    if (lists != ListChoice::Main) {
+        if (auto fault = add("esp32", job.ESP32_Operations, job.ESP32_Address_Protection)) {
+            return fault;
+        }
+    }
+    if (out.empty()) {
+        return "The job has no operation to carry out";
+    }
+    plan = std::move(out);
+    return std::nullopt;
+}
+
+std::optional<std::string> loadAndPlan(const std::filesystem::path& jobFile, ListChoice lists,
+                                       update::UpdateJob& job,
+                                       std::vector<PlannedOperation>& plan) {
+    plan.clear();
+    // The files are checked for the lists carried out only: an update of one processor does
+    // not need the other's files.
+    if (const auto fault = update::readUpdateJob(jobFile, job, update::FileCheck::Skip)) {
+        return fault->message();
+    }
+    return planJob(job, lists, plan);
+}
+
+tftp::Settings defaultTransferSettings() {
+    tftp::Settings s;
+    s.blockSize = 1428;
+    s.windowSize = 16;
+    s.askTransferSize = true;
+    s.requestAttempts = 4;
+    s.requestTimeoutMs = 400;
+    s.minTimeoutMs = 20;
+    s.maxTimeoutMs = 2000;
+    s.serverTimeoutS = 1;
+    s.maxRetries = 10;
+    return s;
+}
+
+int runPlan(const std::vector<PlannedOperation>& plan, const tftp::Settings& settings,
+            const RunEvents& events, const std::atomic<bool>* cancel) {
+    auto log = [&](const std::string& text) {
+        if (events.log) {
+            events.log(text);
+        }
+    };
+    bool failed = false;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const PlannedOperation& op = plan[i];
+        OperationOutcome outcome;
+        if (failed) {
+            outcome.text = "not done";
+            if (events.finished) {
+                events.finished(i, outcome);
+            }
+            continue;
+        }
+        if (events.started) {
+            events.started(i);
+        }
+        const std::string label =
+            op.list + " " + std::to_string(op.number) + " (" + op.remoteName + ")";
+        auto finish = [&](OperationOutcome o) {
+            if (!o.ok) {
+                failed = true;
+            }
+            log(label + ": " + o.text);
+            if (events.finished) {
+                events.finished(i, o);
+            }
+        };
+
+        tftp::Bytes data;
+        std::string error;
+        if (!readWhole(op.file, data, error)) {
+            outcome.text = "cannot read " + op.file.string() + ": " + error;
+            finish(outcome);
+            continue;
+        }
+        tftp::Settings s = settings;
+        s.extraOptions = op.jobOptions;
+        tftp::Client client(s);
+        client.setCancelFlag(cancel);
+        client.setLog([&](const std::string& text) { log(label + ": " + text); });
+        // The write counts for most of the bar; the read-back for the rest.
+        const std::uint64_t total = op.readBack ? data.size() * 2 : data.size();
+        client.setProgress([&](std::uint64_t done, std::uint64_t) {
+            if (events.progress) {
+                events.progress(i, done, total);
+            }
+        });
+        log(label + ": writing " + op.file.string() + ", " + std::to_string(data.size()) +
+            " bytes, to " + op.host + " port " + std::to_string(op.port));
+        std::uint16_t port = op.port;
+        tftp::Result r = client.write(op.host, port, op.remoteName, data);
+        if (r.outcome == tftp::Outcome::NoAnswer && op.portSec != op.port) {
+            log(label + ": no answer on port " + std::to_string(op.port) + "; trying port " +
+                std::to_string(op.portSec));
+            port = op.portSec;
+            r = client.write(op.host, port, op.remoteName, data);
+        }
+        if (!r.ok()) {
+            outcome.cancelled = r.outcome == tftp::Outcome::Cancelled;
+            outcome.text =
+                r.outcome == tftp::Outcome::ServerError ? "refused by the device: " + r.message
+                : r.outcome == tftp::Outcome::NoAnswer
+                    ? "no answer on port " + std::to_string(op.port) + " or " +
+                          std::to_string(op.portSec)
+                    : std::string(tftp::outcomeText(r.outcome)) +
+                          (r.outcome == tftp::Outcome::Cancelled ? "" : ": " + r.message);
+            finish(outcome);
+            continue;
+        }
+        log(label + ": written with " + std::to_string(r.blockSize) + "-byte blocks, window " +
+            std::to_string(r.windowSize) +
+            (r.retransmissions ? ", " + std::to_string(r.retransmissions) + " blocks sent again"
+                               : std::string()));
+        if (op.readBack) {
+            client.setProgress([&](std::uint64_t done, std::uint64_t) {
+                if (events.progress) {
+                    events.progress(i, data.size() + done, total);
+                }
+            });
+            tftp::Bytes back;
+            // One block more than was written shows a longer file without reading all of it.
+            const tftp::Result rb =
+                client.read(op.host, port, op.remoteName, back, data.size() + 1);
+            if (!rb.ok() && !rb.tooLarge) {
+                outcome.cancelled = rb.outcome == tftp::Outcome::Cancelled;
+                outcome.text =
+                    rb.outcome == tftp::Outcome::ServerError
+                        ? "read-back refused by the device: " + rb.message
+                        : "read-back " + std::string(tftp::outcomeText(rb.outcome)) +
+                              (rb.outcome == tftp::Outcome::Cancelled ? "" : ": " + rb.message);
+                finish(outcome);
+                continue;
+            }
+            const std::size_t common = std::min(back.size(), data.size());
+            std::size_t at = 0;
+            while (at < common && back[at] == data[at]) {
+                ++at;
+            }
+            if (at < common || back.size() != data.size()) {
+                outcome.text = "read-back differs from the file at offset " + hexOffset(at);
+                if (at == common) {
+                    outcome.text += back.size() < data.size() ? " (the device's copy is shorter)"
+                                                              : " (the device's copy is longer)";
+                }
+                finish(outcome);
+                continue;
+            }
+            outcome.verified = true;
+        }
+        outcome.ok = true;
+        outcome.text = outcome.verified ? "written, verified" : "written";
+        if (events.progress) {
+            events.progress(i, total, total);
+        }
+        finish(outcome);
+    }
+    return failed ? kExitFailed : kExitDone;
+}
+
+std::string resultLine(const PlannedOperation& op, const OperationOutcome& outcome) {
+    return std::string(outcome.ok ? "OK" : "FAILED") + " " + op.list + " " +
+           std::to_string(op.number) + " " + op.remoteName + " " + op.file.string() + " " +
+           std::to_string(op.size) + " bytes: " + outcome.text;
+}
+
+} // namespace updater

@@ -1,0 +1,93 @@
+#pragma once
+
+// The updater's work without a window: from a checked job to the transfers, one TFTP write
+// (and, where asked, a read-back) per operation. See docs/update-protocol.md.
+
+#include "tftp/TftpClient.h"
+#include "update/UpdateJob.h"
+#include "util/Document.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace updater {
+
+enum class ListChoice { Main, Esp32, Both };
+
+// "main", "esp32" or "both"; nullopt for anything else.
+std::optional<ListChoice> parseListChoice(const std::string& text);
+
+// Exit statuses of the program.
+inline constexpr int kExitDone = 0;     // every operation succeeded (verified where asked)
+inline constexpr int kExitFailed = 1;   // an operation failed or was cancelled
+inline constexpr int kExitUnusable = 2; // the job cannot be used; nothing was sent
+
+// One operation as it will be carried out.
+struct PlannedOperation {
+    std::string list;           // "main" or "esp32"
+    int number = 0;             // 1-based within its list
+    std::filesystem::path file; // what is written
+    std::string startAddress;   // "0x66000"
+    std::string remoteName;     // "main/0x66000"
+    std::string host;           // dotted quad
+    std::uint16_t port = 0;
+    std::uint16_t portSec = 0;
+    bool readBack = false;
+    std::uint64_t size = 0;      // of the file when planned
+    tftp::OptionList jobOptions; // the operation's other values, sent with each request
+};
+
+// The remote file name: the list and the start address, "main/0x66000".
+std::string remoteName(const std::string& list, const std::string& startAddress);
+
+// The values of an operation that travel as extra options: every element but those that say
+// where the file goes (address, ports, file name, start address), named in lower case without
+// "Ope_", then the job's protection code ("protection") and the list's "address_protection".
+tftp::OptionList jobOptions(const update::UpdateJob& job, const update::JobOperation& op,
+                            const std::string& listAddressProtection);
+
+// The largest file sent: the bound of every file the program reads.
+inline constexpr std::uint64_t kMaxFileBytes = util::kMaxFileSize;
+
+// Reads and checks the job file (the whole document, then the files of the chosen lists) and
+// plans the operations. On a fault returns its message, naming the element or the file, and
+// leaves `plan` empty.
+std::optional<std::string> loadAndPlan(const std::filesystem::path& jobFile, ListChoice lists,
+                                       update::UpdateJob& job, std::vector<PlannedOperation>& plan);
+
+// The same from a job already read.
+std::optional<std::string> planJob(const update::UpdateJob& job, ListChoice lists,
+                                   std::vector<PlannedOperation>& plan);
+
+// How the transfers are done; the defaults are the program's.
+tftp::Settings defaultTransferSettings();
+
+struct OperationOutcome {
+    bool ok = false;
+    bool cancelled = false;
+    bool verified = false;
+    std::string text; // "written, verified", or what failed
+};
+
+// Callbacks from the transferring thread.
+struct RunEvents {
+    std::function<void(std::size_t index)> started;
+    std::function<void(std::size_t index, std::uint64_t done, std::uint64_t total)> progress;
+    std::function<void(std::size_t index, const OperationOutcome&)> finished;
+    std::function<void(const std::string&)> log;
+};
+
+// Carries out the plan in order, stopping at the first operation that fails; the ones not
+// reached are reported as not done. Returns kExitDone or kExitFailed.
+int runPlan(const std::vector<PlannedOperation>& plan, const tftp::Settings& settings,
+            const RunEvents& events, const std::atomic<bool>* cancel);
+
+// The one-line result of an operation as the headless program prints it.
+std::string resultLine(const PlannedOperation& op, const OperationOutcome& outcome);
+
+} // namespace updater

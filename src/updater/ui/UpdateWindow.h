@@ -1,0 +1,75 @@
+#pragma once
+
+#include "updater/UpdateRun.h"
+
+#include <QDialog>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+namespace updater {
+
+// The updater's window: the job's title as caption, the device address, one row per operation
+// (list, file, start address, size, progress, result), a log, and Start, Cancel and Close. The
+// transfer starts when the window is first shown and runs on a thread of its own. It has the
+// look of the configurator's dialogs (window colour and font, title panel, flat buttons).
+class UpdateWindow : public QDialog {
+    Q_OBJECT
+public:
+    UpdateWindow(const update::UpdateJob& job, ListChoice lists, tftp::Settings settings = {});
+    ~UpdateWindow() override;
+
+    // The status of the last run (kExitDone, kExitFailed), or kExitUnusable when the chosen
+    // lists cannot be carried out; kExitFailed until a run has ended.
+    int exitStatus() const { return m_status; }
+    bool running() const { return m_worker.joinable() && !m_finished; }
+
+    // Starts a run of the chosen lists; nothing when one is running.
+    void start();
+
+signals:
+    void runFinished(int status);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void createControls();
+    void fillRows();
+    void appendLog(const QString& text);
+    void onFinished(std::size_t index, const OperationOutcome& outcome);
+    void onRunEnded(int status);
+    void setRunning(bool running);
+
+    update::UpdateJob m_job;
+    ListChoice m_lists;
+    tftp::Settings m_settings;
+    std::vector<PlannedOperation> m_plan;
+
+    QComboBox* m_listBox = nullptr;
+    QTableWidget* m_table = nullptr;
+    QPlainTextEdit* m_log = nullptr;
+    std::vector<QProgressBar*> m_bars;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_close = nullptr;
+
+    std::thread m_worker;
+    std::atomic<bool> m_cancel{false};
+    bool m_finished = true;
+    bool m_started = false;
+    bool m_closeWhenDone = false;
+    int m_status = kExitFailed;
+};
+
+} // namespace updater

@@ -1,0 +1,282 @@
+// The updater program run headless against atftpd as the stand-in device.
+#include "support/AtftpdServer.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+#include "support/UdpFaultProxy.h"
+#include "update/UpdateJob.h"
+#include "updater/UpdateRun.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+using namespace testing_support;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string randomData(std::size_t n, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::string out(n, '\0');
+    for (char& c : out) {
+        c = static_cast<char>(rng());
+    }
+    return out;
+}
+
+// A whole job ("Firmware + Configuration", both lists) with its files in a temporary folder
+// and atftpd serving another one.
+class UpdaterProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveAtftpd()) {
+            GTEST_SKIP() << "atftpd is not installed (scripts/install-deps.sh)";
+        }
+    }
+
+    // Writes the job's files (sizes vary so that block boundaries differ) and the job.
+    update::UpdateJob makeJob(bool readBack, std::uint16_t port, std::uint16_t portSec) {
+        update::JobChoices choices;
+        choices.option = update::UpdateOption::FirmwareAndConfiguration;
+        choices.readBack = readBack;
+        choices.deviceAddress = "127.0.0.1";
+        choices.masterDir = m_dir / "MASTER";
+        choices.projectDir = m_dir / "PROJECTS" / "Demo";
+        update::UpdateJob job = update::buildUpdateJob(choices);
+        std::uint32_t seed = 1;
+        for (auto* list : {&job.Operations, &job.ESP32_Operations}) {
+            for (update::JobOperation& op : *list) {
+                op.Ope_Port = std::to_string(port);
+                op.Ope_Port_Sec = std::to_string(portSec);
+                if (!std::filesystem::exists(op.Ope_FileName)) {
+                    writeFile(op.Ope_FileName, randomData(20000 + seed * 7919, seed));
+                }
+                ++seed;
+            }
+        }
+        return job;
+    }
+
+    std::filesystem::path writeJob(const update::UpdateJob& job) {
+        const auto file = m_dir / "Ethernet_Update.xml";
+        EXPECT_FALSE(update::writeUpdateJob(file, job).has_value());
+        return file;
+    }
+
+    ProgramRun run(const std::filesystem::path& jobFile, std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"--headless", "--job", jobFile.string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return runProgram(TESSARON_UPDATER_PATH, args);
+    }
+
+    // Every file of the chosen lists landed byte for byte under its remote name.
+    void expectLanded(const update::UpdateJob& job, const std::filesystem::path& root,
+                      bool main = true, bool esp32 = true) {
+        auto check = [&](const char* list, const std::vector<update::JobOperation>& ops) {
+            for (const auto& op : ops) {
+                const auto remote = root / list / op.Ope_Start_Address;
+                std::string got;
+                // The server acknowledges the last block before it closes the file.
+                for (int i = 0; i < 300; ++i) {
+                    got = readFile(remote);
+                    if (got == readFile(op.Ope_FileName)) {
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                EXPECT_TRUE(got == readFile(op.Ope_FileName)) << remote;
+            }
+        };
+        if (main) {
+            check("main", job.Operations);
+        }
+        if (esp32) {
+            check("esp32", job.ESP32_Operations);
+        }
+    }
+
+    static int countLines(const std::string& text, const std::string& start) {
+        int n = 0;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find('\n', at);
+            if (text.compare(at, start.size(), start) == 0) {
+                ++n;
+            }
+            at = end == std::string::npos ? text.size() : end + 1;
+        }
+        return n;
+    }
+
+    TempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(UpdaterProgram, WholeJobLandsWithAndWithoutReadBack) {
+    AtftpdServer server(m_dir / "device");
+    ASSERT_TRUE(server.running());
+    for (bool readBack : {true, false}) {
+        const update::UpdateJob job = makeJob(readBack, server.port(), server.port());
+        const ProgramRun r = run(writeJob(job));
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(countLines(r.out, "OK "), 7) << r.out;
+        EXPECT_EQ(countLines(r.out, "OK main 3 main/0x66000 "), 1) << r.out;
+        EXPECT_EQ(countLines(r.out, "OK esp32 3 esp32/0x09000 "), 1) << r.out;
+        EXPECT_THAT(r.out, readBack ? HasSubstr("written, verified") : HasSubstr("written"));
+        expectLanded(job, m_dir / "device");
+    }
+}
+
+// The server without windowsize, then without any option: plain 512-byte lock-step.
+TEST_F(UpdaterProgram, ServerRefusingOptionsStillGetsEveryByte) {
+    const std::vector<std::vector<std::string>> variants = {
+        {"--no-windowsize"}, {"--no-windowsize", "--no-blksize", "--no-tsize"}};
+    for (const auto& args : variants) {
+        TempDir device;
+        AtftpdServer server(device / "root", args);
+        ASSERT_TRUE(server.running());
+        const update::UpdateJob job = makeJob(true, server.port(), server.port());
+        const ProgramRun r = run(writeJob(job));
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        expectLanded(job, device / "root");
+    }
+}
+
+// Nothing on Ope_Port: the same write goes to Ope_Port_Sec.
+TEST_F(UpdaterProgram, SecondPortWhenTheFirstDoesNotAnswer) {
+    AtftpdServer server(m_dir / "device");
+    ASSERT_TRUE(server.running());
+    const update::UpdateJob job = makeJob(true, freeUdpPort(), server.port());
+    const ProgramRun r = run(writeJob(job));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_THAT(r.err, HasSubstr("trying port " + std::to_string(server.port())));
+    expectLanded(job, m_dir / "device");
+}
+
+TEST_F(UpdaterProgram, LossDuplicationAndReorderingChangeNothing) {
+    AtftpdServer server(m_dir / "device");
+    ASSERT_TRUE(server.running());
+    const LinkFaults faults{0.05, 0.05, 0.05, 100};
+    UdpFaultProxy proxy(server.port(), faults, faults, 11);
+    const update::UpdateJob job = makeJob(true, proxy.port(), proxy.port());
+    const ProgramRun r = run(writeJob(job));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    expectLanded(job, m_dir / "device");
+    EXPECT_GT(proxy.dropped(), 0);
+}
+
+// One flipped byte on the way back fails the read-back and names where it is.
+TEST_F(UpdaterProgram, FlippedByteInReadBackFails) {
+    AtftpdServer server(m_dir / "device");
+    ASSERT_TRUE(server.running());
+    UdpFaultProxy proxy(server.port(), {}, {});
+    proxy.flipInDataToClient(0, 100);
+    const update::UpdateJob job = makeJob(true, proxy.port(), proxy.port());
+    const ProgramRun r = run(writeJob(job));
+    EXPECT_TRUE(proxy.flipped());
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("FAILED main 1 main/0x8000"));
+    EXPECT_THAT(r.out, HasSubstr("differs from the file at offset 100 (0x64)"));
+    // The operations after a failed one are not carried out.
+    EXPECT_EQ(countLines(r.out, "FAILED "), 7) << r.out;
+}
+
+TEST_F(UpdaterProgram, RefusedWriteFailsWithTheServersText) {
+    AtftpdServer server(m_dir / "device");
+    ASSERT_TRUE(server.running());
+    namespace fs = std::filesystem;
+    fs::permissions(m_dir / "device/main", fs::perms::owner_read | fs::perms::owner_exec |
+                                               fs::perms::group_read | fs::perms::group_exec |
+                                               fs::perms::others_read | fs::perms::others_exec);
+    const update::UpdateJob job = makeJob(false, server.port(), server.port());
+    const ProgramRun r = run(writeJob(job));
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("FAILED main 1 main/0x8000"));
+    EXPECT_THAT(r.out, HasSubstr("refused by the device: Access violation"));
+    EXPECT_FALSE(fs::exists(m_dir / "device/main/0x8000"));
+}
+
+// A job that cannot be used sends nothing and says what is wrong with it.
+TEST_F(UpdaterProgram, UnusableJobSendsNothing) {
+    AtftpdServer server(m_dir / "device");
+    ASSERT_TRUE(server.running());
+    UdpFaultProxy proxy(server.port(), {}, {});
+    struct Case {
+        const char* what;
+        std::function<void(update::UpdateJob&)> spoil;
+        const char* named;
+    };
+    const std::vector<Case> cases = {
+        {"a missing file",
+         [&](update::UpdateJob& j) { j.ESP32_Operations[3].Ope_FileName += ".missing"; },
+         "bank_ESP32_2.bin.missing"},
+        {"a bad address", [](update::UpdateJob& j) { j.IP_Address_Dev = "127.0.0.256"; },
+         "IP_Address_Dev"},
+        {"port 0", [](update::UpdateJob& j) { j.Operations[1].Ope_Port = "0"; }, "Ope_Port"},
+        {"a decimal start address",
+         [](update::UpdateJob& j) { j.Operations[2].Ope_Start_Address = "66000"; },
+         "Ope_Start_Address"},
+    };
+    for (const Case& c : cases) {
+        update::UpdateJob job = makeJob(false, proxy.port(), proxy.port());
+        c.spoil(job);
+        const ProgramRun r = run(writeJob(job));
+        EXPECT_EQ(r.status, 2) << c.what << ": " << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.named)) << c.what;
+        EXPECT_TRUE(r.out.empty()) << c.what;
+    }
+    writeFile(m_dir / "broken.xml", "<Ethernet_Update><Version>1000</Version>");
+    EXPECT_EQ(run(m_dir / "broken.xml").status, 2);
+    EXPECT_EQ(run(m_dir / "absent.xml").status, 2);
+    EXPECT_EQ(runProgram(TESSARON_UPDATER_PATH, {"--headless", "--list", "all"}).status, 2);
+    EXPECT_EQ(proxy.packetsFromClients(), 0);
+}
+
+// A missing firmware file does not stop an update of the configuration; an operation's own
+// address counts before the device's.
+TEST_F(UpdaterProgram, ConfigurationWithoutFirmwareFilesAndOneList) {
+    AtftpdServer server(m_dir / "device");
+    ASSERT_TRUE(server.running());
+    update::JobChoices choices;
+    choices.option = update::UpdateOption::Configuration;
+    choices.readBack = true;
+    choices.deviceAddress = "127.0.0.1";
+    choices.masterDir = m_dir / "MASTER"; // empty: no firmware here
+    choices.projectDir = m_dir / "PROJECTS" / "Demo";
+    update::UpdateJob job = update::buildUpdateJob(choices);
+    job.IP_Address_Dev = "127.0.0.2"; // the server listens on 127.0.0.1 only
+    for (auto* list : {&job.Operations, &job.ESP32_Operations}) {
+        for (update::JobOperation& op : *list) {
+            op.Ope_IP_Address = "127.0.0.1";
+            op.Ope_Port = op.Ope_Port_Sec = std::to_string(server.port());
+            writeFile(op.Ope_FileName, randomData(5000, 9));
+        }
+    }
+    const ProgramRun r = run(writeJob(job), {"--list", "esp32"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(countLines(r.out, "OK esp32 "), 2) << r.out;
+    EXPECT_EQ(countLines(r.out, "OK main "), 0) << r.out;
+    expectLanded(job, m_dir / "device", false, true);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "device/main/0x66000"));
+}
+
+// Without --job the program reads the job beside itself, wherever it is started from.
+TEST_F(UpdaterProgram, JobIsFoundBesideTheProgram) {
+    AtftpdServer server(m_dir / "device");
+    ASSERT_TRUE(server.running());
+    const auto folder = m_dir / "bin";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(TESSARON_UPDATER_PATH, folder / "Ethernet_Update");
+    update::UpdateJob job = makeJob(false, server.port(), server.port());
+    job.Operations.resize(1);
+    job.ESP32_Operations.resize(1);
+    ASSERT_FALSE(update::writeUpdateJob(folder / "Ethernet_Update.xml", job).has_value());
+    // Another job in the current folder is not the one.
+    writeFile(m_dir / "Ethernet_Update.xml", "not a job");
+    const ProgramRun r =
+        runProgram(folder / "Ethernet_Update", {"--headless", "--list", "main"}, m_dir.path());
+    EXPECT_EQ(countLines(r.out, "OK main 1 main/0x8000"), 1) << r.out << r.err;
+}

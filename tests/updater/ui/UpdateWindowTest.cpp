@@ -1,0 +1,136 @@
+// The updater's window, driven as a user does, against atftpd through the fault proxy.
+#include "updater/ui/UpdateWindow.h"
+#include "support/AtftpdServer.h"
+#include "support/TempDir.h"
+#include "support/UdpFaultProxy.h"
+#include "ui/Messages.h"
+#include "update/UpdateJob.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace testing_support;
+
+namespace {
+
+update::UpdateJob makeJob(const TempDir& dir, std::uint16_t port, std::size_t size,
+                          const std::string& project = "Demo") {
+    update::JobChoices choices;
+    choices.option = update::UpdateOption::Configuration;
+    choices.readBack = true;
+    choices.deviceAddress = "127.0.0.1";
+    choices.masterDir = dir / "MASTER";
+    choices.projectDir = dir / "PROJECTS" / project;
+    update::UpdateJob job = update::buildUpdateJob(choices);
+    std::mt19937 rng(5);
+    for (auto* list : {&job.Operations, &job.ESP32_Operations}) {
+        for (update::JobOperation& op : *list) {
+            op.Ope_Port = op.Ope_Port_Sec = std::to_string(port);
+            std::string data(size, '\0');
+            for (char& c : data) {
+                c = static_cast<char>(rng());
+            }
+            writeFile(op.Ope_FileName, data);
+        }
+    }
+    return job;
+}
+
+template <class T> T* child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << "no control named " << name;
+    return c;
+}
+
+} // namespace
+
+TEST(UpdateWindow, StartsAtOnceAndShowsEveryOperation) {
+    if (!haveAtftpd()) {
+        GTEST_SKIP() << "atftpd is not installed";
+    }
+    TempDir dir;
+    AtftpdServer server(dir / "device");
+    ASSERT_TRUE(server.running());
+    const update::UpdateJob job = makeJob(dir, server.port(), 30000, "<b>Demo</b>");
+    updater::UpdateWindow window(job, updater::ListChoice::Both);
+    QSignalSpy finished(&window, &updater::UpdateWindow::runFinished);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QString::fromStdString(job.Title));
+    auto* table = child<QTableWidget>(&window, "T_Operations");
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("main"));
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("bank.bin"));
+    // A path is data: its hint shows it as written even when it looks like markup.
+    QTextDocument hint;
+    hint.setHtml(table->item(0, 1)->toolTip());
+    EXPECT_EQ(hint.toPlainText(), QString::fromStdString(job.Operations[0].Ope_FileName));
+    EXPECT_EQ(table->item(1, 2)->text(), QStringLiteral("0x09000"));
+    EXPECT_EQ(table->item(2, 3)->text(), QStringLiteral("30000"));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("L_SW_Code"))->text(),
+              QStringLiteral("127.0.0.1"));
+
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(window.exitStatus(), updater::kExitDone);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(table->item(row, 5)->text(), QStringLiteral("written, verified"));
+        EXPECT_EQ(child<QProgressBar>(table, QString("PB_%1").arg(row).toLatin1())->value(), 1000);
+    }
+    EXPECT_TRUE(child<QPushButton>(&window, "Btn_Close")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(&window, "Btn_Cancel")->isEnabled());
+    EXPECT_EQ(readFile(dir / "device/esp32/0x310000"),
+              readFile(job.ESP32_Operations[1].Ope_FileName));
+
+    // The other choice of lists, started again from the window.
+    auto* lists = child<QComboBox>(&window, "CB_List");
+    lists->setCurrentIndex(2); // ESP32 only
+    EXPECT_EQ(table->rowCount(), 2);
+    QTest::mouseClick(child<QPushButton>(&window, "Btn_Start"), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(window.exitStatus(), updater::kExitDone);
+
+    QSignalSpy closed(&window, &QDialog::finished);
+    QTest::mouseClick(child<QPushButton>(&window, "Btn_Close"), Qt::LeftButton);
+    EXPECT_EQ(closed.count(), 1);
+}
+
+// Cancel in the middle of a transfer stops it, tells the server and ends with status 1.
+TEST(UpdateWindow, CancelInTheMiddle) {
+    if (!haveAtftpd()) {
+        GTEST_SKIP() << "atftpd is not installed";
+    }
+    TempDir dir;
+    AtftpdServer server(dir / "device", {"--no-windowsize"});
+    ASSERT_TRUE(server.running());
+    // 2 ms each way, one block per round trip: the first file takes seconds.
+    UdpFaultProxy proxy(server.port(), LinkFaults{0, 0, 0, 2000}, LinkFaults{0, 0, 0, 2000});
+    const update::UpdateJob job = makeJob(dir, proxy.port(), 4 << 20);
+    updater::UpdateWindow window(job, updater::ListChoice::Both);
+    QSignalSpy finished(&window, &updater::UpdateWindow::runFinished);
+    window.show();
+    auto* table = child<QTableWidget>(&window, "T_Operations");
+    auto* bar = child<QProgressBar>(table, "PB_0");
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 10000);
+    auto* cancel = child<QPushButton>(&window, "Btn_Cancel");
+    ASSERT_TRUE(cancel->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(&window, "Btn_Close")->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(window.exitStatus(), updater::kExitFailed);
+    EXPECT_EQ(table->item(0, 5)->text(), QStringLiteral("cancelled"));
+    EXPECT_EQ(table->item(1, 5)->text(), QStringLiteral("not done"));
+    EXPECT_LT(bar->value(), 1000);
+    // The proxy reads the last packet on a thread of its own.
+    QTRY_VERIFY_WITH_TIMEOUT(proxy.lastFromClient().size() >= 4 && proxy.lastFromClient()[1] == 5,
+                             2000);
+    EXPECT_TRUE(child<QPushButton>(&window, "Btn_Close")->isEnabled());
+}

@@ -1,0 +1,131 @@
+// Ethernet_Update: writes the files of an update job into the gateway over TFTP.
+//
+//   Ethernet_Update [--job FILE] [--list main|esp32|both] [--headless]
+//
+// Without --job it reads Ethernet_Update.xml from the folder the program lies in. Exit status
+// 0 when every operation succeeded (and was verified where asked), 1 when one failed or the
+// update was cancelled, 2 when the job cannot be used (nothing was sent).
+#include "ui/Messages.h"
+#include "ui/Style.h"
+#include "update/UpdateJob.h"
+#include "updater/UpdateRun.h"
+#include "updater/ui/UpdateWindow.h"
+
+#include <QApplication>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// Set by SIGINT and SIGTERM in the headless form: the transfer stops and tells the device.
+std::atomic<bool> g_cancel{false};
+
+extern "C" void onSignal(int) {
+    g_cancel = true;
+}
+
+int usage(const char* problem) {
+    std::cerr << "Ethernet_Update: " << problem
+              << "\nUsage: Ethernet_Update [--job FILE] [--list main|esp32|both] [--headless]\n";
+    return updater::kExitUnusable;
+}
+
+std::filesystem::path programFolder(const char* argv0) {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        return exe.parent_path();
+    }
+    return std::filesystem::absolute(argv0, ec).parent_path();
+}
+
+int runHeadless(const std::vector<updater::PlannedOperation>& plan) {
+    std::mutex mutex;
+    std::vector<int> shownTenth(plan.size(), -1);
+    updater::RunEvents events;
+    events.progress = [&](std::size_t i, std::uint64_t done, std::uint64_t total) {
+        const int tenth = total ? static_cast<int>(done * 10 / total) : 10;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (tenth != shownTenth[i]) {
+            shownTenth[i] = tenth;
+            std::fprintf(stderr, "%s %d %s: %d %%\n", plan[i].list.c_str(), plan[i].number,
+                         plan[i].remoteName.c_str(), tenth * 10);
+        }
+    };
+    events.log = [&](const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::fprintf(stderr, "%s\n", text.c_str());
+    };
+    events.finished = [&](std::size_t i, const updater::OperationOutcome& outcome) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::printf("%s\n", updater::resultLine(plan[i], outcome).c_str());
+        std::fflush(stdout);
+    };
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    const int status =
+        updater::runPlan(plan, updater::defaultTransferSettings(), events, &g_cancel);
+    return std::fflush(stdout) == 0 ? status : updater::kExitFailed;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    std::filesystem::path jobFile;
+    updater::ListChoice lists = updater::ListChoice::Both;
+    bool headless = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--job" && i + 1 < argc) {
+            jobFile = argv[++i];
+        } else if (arg == "--list" && i + 1 < argc) {
+            const auto choice = updater::parseListChoice(argv[++i]);
+            if (!choice) {
+                return usage("--list takes main, esp32 or both");
+            }
+            lists = *choice;
+        } else if (arg == "--headless") {
+            headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << "Usage: Ethernet_Update [--job FILE] [--list main|esp32|both] "
+                         "[--headless]\n";
+            return 0;
+        } else {
+            return usage(("unknown argument: " + arg).c_str());
+        }
+    }
+    if (jobFile.empty()) {
+        jobFile = programFolder(argv[0]) / update::kJobFileName;
+    }
+
+    update::UpdateJob job;
+    std::vector<updater::PlannedOperation> plan;
+    const auto fault = updater::loadAndPlan(jobFile, lists, job, plan);
+    if (headless) {
+        if (fault) {
+            std::cerr << "Ethernet_Update: nothing sent: " << *fault << '\n';
+            return updater::kExitUnusable;
+        }
+        return runHeadless(plan);
+    }
+
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
+    if (fault) {
+        std::cerr << "Ethernet_Update: nothing sent: " << *fault << '\n';
+        ui::Messages::error(nullptr, QStringLiteral("Nothing was sent to the device.\n") +
+                                         QString::fromStdString(*fault));
+        return updater::kExitUnusable;
+    }
+    updater::UpdateWindow window(job, lists, updater::defaultTransferSettings());
+    QObject::connect(&window, &QDialog::finished, &app, &QCoreApplication::quit);
+    window.show();
+    app.exec();
+    return window.exitStatus();
+}

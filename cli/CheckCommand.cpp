@@ -1,5 +1,6 @@
 #include "CheckCommand.h"
 
+#include "CheckBuild.h"
 #include "CheckDali.h"
 
 #include "comm/ParGenChecks.h"
@@ -48,7 +49,11 @@ int checkCommand(const std::filesystem::path& configDir) {
         return result;
     }
     // Then the DALI tables, as the DALI Access dialog checks them on OK.
-    return checkDali(table, configDir);
+    if (const int result = checkDali(table, configDir); result != 0) {
+        return result;
+    }
+    // Last, what the build itself refuses (limits of the device's tables, for one).
+    return checkBuild(table, configDir);
 }
 
 } // namespace cli

@@ -6,7 +6,6 @@
 #include "lang/StringTable.h"
 #include "util/Document.h"
 
-#include <cstdio>
 #include <iostream>
 
 namespace cli {
@@ -25,8 +24,8 @@ int decodeCommand(const std::string& file) {
     }
     const std::string text =
         image::describeImage({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return 0; // whether it reached standard output is checked on the way out
 }
 
 } // namespace cli

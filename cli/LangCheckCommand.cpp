@@ -2,7 +2,6 @@
 
 #include "lang/LanguageCheck.h"
 
-#include <cstdio>
 #include <iostream>
 
 namespace cli {
@@ -14,12 +13,12 @@ int langCheckCommand(const std::string& file) {
         return 2;
     }
     const std::string out = lang::languageTemplate(check.table);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    const bool written = std::fflush(stdout) == 0;
+    // whether it reached standard output is checked on the way out (see Output.h)
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
     for (const lang::LanguageProblem& p : check.problems) {
         std::cerr << file << ":" << p.line << ": " << p.text << "\n";
     }
-    return check.problems.empty() && written ? 0 : 1;
+    return check.problems.empty() ? 0 : 1;
 }
 
 } // namespace cli

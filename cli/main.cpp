@@ -1,9 +1,10 @@
 // tessaron-cli: the configurator's headless commands.
 #include "CheckCommand.h"
 #include "Commands.h"
+#include "Output.h"
 #include "lang/StringTable.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -24,13 +25,11 @@ int usage() {
 
 int langTemplate() {
     const std::string out = lang::englishTemplate();
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    return 0;
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
+int run(int argc, char* argv[]) {
     if (argc < 2) {
         return usage();
     }
@@ -51,4 +50,19 @@ int main(int argc, char* argv[]) {
         return cli::decodeCommand(argv[2]);
     }
     return usage();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    cli::prepareStandardStreams();
+    const int result = run(argc, argv);
+    lang::StringTable table;
+    table.Fill_English_Table();
+    if (!cli::finishOutput(table)) {
+        // check: 2, as for a document it cannot read; the others' error status is 1
+        const bool check = argc > 1 && std::string(argv[1]) == "check";
+        return check ? 2 : std::max(result, 1);
+    }
+    return result;
 }

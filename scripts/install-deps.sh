@@ -27,6 +27,8 @@ packages=(
     fonts-dejavu-core
     atftpd
     curl
+    clang
+    libclang-rt-14-dev
 )
 
 installed() {

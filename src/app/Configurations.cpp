@@ -9,6 +9,11 @@ bool nameHasForbiddenCharacter(const std::string& name) {
     if (name == "." || name == "..") {
         return true;
     }
+    // Windows drops blanks and dots at the end of a name, and the name would not reach the
+    // settings as typed: leading and trailing blanks, and a final dot, are refused too.
+    if (!name.empty() && (name.front() == ' ' || name.back() == ' ' || name.back() == '.')) {
+        return true;
+    }
     for (const char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
         if (c < 32 || c == 127) {

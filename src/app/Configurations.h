@@ -13,7 +13,8 @@ inline constexpr int kMsgNameExists = 106;
 inline constexpr int kMsgNameEmpty = 107;
 
 // True when the name holds a character that a folder name cannot hold on a common system
-// (< > : " / \ | ? * or a control character), or is "." or "..".
+// (< > : " / \ | ? * or a control character), is "." or "..", starts or ends with a blank, or
+// ends with ".".
 bool nameHasForbiddenCharacter(const std::string& name);
 
 // Creates PROJECTS/<name> and its bin folder, the name exactly as typed. Returns 0 on success

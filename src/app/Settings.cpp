@@ -10,6 +10,11 @@ namespace app {
 
 namespace {
 
+// Every text reads back exactly as written: a text of blanks only is kept, and line ends
+// inside a text are not rewritten.
+constexpr unsigned kSettingsParsing =
+    (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
+
 // Text of root/group/leaf, or nothing when either element is missing.
 bool leafText(const pugi::xml_node& root, const char* group, const char* leaf, std::string& out) {
     const pugi::xml_node g = root.child(group);
@@ -40,7 +45,7 @@ std::optional<util::FileError> readSettings(AppState& state, const std::filesyst
     state.Enable_Jump_Field_Tables = false;
     state.Double_Click_Auto_Size = false;
 
-    util::DocumentRead read = util::readDocument(file);
+    util::DocumentRead read = util::readDocument(file, util::DocumentOptions{kSettingsParsing});
     if (!read.xml) {
         return read.error;
     }

@@ -4,7 +4,7 @@
 #include "image/DaliTables.h"
 #include "image/ImageDocuments.h"
 #include "image/ParameterBlock.h"
-#include "platform/AtomicFile.h"
+#include "platform/FolderSet.h"
 #include "util/Identity.h"
 
 #include <pugixml.hpp>
@@ -69,30 +69,23 @@ std::string_view bytesOf(const ImageBuffer& buffer) {
 
 std::optional<ImageError> Write_Configuration_Images(const ConfigurationImages& images,
                                                      const std::filesystem::path& projectDir) {
-    const std::filesystem::path bin = binFolder(projectDir);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(bin, ec)) {
-        // Only the bin folder is made: a configuration folder that vanished is an error.
-        std::filesystem::create_directory(bin, ec);
-        if (ec || !std::filesystem::is_directory(bin)) {
-            return ImageError::of(ImageError::Kind::BinFolder, bin,
-                                  ec ? ec.message() : std::string("Not a directory"));
-        }
-    }
-    const platform::FileToWrite files[] = {
-        {bin / kBankFile, bytesOf(images.bank)},
-        {bin / kEsp32FirstFile, bytesOf(images.esp32First)},
-        {bin / kEsp32SecondFile, bytesOf(images.esp32Second)},
+    // Only the bin folder is made: a configuration folder that vanished is an error.
+    const platform::NamedFile files[] = {
+        {kBankFile, bytesOf(images.bank)},
+        {kEsp32FirstFile, bytesOf(images.esp32First)},
+        {kEsp32SecondFile, bytesOf(images.esp32Second)},
     };
-    std::size_t failed = 0;
-    std::size_t replaced = 0;
-    std::string reason;
-    if (platform::writeFilesAtomic(files, failed, replaced, reason)) {
+    const std::optional<platform::FolderSetError> e =
+        platform::replaceFolderFiles(projectDir, binFolder(projectDir).filename(), files);
+    if (!e) {
         return std::nullopt;
     }
-    return ImageError::of(replaced > 0 ? ImageError::Kind::PartlyWritten
-                                       : ImageError::Kind::NotWritten,
-                          files[failed].target, reason);
+    using Kind = platform::FolderSetError::Kind;
+    const ImageError::Kind kind = e->kind == Kind::NotAFolder      ? ImageError::Kind::BinNotAFolder
+                                  : e->kind == Kind::FolderNotMade ? ImageError::Kind::BinFolder
+                                  : e->kind == Kind::PartlyWritten ? ImageError::Kind::PartlyWritten
+                                                                   : ImageError::Kind::NotWritten;
+    return ImageError::of(kind, e->path, e->reason);
 }
 
 std::optional<ImageError> buildAndWriteImages(const ImageSources& sources,

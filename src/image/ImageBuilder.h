@@ -48,8 +48,9 @@ struct ConfigurationImages {
 // read, is not well-formed, or holds what the device cannot take.
 ConfigurationImages Build_Configuration_Images(const ImageSources& sources);
 
-// Writes the three images into the bin folder of `projectDir` (made when missing) as one set:
-// when one cannot be written, none is replaced (see platform::writeFilesAtomic).
+// Writes the three images into the bin folder of `projectDir` (made when missing) as one set that
+// changes in one step, the other files of bin kept (see platform::replaceFolderFiles). A bin
+// that is a symbolic link is refused.
 std::optional<ImageError> Write_Configuration_Images(const ConfigurationImages& images,
                                                      const std::filesystem::path& projectDir);
 

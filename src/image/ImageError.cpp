@@ -27,6 +27,8 @@ std::string ImageError::message(const lang::StringTable& table) const {
                where;
     case Kind::BinFolder:
         return table.text(added::kBinFolderNotCreated) + where + reason;
+    case Kind::BinNotAFolder:
+        return table.text(added::kBinNotAFolder) + where + reason;
     case Kind::NotWritten:
         return table.text(added::kImageNotWritten) + where + reason;
     case Kind::PartlyWritten:

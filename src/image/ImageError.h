@@ -20,6 +20,7 @@ struct ImageError {
         TooManyRules,     // count: enabled rules, more than the rule table holds
         TooManyFunctions, // count: functions, more than the function table holds
         BinFolder,        // the bin folder could not be made; detail: the reason
+        BinNotAFolder,    // bin is a symbolic link, not a folder inside the configuration
         NotWritten,       // an image file could not be written; detail: the reason
         PartlyWritten,    // as NotWritten, after the files before it were already replaced
     };

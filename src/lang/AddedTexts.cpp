@@ -30,6 +30,11 @@ constexpr EnglishEntry kAdded[] = {
     {added::kNotAnImage, "Error! This file is not a configuration image (bank.bin 10496 bytes, "
                          "bank_ESP32_1.bin 2048 bytes, bank_ESP32_2.bin 8448 bytes): "},
     {added::kNotAConfigurationFolder, "Error! This is not a configuration folder: "},
+    {added::kBinNotAFolder,
+     "Error! The bin folder of the configuration must be a folder inside it, not a symbolic "
+     "link. No image was written: "},
+    // tessaron-cli
+    {added::kOutputNotWritten, "Error! The standard output could not be written"},
     // block 3: message box buttons
     {added::kMessageYes, "Yes"},
     {added::kMessageNo, "No"},

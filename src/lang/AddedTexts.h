@@ -27,6 +27,9 @@ inline constexpr int kImagePartlyWritten = 58;
 inline constexpr int kFileNotRead = 59;
 inline constexpr int kNotAnImage = 60;
 inline constexpr int kNotAConfigurationFolder = 61;
+inline constexpr int kBinNotAFolder = 96;
+// tessaron-cli
+inline constexpr int kOutputNotWritten = 97;
 // block 3: the buttons of every message box (they follow the language like the rest)
 inline constexpr int kMessageYes = 322;
 inline constexpr int kMessageNo = 323;

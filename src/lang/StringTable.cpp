@@ -217,9 +217,12 @@ std::string formatMessage(const std::string& format, std::initializer_list<int> 
     return out;
 }
 
-std::string languageTemplate(const StringTable& table) {
+std::string languageTemplate(const StringTable& table, const StringTable* unlessEqualTo) {
     std::string out = "\xEF\xBB\xBF";
     for (int i = 0; i < String_Count; ++i) {
+        if (unlessEqualTo != nullptr && unlessEqualTo->text(i) == table.text(i)) {
+            continue;
+        }
         out += "STR" + std::to_string(i) + " = ";
         out += kPilcrow;
         out += table.text(i);

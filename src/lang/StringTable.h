@@ -62,7 +62,8 @@ std::string decodeLanguageFile(const std::string& bytes);
 // to the same table: a UTF-8 byte-order mark, then STR<n> = ¶<text>¶ for every entry.
 std::string englishTemplate();
 
-// A table written as a language file in the same form as englishTemplate().
-std::string languageTemplate(const StringTable& table);
+// A table written as a language file in the same form as englishTemplate(). With
+// `unlessEqualTo`, only the entries that differ from it are written.
+std::string languageTemplate(const StringTable& table, const StringTable* unlessEqualTo = nullptr);
 
 } // namespace lang

@@ -1,11 +1,12 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/Temporaries.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,9 +20,27 @@ std::string errnoText(int err) {
     return std::strerror(err);
 }
 
+// The reason a target that is not a plain file is refused, in the words of strerror(3).
+std::string notRegularText(const std::filesystem::path& target, mode_t mode) {
+    struct stat link {};
+    const bool viaLink = ::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (S_ISDIR(mode) && !viaLink) {
+        return errnoText(EISDIR);
+    }
+    const char* what = S_ISDIR(mode)    ? "a directory"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISFIFO(mode) ? "a FIFO"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "a special file";
+    return std::string(viaLink ? "Is a symbolic link to " : "Is ") + what;
+}
+
 // Writes `data` to a fresh temporary file beside `target` and flushes it; the target is untouched.
+// The temporary stays open (and so locked, see platform/Temporaries.h) in `held` until the
+// caller has renamed it.
 bool writeTemporary(const std::filesystem::path& target, std::string_view data,
-                    std::filesystem::path& tmp, std::string& error) {
+                    std::filesystem::path& tmp, int& held, std::string& error) {
     namespace fs = std::filesystem;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code ec;
@@ -29,14 +48,16 @@ bool writeTemporary(const std::filesystem::path& target, std::string_view data,
         error = errnoText(ENOENT);
         return false;
     }
-    if (fs::exists(target, ec) && !fs::is_regular_file(target, ec)) {
-        error = errnoText(EISDIR);
+    // A target that is not a plain file is refused with what it is; a symbolic link to a plain
+    // file is replaced, not followed.
+    struct stat targetStat {};
+    const bool targetExists = ::stat(target.c_str(), &targetStat) == 0;
+    if (targetExists && !S_ISREG(targetStat.st_mode)) {
+        error = notRegularText(target, targetStat.st_mode);
         return false;
     }
     // A write-protected target stays protected: refuse as the plain write would. A file its
     // owner may not write counts as write-protected for every user, the superuser included.
-    struct stat targetStat {};
-    const bool targetExists = ::stat(target.c_str(), &targetStat) == 0;
     if (targetExists && (targetStat.st_mode & S_IWUSR) == 0) {
         error = errnoText(EACCES);
         return false;
@@ -46,17 +67,26 @@ bool writeTemporary(const std::filesystem::path& target, std::string_view data,
         return false;
     }
 
-    std::random_device rd;
-    std::string tmpName = "." + target.filename().string() + ".tmp" + std::to_string(rd());
-    tmp = folder / tmpName;
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    // The new file keeps the permissions of the one it replaces.
-    if (fd >= 0 && targetExists) {
-        (void)::fchmod(fd, targetStat.st_mode & 07777);
-    }
-    if (fd < 0) {
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
         error = errnoText(errno);
         return false;
+    }
+    // Leftovers of a write of the same target that was killed go first.
+    const std::string targetName = target.filename().string();
+    removeStaleTemporaryFiles(folderFd, targetName);
+    std::string tmpName;
+    const int fd = createTemporaryFile(folderFd, targetName, tmpName);
+    const int createErrno = errno;
+    ::close(folderFd);
+    if (fd < 0) {
+        error = errnoText(createErrno);
+        return false;
+    }
+    tmp = folder / tmpName;
+    // The new file keeps the permissions of the one it replaces.
+    if (targetExists) {
+        (void)::fchmod(fd, targetStat.st_mode & 07777);
     }
     const char* p = data.data();
     std::size_t left = data.size();
@@ -67,18 +97,20 @@ bool writeTemporary(const std::filesystem::path& target, std::string_view data,
                 continue;
             }
             error = errnoText(errno);
-            ::close(fd);
             ::unlink(tmp.c_str());
+            ::close(fd);
             return false;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (::fsync(fd) != 0) {
         error = errnoText(errno);
         ::unlink(tmp.c_str());
+        ::close(fd);
         return false;
     }
+    held = fd;
     return true;
 }
 
@@ -87,6 +119,7 @@ bool writeTemporary(const std::filesystem::path& target, std::string_view data,
 bool writeFilesAtomic(std::span<const FileToWrite> files, std::size_t& failed,
                       std::size_t& replaced, std::string& error) {
     std::vector<std::filesystem::path> temporaries(files.size());
+    std::vector<int> held(files.size(), -1);
     auto removeFrom = [&](std::size_t first) {
         for (std::size_t i = first; i < temporaries.size(); ++i) {
             if (!temporaries[i].empty()) {
@@ -94,11 +127,19 @@ bool writeFilesAtomic(std::span<const FileToWrite> files, std::size_t& failed,
             }
         }
     };
+    auto release = [&] {
+        for (const int fd : held) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    };
     replaced = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!writeTemporary(files[i].target, files[i].data, temporaries[i], error)) {
+        if (!writeTemporary(files[i].target, files[i].data, temporaries[i], held[i], error)) {
             temporaries[i].clear();
             removeFrom(0);
+            release();
             failed = i;
             return false;
         }
@@ -107,11 +148,13 @@ bool writeFilesAtomic(std::span<const FileToWrite> files, std::size_t& failed,
         if (std::rename(temporaries[i].c_str(), files[i].target.c_str()) != 0) {
             error = errnoText(errno);
             removeFrom(i);
+            release();
             failed = i;
             replaced = i;
             return false;
         }
     }
+    release();
     return true;
 }
 

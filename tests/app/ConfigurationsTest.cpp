@@ -26,8 +26,8 @@ TEST_F(ConfigurationsTest, CreatesTheFolderAndItsBinAndOpensIt) {
     EXPECT_EQ(state.Project_Dir, dir / "PROJECTS" / "Plant1");
     EXPECT_EQ(state.File_DALI_Access, dir / "PROJECTS" / "Plant1" / "DALI_Access.xml");
 
-    EXPECT_EQ(app::createConfiguration(state, " A "), 0) << "blanks kept as typed";
-    EXPECT_TRUE(fs::is_directory(dir / "PROJECTS" / " A "));
+    EXPECT_EQ(app::createConfiguration(state, "Hall 2.b"), 0) << "inner blanks and dots";
+    EXPECT_TRUE(fs::is_directory(dir / "PROJECTS" / "Hall 2.b"));
 }
 
 TEST_F(ConfigurationsTest, RefusesNamesWithTheirMessage) {
@@ -39,7 +39,9 @@ TEST_F(ConfigurationsTest, RefusesNamesWithTheirMessage) {
     const Case cases[] = {{"", 107},          {"Plant1", 106}, {"?", 105},  {"a:b", 105},
                           {"..\\Other", 105}, {"A/B", 105},    {".", 105},  {"..", 105},
                           {"x<y", 105},       {"x|y", 105},    {"x*", 105}, {"tab\there", 105},
-                          {"q\"", 105},       {"x>y", 105}};
+                          {"q\"", 105},       {"x>y", 105},    {" ", 105},  {"   ", 105},
+                          {" A ", 105},       {" A", 105},     {"A ", 105}, {"A.", 105},
+                          {"...", 105}};
     for (const Case& c : cases) {
         state.Project_Dir.clear();
         EXPECT_EQ(app::createConfiguration(state, c.name), c.message) << "'" << c.name << "'";

@@ -69,6 +69,26 @@ TEST_F(StartUpTest, WrittenSettingsReadBackToTheSameState) {
     EXPECT_FALSE(r.Double_Click_Auto_Size);
 }
 
+TEST_F(StartUpTest, EveryTextReadsBackExactlyBlanksAndLineEndsIncluded) {
+    const std::string texts[] = {
+        " ",   "   ",           "\t",   " A ",      "x\r\ny",    "a\rb\n", "\x01\x1f",
+        "]]>", "\xC3\xA4 \xFF", "&lt;", "<a>&</a>", "\"q\" 'q'", "a  b",   ""};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        app::AppState s;
+        s.Project_Name = text;
+        s.Last_IP_Address = text;
+        s.Language_Name = text;
+        writeFile(dir / "Tessaron.xml", app::settingsDocument(s));
+        app::AppState r;
+        app::readSettings(r, dir / "Tessaron.xml");
+        EXPECT_EQ(r.Project_Name, text);
+        EXPECT_EQ(r.Last_IP_Address, text);
+        EXPECT_EQ(r.Language_Name, text);
+        EXPECT_EQ(app::settingsDocument(r), app::settingsDocument(s));
+    }
+}
+
 TEST_F(StartUpTest, WritesTheExactElementNamesAndNesting) {
     app::AppState s = start();
     s.Double_Click_Auto_Size = true;

@@ -1,13 +1,29 @@
 #include "platform/AtomicFile.h"
-
 #include "support/TempDir.h"
 
-#include <filesystem>
+#include <algorithm>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testing_support::readFile;
+using testing_support::TempDir;
+using testing_support::writeFile;
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 TEST(AtomicFile, ReplacingKeepsThePermissionsOfTheOldFile) {
     testing_support::TempDir dir;
@@ -24,6 +40,63 @@ TEST(AtomicFile, ReplacingKeepsThePermissionsOfTheOldFile) {
         ++entries;
     }
     EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
+TEST(AtomicFile, AWriteRemovesTheTemporariesThatKilledWritesOfItsTargetLeft) {
+    TempDir dir;
+    const fs::path target = dir / "Tessaron.xml";
+    writeFile(target, "old");
+    writeFile(dir / ".Tessaron.xml.tmp123", "killed");
+    writeFile(dir / ".Tessaron.xml.tmp4567890", "killed");
+    writeFile(dir / ".Tessaron.xml.tmp77", "being written now");
+    const int held = ::open((dir / ".Tessaron.xml.tmp77").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    writeFile(dir / ".Tessaron.xml.tmpold", "not this program's");
+    writeFile(dir / ".ParGen.xml.tmp5", "another target's");
+    fs::create_directory(dir / ".Tessaron.xml.tmp9");
+
+    std::string error;
+    ASSERT_TRUE(platform::writeFileAtomic(target, "new", error)) << error;
+    ::close(held);
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(
+        entries(dir.path()),
+        (std::vector<std::string>{".ParGen.xml.tmp5", ".Tessaron.xml.tmp77", ".Tessaron.xml.tmp9",
+                                  ".Tessaron.xml.tmpold", "Tessaron.xml"}));
+}
+
+TEST(AtomicFile, ATargetThatIsNotAPlainFileIsRefusedWithWhatItIs) {
+    TempDir dir;
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("/dev/null", dir / "null");
+    fs::create_symlink("folder", dir / "folder-link");
+    fs::create_symlink("fifo", dir / "fifo-link");
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"null", "Is a symbolic link to a character device"}, {"folder", "Is a directory"},
+        {"folder-link", "Is a symbolic link to a directory"}, {"fifo", "Is a FIFO"},
+        {"fifo-link", "Is a symbolic link to a FIFO"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(platform::writeFileAtomic(dir / c.name, "data", error)) << c.name;
+        EXPECT_EQ(error, c.reason) << c.name;
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_symlink(dir / "null"));
+    EXPECT_EQ(entries(dir.path()).size(), 5u) << "no temporary is left behind";
+
+    // a link to a plain file is replaced, its target left alone
+    writeFile(dir / "elsewhere", "keep");
+    fs::create_symlink("elsewhere", dir / "Tessaron.xml");
+    std::string error;
+    ASSERT_TRUE(platform::writeFileAtomic(dir / "Tessaron.xml", "new", error)) << error;
+    EXPECT_FALSE(fs::is_symlink(dir / "Tessaron.xml"));
+    EXPECT_EQ(readFile(dir / "elsewhere"), "keep");
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#include "CheckBuild.h"
+
+#include "image/ImageBuilder.h"
+#include "image/ImageError.h"
+
+#include <iostream>
+
+namespace cli {
+
+int checkBuild(const lang::StringTable& table, const std::filesystem::path& configDir) {
+    try {
+        (void)image::Build_Configuration_Images(image::sourcesIn(configDir));
+    } catch (const image::ImageFailure& failure) {
+        const image::ImageError& e = failure.error;
+        const std::string message = e.message(table);
+        if (e.kind == image::ImageError::Kind::Document) {
+            std::cerr << message << '\n';
+            return 2;
+        }
+        std::cout << message << '\n';
+        return 1;
+    }
+    // The images could not be written into a bin that is not a real folder.
+    std::error_code ec;
+    const std::filesystem::path bin = image::binFolder(configDir);
+    const std::filesystem::file_status st = std::filesystem::symlink_status(bin, ec);
+    if (!ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st)) {
+        const bool link = std::filesystem::is_symlink(st);
+        std::cout << image::ImageError::of(link ? image::ImageError::Kind::BinNotAFolder
+                                                : image::ImageError::Kind::BinFolder,
+                                           bin, link ? "Is a symbolic link" : "Not a directory")
+                         .message(table)
+                  << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace cli

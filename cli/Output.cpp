@@ -1,0 +1,87 @@
+#include "Output.h"
+
+#include "lang/AddedTexts.h"
+#include "lang/StringTable.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+bool g_stdoutWasClosed = false;
+std::stringbuf g_output;
+std::streambuf* g_stdoutBuffer = nullptr;
+
+bool isOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
+
+// Writes everything to standard output; 0 or the reason it could not.
+int writeOut(const std::string& data) {
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, p, left);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+} // namespace
+
+void prepareStandardStreams() {
+    // open(2) takes the lowest free descriptor: each stand-in lands where its stream was.
+    if (!isOpen(STDIN_FILENO)) {
+        (void)::open("/dev/null", O_RDONLY);
+    }
+    if (!isOpen(STDOUT_FILENO)) {
+        g_stdoutWasClosed = true;
+        if (::open("/dev/full", O_WRONLY) != STDOUT_FILENO) {
+            (void)::open("/dev/null", O_WRONLY);
+        }
+    }
+    if (!isOpen(STDERR_FILENO)) {
+        (void)::open("/dev/null", O_WRONLY);
+    }
+    g_stdoutBuffer = std::cout.rdbuf(&g_output);
+}
+
+bool finishOutput(const lang::StringTable& table) {
+    std::cout.rdbuf(g_stdoutBuffer);
+    int error = writeOut(g_output.str());
+    // anything written through C's stdio instead
+    if (std::fflush(stdout) != 0 && error == 0) {
+        error = errno;
+    }
+    if (std::ferror(stdout) && error == 0) {
+        error = EIO;
+    }
+    if (error == 0 && ::close(STDOUT_FILENO) != 0 && errno != EINTR && errno != EBADF) {
+        error = errno; // a deferred write error (network file systems)
+    }
+    if (error == 0) {
+        return true; // a closed standard output that nothing was written to is no failure
+    }
+    if (g_stdoutWasClosed) {
+        error = EBADF;
+    }
+    std::cerr << table.text(lang::added::kOutputNotWritten)
+              << table.text(lang::added::kReasonSeparator) << std::strerror(error) << std::endl;
+    return false;
+}
+
+} // namespace cli

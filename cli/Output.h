@@ -1,0 +1,19 @@
+#pragma once
+
+namespace lang {
+class StringTable;
+}
+
+namespace cli {
+
+// Called first thing: a standard stream the caller closed is taken by a stand-in, so no file
+// the command opens can end up as its standard output; output to a closed standard output
+// then fails and is reported by finishOutput. What the command writes to std::cout is kept
+// until finishOutput writes it, so a failure is seen with its reason.
+void prepareStandardStreams();
+
+// Flushes and closes standard output. True when everything written reached it; otherwise says
+// so with the reason on standard error and returns false.
+bool finishOutput(const lang::StringTable& table);
+
+} // namespace cli

@@ -1,0 +1,24 @@
+// DALI2_Access.xml as the DALI Access dialog reads it: any file gives the functions and rules
+// or a reason, and the document written from them reads back to the same bytes.
+#include "FuzzSupport.h"
+
+#include "dali/DaliDocuments.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    dali::FunctionTable functions;
+    dali::RuleTable rules;
+    if (const auto error = dali::readDali2Access(
+            fuzz::asFile(fuzz::bytes(data, size), "DALI2_Access.xml"), functions, rules)) {
+        fuzz::require(!error->reason.empty(), "an unreadable document has a reason");
+        return 0;
+    }
+    const std::string written = dali::dali2AccessXml(functions, rules);
+    dali::FunctionTable functionsAgain;
+    dali::RuleTable rulesAgain;
+    fuzz::require(!dali::readDali2Access(fuzz::asFile(written, "DALI2_Access.xml"), functionsAgain,
+                                         rulesAgain),
+                  "a written document reads");
+    fuzz::require(dali::dali2AccessXml(functionsAgain, rulesAgain) == written,
+                  "write -> read -> write");
+    return 0;
+}

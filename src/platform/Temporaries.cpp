@@ -1,0 +1,150 @@
+#include "platform/Temporaries.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr int kAttempts = 100;
+
+std::string freshName(const std::string& target) {
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    return "." + target + ".tmp" + std::to_string(generator() % 10'000'000'000ULL);
+}
+
+// Takes the lock of a temporary just made; false (descriptor closed) when a cleaner got there
+// first and the entry is gone or about to go.
+bool lockFresh(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isTemporaryName(const std::string& entry, const std::string& target) {
+    const std::string prefix = "." + target + ".tmp";
+    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
+        if (entry[i] < '0' || entry[i] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+int createTemporaryFile(int dirFd, const std::string& target, std::string& name) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        name = freshName(target);
+        const int fd = ::openat(dirFd, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return -1;
+        }
+        if (lockFresh(fd)) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int createTemporaryFolder(int dirFd, const std::string& target, std::string& name) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        name = freshName(target);
+        if (::mkdirat(dirFd, name.c_str(), 0777) != 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return -1;
+        }
+        const int fd =
+            ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            continue; // removed by a cleaner before we could hold it
+        }
+        if (lockFresh(fd)) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void forEachStaleTemporary(int dirFd, const std::string& target,
+                           const std::function<void(const std::string& name, int fd)>& visit) {
+    std::vector<std::string> names;
+    {
+        const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (listFd < 0) {
+            return;
+        }
+        DIR* dir = ::fdopendir(listFd);
+        if (dir == nullptr) {
+            ::close(listFd);
+            return;
+        }
+        while (const dirent* e = ::readdir(dir)) {
+            if (isTemporaryName(e->d_name, target)) {
+                names.emplace_back(e->d_name);
+            }
+        }
+        ::closedir(dir);
+    }
+    for (const std::string& name : names) {
+        struct stat entry {};
+        if (::fstatat(dirFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        int fd = -1;
+        if (S_ISDIR(entry.st_mode)) {
+            fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        } else if (S_ISREG(entry.st_mode)) {
+            const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+            fd = ::openat(dirFd, name.c_str(), O_RDONLY | flags);
+            if (fd < 0) {
+                fd = ::openat(dirFd, name.c_str(), O_WRONLY | flags);
+            }
+        }
+        if (fd < 0) {
+            continue; // not something this program makes
+        }
+        struct stat held {};
+        if (::fstat(fd, &held) == 0 && held.st_dev == entry.st_dev && held.st_ino == entry.st_ino &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            visit(name, fd);
+        }
+        ::close(fd);
+    }
+}
+
+void removeStaleTemporaryFiles(int dirFd, const std::string& target) {
+    forEachStaleTemporary(dirFd, target, [dirFd](const std::string& name, int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            ::unlinkat(dirFd, name.c_str(), 0);
+        }
+    });
+}
+
+} // namespace platform

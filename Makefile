@@ -25,7 +25,7 @@ bench-tftp:
 	./build-release/bin/tessaron-tftp-bench
 
 format:
-	find src cli updater tests bench \( -name '*.cpp' -o -name '*.h' \) | xargs clang-format -i
+	find src cli updater tests bench fuzz tools \( -name '*.cpp' -o -name '*.h' \) | xargs clang-format -i
 
 clean:
 	rm -rf build build-asan build-release

@@ -286,8 +286,8 @@ bool applyOack(const OptionList& granted, const Settings& s, bool sentOptions, R
 class Transfer {
 public:
     Transfer(const Settings& s, ProgressFn progress, LogFn log, const std::atomic<bool>* cancel)
-        : m_s(s), m_progress(std::move(progress)), m_log(std::move(log)), m_cancel(cancel),
-          m_session(cancel), m_rto(s) {}
+        : m_s(s), m_progress(std::move(progress)), m_log(std::move(log)), m_session(cancel),
+          m_rto(s) {}
 
     Result write(const std::string& host, std::uint16_t port, const std::string& name,
                  std::span<const unsigned char> data);
@@ -353,7 +353,6 @@ private:
     const Settings& m_s;
     ProgressFn m_progress;
     LogFn m_log;
-    const std::atomic<bool>* m_cancel;
     Session m_session;
     Rto m_rto;
     Result m_result;

@@ -4,10 +4,13 @@
 #include "update/UpdateJobReader.h"
 #include "util/Document.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace updater {
@@ -33,6 +36,26 @@ bool readWhole(const std::filesystem::path& path, tftp::Bytes& out, std::string&
     }
     out.assign(data.begin(), data.end());
     return true;
+}
+
+// How often, and after how long a first pause (doubled each time), a read-back that came back
+// shorter than the file is read again.
+constexpr int kShortCopyRereads = 4;
+constexpr int kShortCopyPauseMs = 100;
+
+bool isShortPrefix(const tftp::Bytes& back, const tftp::Bytes& data) {
+    return back.size() < data.size() && std::equal(back.begin(), back.end(), data.begin());
+}
+
+// Sleeps in small steps so that Cancel is still seen; false when cancelled.
+bool pause(int milliseconds, const std::atomic<bool>* cancel) {
+    for (int waited = 0; waited < milliseconds; waited += 20) {
+        if (cancel && cancel->load()) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return !(cancel && cancel->load());
 }
 
 std::string hexOffset(std::uint64_t v) {
@@ -269,8 +292,19 @@ int runPlan(const std::vector<PlannedOperation>& plan, const tftp::Settings& set
             });
             tftp::Bytes back;
             // One block more than was written shows a longer file without reading all of it.
-            const tftp::Result rb =
-                client.read(op.host, port, op.remoteName, back, data.size() + 1);
+            tftp::Result rb = client.read(op.host, port, op.remoteName, back, data.size() + 1);
+            // A device may still be committing the last blocks when it has acknowledged them:
+            // a copy that is a true prefix of the file is read again after a pause, a few times,
+            // before it counts as short. A copy that differs fails at once.
+            for (int again = 0; again < kShortCopyRereads && rb.ok() && isShortPrefix(back, data);
+                 ++again) {
+                log(label + ": the device's copy is still shorter; reading it again");
+                if (!pause(kShortCopyPauseMs << again, cancel)) {
+                    break;
+                }
+                back.clear();
+                rb = client.read(op.host, port, op.remoteName, back, data.size() + 1);
+            }
             if (!rb.ok() && !rb.tooLarge) {
                 outcome.cancelled = rb.outcome == tftp::Outcome::Cancelled;
                 outcome.text =

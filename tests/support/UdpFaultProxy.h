@@ -70,6 +70,17 @@ public:
     }
     bool flipped() const { return m_flipped; }
 
+    // Empties block 1 of the next `times` transfers to the client (the copy then reads as an
+    // empty file), as a device that has not yet committed what it acknowledged would answer.
+    void emptyFirstBlockToClient(int times) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_emptyFirstBlocks = times;
+    }
+    int emptiedFirstBlocks() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_emptiedFirstBlocks;
+    }
+
     std::vector<unsigned char> lastFromClient() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_lastFromClient;
@@ -215,6 +226,10 @@ private:
                 data[static_cast<std::size_t>(4 + m_flipByte)] ^= 0x01;
                 m_flipped = true;
             }
+            if (buf[2] == 0 && buf[3] == 1 && m_emptiedFirstBlocks < m_emptyFirstBlocks) {
+                data.resize(4);
+                ++m_emptiedFirstBlocks;
+            }
         }
         schedule(m_toClient, it->second, m_sessions[s].client, std::move(data));
     }
@@ -281,6 +296,8 @@ private:
     std::vector<std::vector<unsigned char>> m_requests;
     int m_flipPacket = -1;
     int m_flipByte = 0;
+    int m_emptyFirstBlocks = 0;
+    int m_emptiedFirstBlocks = 0;
     int m_dataToClient = 0;
     std::atomic<bool> m_flipped{false};
     std::atomic<int> m_fromClients{0};

@@ -184,6 +184,29 @@ TEST_F(UpdaterProgram, FlippedByteInReadBackFails) {
     EXPECT_EQ(countLines(r.out, "FAILED "), 7) << r.out;
 }
 
+// A device may answer a read-back before it has committed the last blocks it acknowledged: a
+// copy that is a true prefix of the file is read again a few times; one that stays short fails.
+TEST_F(UpdaterProgram, ShortReadBackIsReadAgainBeforeItFails) {
+    AtftpdServer server(m_dir / "device");
+    ASSERT_TRUE(server.running());
+    struct Case {
+        int emptied;
+        int status;
+        const char* result;
+    };
+    for (const Case c :
+         {Case{2, 0, "written, verified"}, Case{1000, 1, "(the device's copy is shorter)"}}) {
+        UdpFaultProxy proxy(server.port(), {}, {});
+        proxy.emptyFirstBlockToClient(c.emptied);
+        const update::UpdateJob job = makeJob(true, proxy.port(), proxy.port());
+        const ProgramRun r = run(writeJob(job));
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_THAT(r.out, HasSubstr(c.result)) << r.out;
+        EXPECT_THAT(r.err, HasSubstr("reading it again")) << r.err;
+        EXPECT_GE(proxy.emptiedFirstBlocks(), std::min(c.emptied, 5));
+    }
+}
+
 TEST_F(UpdaterProgram, RefusedWriteFailsWithTheServersText) {
     AtftpdServer server(m_dir / "device");
     ASSERT_TRUE(server.running());

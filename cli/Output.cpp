@@ -2,6 +2,7 @@
 
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
+#include "platform/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,20 +26,7 @@ bool isOpen(int fd) {
 
 // Writes everything to standard output; 0 or the reason it could not.
 int writeOut(const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, p, left);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return 0;
+    return platform::writeAll(STDOUT_FILENO, data) ? 0 : errno;
 }
 
 } // namespace

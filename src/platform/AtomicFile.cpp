@@ -14,6 +14,23 @@
 
 namespace platform {
 
+bool writeAll(int fd, std::string_view data) {
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 namespace {
 
 std::string errnoText(int err) {
@@ -88,21 +105,11 @@ bool writeTemporary(const std::filesystem::path& target, std::string_view data,
     if (targetExists) {
         (void)::fchmod(fd, targetStat.st_mode & 07777);
     }
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = errnoText(errno);
-            ::unlink(tmp.c_str());
-            ::close(fd);
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    if (!writeAll(fd, data)) {
+        error = errnoText(errno);
+        ::unlink(tmp.c_str());
+        ::close(fd);
+        return false;
     }
     if (::fsync(fd) != 0) {
         error = errnoText(errno);

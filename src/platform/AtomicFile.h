@@ -14,6 +14,10 @@ namespace platform {
 bool writeFileAtomic(const std::filesystem::path& target, std::string_view data,
                      std::string& error);
 
+// Writes all of `data` to the descriptor `fd`, again after interrupted or short writes.
+// False with errno set when a write fails.
+bool writeAll(int fd, std::string_view data);
+
 struct FileToWrite {
     std::filesystem::path target;
     std::string_view data;

@@ -161,23 +161,6 @@ std::optional<std::string> refusal(int folderFd, const std::string& name, mode_t
     return std::nullopt;
 }
 
-bool writeAll(int fd, std::string_view data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The files renamed into place one by one, for file systems that cannot exchange folders.
 std::optional<FolderSetError> replaceOneByOne(int parentFd, const std::filesystem::path& folder,
                                               const std::string& folderName, Files files) {

@@ -317,6 +317,15 @@ private:
     // Sends the request until the server answers; `first` is its answer. Done on success.
     Result request(Opcode op, const std::string& name, const OptionList& options, Bytes& first);
 
+    // Opens the session and sends the request with `options`. Where the server refuses the
+    // options (always, or only when some were asked for: `onlyIfAsked`), logs so with
+    // `without` and asks once more without any. An error answer fails; an OACK is applied.
+    // Done on success, with `first` the server's first answer, `reply` it parsed (pointing
+    // into `first`) and `options` what was asked.
+    Result negotiate(Opcode op, const std::string& host, std::uint16_t port,
+                     const std::string& name, OptionList& options, bool onlyIfAsked,
+                     const std::string& without, Bytes& first, Packet& reply);
+
     Result fail(Outcome outcome, std::string message) {
         m_result.outcome = outcome;
         m_result.message = std::move(message);
@@ -435,42 +444,55 @@ Result Transfer::request(Opcode op, const std::string& name, const OptionList& o
     return fail(Outcome::NoAnswer, "no answer");
 }
 
-Result Transfer::write(const std::string& host, std::uint16_t port, const std::string& name,
-                       std::span<const unsigned char> data) {
+Result Transfer::negotiate(Opcode op, const std::string& host, std::uint16_t port,
+                           const std::string& name, OptionList& options, bool onlyIfAsked,
+                           const std::string& without, Bytes& first, Packet& reply) {
     std::string error;
     if (!m_session.open(host, port, error)) {
         return fail(Outcome::Failed, error);
     }
-    OptionList options = requestOptions(data.size());
-    Bytes first;
-    Result r = request(Opcode::Wrq, name, options, first);
+    Result r = request(op, name, options, first);
     if (!r.ok()) {
         return r;
     }
-    auto reply = parse(first);
-    if (reply->op == Opcode::Error && reply->errorCode == kErrorOptions && !options.empty()) {
+    reply = *parse(first);
+    if (reply.op == Opcode::Error && reply.errorCode == kErrorOptions &&
+        (!onlyIfAsked || !options.empty())) {
         // The server refuses the options: once more without any.
-        log("the server refused the options (" + reply->errorText + "); sending without them");
+        log("the server refused the options (" + reply.errorText + "); " + without);
         m_session.close();
         if (!m_session.open(host, port, error)) {
             return fail(Outcome::Failed, error);
         }
         options.clear();
-        r = request(Opcode::Wrq, name, options, first);
+        r = request(op, name, options, first);
         if (!r.ok()) {
             return r;
         }
-        reply = parse(first);
+        reply = *parse(first);
     }
-    if (reply->op == Opcode::Error) {
-        return fail(Outcome::ServerError, reply->errorText);
+    if (reply.op == Opcode::Error) {
+        return fail(Outcome::ServerError, reply.errorText);
     }
-    if (reply->op == Opcode::Oack) {
-        if (!applyOack(reply->options, m_s, !options.empty(), m_result, error)) {
-            m_session.send(makeError(kErrorOptions, error));
-            return fail(Outcome::Failed, error);
-        }
-    } else {
+    if (reply.op == Opcode::Oack &&
+        !applyOack(reply.options, m_s, !options.empty(), m_result, error)) {
+        m_session.send(makeError(kErrorOptions, error));
+        return fail(Outcome::Failed, error);
+    }
+    return r;
+}
+
+Result Transfer::write(const std::string& host, std::uint16_t port, const std::string& name,
+                       std::span<const unsigned char> data) {
+    OptionList options = requestOptions(data.size());
+    Bytes first;
+    Packet reply;
+    if (const Result r = negotiate(Opcode::Wrq, host, port, name, options, true,
+                                   "sending without them", first, reply);
+        !r.ok()) {
+        return r;
+    }
+    if (reply.op != Opcode::Oack) {
         m_result.blockSize = 512;
         m_result.windowSize = 1;
         m_result.optionsAccepted = false;
@@ -594,40 +616,18 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
 Result Transfer::read(const std::string& host, std::uint16_t port, const std::string& name,
                       Bytes& out, std::uint64_t maxBytes) {
     out.clear();
-    std::string error;
-    if (!m_session.open(host, port, error)) {
-        return fail(Outcome::Failed, error);
-    }
     OptionList options = requestOptions(0);
     Bytes first;
-    Result r = request(Opcode::Rrq, name, options, first);
-    if (!r.ok()) {
+    Packet reply;
+    if (const Result r = negotiate(Opcode::Rrq, host, port, name, options, false,
+                                   "asking without them", first, reply);
+        !r.ok()) {
         return r;
     }
-    auto reply = parse(first);
-    if (reply->op == Opcode::Error && reply->errorCode == kErrorOptions) {
-        log("the server refused the options (" + reply->errorText + "); asking without them");
-        m_session.close();
-        if (!m_session.open(host, port, error)) {
-            return fail(Outcome::Failed, error);
-        }
-        options.clear();
-        r = request(Opcode::Rrq, name, options, first);
-        if (!r.ok()) {
-            return r;
-        }
-        reply = parse(first);
-    }
-    if (reply->op == Opcode::Error) {
-        return fail(Outcome::ServerError, reply->errorText);
-    }
+    std::string error;
     std::uint64_t total = 0;
-    if (reply->op == Opcode::Oack) {
-        if (!applyOack(reply->options, m_s, !options.empty(), m_result, error)) {
-            m_session.send(makeError(kErrorOptions, error));
-            return fail(Outcome::Failed, error);
-        }
-        for (const auto& [key, value] : reply->options) {
+    if (reply.op == Opcode::Oack) {
+        for (const auto& [key, value] : reply.options) {
             long long v = 0;
             if (key == "tsize" && parseNumber(value, v)) {
                 total = static_cast<std::uint64_t>(v);
@@ -703,9 +703,9 @@ Result Transfer::read(const std::string& host, std::uint16_t port, const std::st
     };
 
     bool finished = false;
-    if (reply->op == Opcode::Oack) {
+    if (reply.op == Opcode::Oack) {
         sendAck(0, true);
-    } else if (!take(*reply, finished)) {
+    } else if (!take(reply, finished)) {
         return fail(Outcome::Failed, error);
     }
     while (!finished) {

@@ -183,14 +183,7 @@ namespace {
 std::string parseErrorText(std::string_view text, std::size_t offset, const std::string& what) {
     int line = 1;
     int column = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
+    util::position(text, offset, line, column);
     return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
 }
 

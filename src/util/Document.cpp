@@ -27,7 +27,15 @@ struct Descriptor {
     }
 };
 
-// Line and column, from 1, of byte `offset` of `text`.
+FileError parseError(const std::filesystem::path& path, std::string_view text, std::size_t offset,
+                     std::string reason) {
+    FileError e{path, std::move(reason)};
+    position(text, offset, e.line, e.column);
+    return e;
+}
+
+} // namespace
+
 void position(std::string_view text, std::size_t offset, int& line, int& column) {
     line = 1;
     column = 1;
@@ -40,15 +48,6 @@ void position(std::string_view text, std::size_t offset, int& line, int& column)
         }
     }
 }
-
-FileError parseError(const std::filesystem::path& path, std::string_view text, std::size_t offset,
-                     std::string reason) {
-    FileError e{path, std::move(reason)};
-    position(text, offset, e.line, e.column);
-    return e;
-}
-
-} // namespace
 
 std::optional<FileError> readFile(const std::filesystem::path& path, std::string& data) {
     const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};

@@ -8,12 +8,16 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 
 namespace util {
 
 // The largest file any reader takes: far above any real document, language file or image
 // (they are kilobytes), low enough that a hostile file cannot exhaust memory.
 inline constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
+
+// Line and column, from 1, of byte `offset` of `text`.
+void position(std::string_view text, std::size_t offset, int& line, int& column);
 
 // Reads a whole regular file of at most kMaxFileSize bytes. It is opened without blocking, so
 // a FIFO or a device never stalls the program: anything that is not a regular file (a

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LoopbackSocket.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -23,15 +25,9 @@ namespace testing_support {
 
 // A free UDP port on 127.0.0.1 at the moment of asking.
 inline std::uint16_t freeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    std::uint16_t port = 0;
+    ::close(bindLoopback(SOCK_DGRAM, port));
+    return port;
 }
 
 inline bool haveAtftpd() {

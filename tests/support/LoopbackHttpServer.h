@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LoopbackSocket.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -61,15 +63,9 @@ public:
 
     // A loopback address where nothing listens: connecting is refused.
     static std::string refusedBaseUrl() {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-        ::close(s);
-        return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+        std::uint16_t port = 0;
+        ::close(bindLoopback(SOCK_STREAM, port));
+        return "http://127.0.0.1:" + std::to_string(port);
     }
 
 private:

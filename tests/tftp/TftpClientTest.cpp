@@ -159,14 +159,9 @@ TEST(TftpClient, ClosedAndSilentPortsAreNoAnswer) {
     EXPECT_EQ(w.outcome, tftp::Outcome::NoAnswer);
 
     // Bound, but never answering: every attempt times out.
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    w = client.write("127.0.0.1", ntohs(a.sin_port), "main/0x66000", randomBytes(10, 1));
+    std::uint16_t silentPort = 0;
+    const int fd = bindLoopback(SOCK_DGRAM, silentPort);
+    w = client.write("127.0.0.1", silentPort, "main/0x66000", randomBytes(10, 1));
     EXPECT_EQ(w.outcome, tftp::Outcome::NoAnswer);
     ::close(fd);
 

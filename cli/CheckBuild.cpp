@@ -21,16 +21,8 @@ int checkBuild(const lang::StringTable& table, const std::filesystem::path& conf
         return 1;
     }
     // The images could not be written into a bin that is not a real folder.
-    std::error_code ec;
-    const std::filesystem::path bin = image::binFolder(configDir);
-    const std::filesystem::file_status st = std::filesystem::symlink_status(bin, ec);
-    if (!ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st)) {
-        const bool link = std::filesystem::is_symlink(st);
-        std::cout << image::ImageError::of(link ? image::ImageError::Kind::BinNotAFolder
-                                                : image::ImageError::Kind::BinFolder,
-                                           bin, link ? "Is a symbolic link" : "Not a directory")
-                         .message(table)
-                  << '\n';
+    if (const auto refused = image::binFolderRefusal(configDir)) {
+        std::cout << refused->message(table) << '\n';
         return 1;
     }
     return 0;

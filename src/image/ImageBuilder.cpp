@@ -67,6 +67,26 @@ std::string_view bytesOf(const ImageBuffer& buffer) {
 
 } // namespace
 
+namespace {
+
+ImageError imageErrorOf(const platform::FolderSetError& e) {
+    using Kind = platform::FolderSetError::Kind;
+    const ImageError::Kind kind = e.kind == Kind::NotAFolder      ? ImageError::Kind::BinNotAFolder
+                                  : e.kind == Kind::FolderNotMade ? ImageError::Kind::BinFolder
+                                  : e.kind == Kind::PartlyWritten ? ImageError::Kind::PartlyWritten
+                                                                  : ImageError::Kind::NotWritten;
+    return ImageError::of(kind, e.path, e.reason);
+}
+
+} // namespace
+
+std::optional<ImageError> binFolderRefusal(const std::filesystem::path& projectDir) {
+    if (const auto e = platform::folderEntryRefusal(projectDir, binFolder(projectDir).filename())) {
+        return imageErrorOf(*e);
+    }
+    return std::nullopt;
+}
+
 std::optional<ImageError> Write_Configuration_Images(const ConfigurationImages& images,
                                                      const std::filesystem::path& projectDir) {
     // Only the bin folder is made: a configuration folder that vanished is an error.
@@ -80,12 +100,7 @@ std::optional<ImageError> Write_Configuration_Images(const ConfigurationImages& 
     if (!e) {
         return std::nullopt;
     }
-    using Kind = platform::FolderSetError::Kind;
-    const ImageError::Kind kind = e->kind == Kind::NotAFolder      ? ImageError::Kind::BinNotAFolder
-                                  : e->kind == Kind::FolderNotMade ? ImageError::Kind::BinFolder
-                                  : e->kind == Kind::PartlyWritten ? ImageError::Kind::PartlyWritten
-                                                                   : ImageError::Kind::NotWritten;
-    return ImageError::of(kind, e->path, e->reason);
+    return imageErrorOf(*e);
 }
 
 std::optional<ImageError> buildAndWriteImages(const ImageSources& sources,

@@ -61,4 +61,8 @@ std::optional<ImageError> buildAndWriteImages(const ImageSources& sources,
 
 std::filesystem::path binFolder(const std::filesystem::path& projectDir);
 
+// What Write_Configuration_Images would refuse in place of the bin folder (a symbolic link, or
+// an entry that is not a folder), found without writing anything.
+std::optional<ImageError> binFolderRefusal(const std::filesystem::path& projectDir);
+
 } // namespace image

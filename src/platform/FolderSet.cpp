@@ -132,6 +132,13 @@ std::string notAFolderText(mode_t mode) {
     return S_ISLNK(mode) ? "Is a symbolic link" : errnoText(ENOTDIR);
 }
 
+// The refusal of an entry that stands where the folder belongs but is not a real folder.
+std::optional<FolderSetError> notAFolder(const std::filesystem::path& folder, mode_t mode) {
+    return error(S_ISLNK(mode) ? FolderSetError::Kind::NotAFolder
+                               : FolderSetError::Kind::FolderNotMade,
+                 folder, notAFolderText(mode));
+}
+
 // Why a file of the set cannot be replaced, or nothing; `mode` receives the permissions it has.
 std::optional<std::string> refusal(int folderFd, const std::string& name, mode_t& mode, bool& had) {
     struct stat st {};
@@ -188,6 +195,16 @@ bool exchangeUnsupported(int err) {
 
 } // namespace
 
+std::optional<FolderSetError> folderEntryRefusal(const std::filesystem::path& parent,
+                                                 const std::string& folderName) {
+    const std::filesystem::path folder = parent / folderName;
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        return std::nullopt;
+    }
+    return notAFolder(folder, st.st_mode);
+}
+
 std::optional<FolderSetError> replaceFolderFiles(const std::filesystem::path& parent,
                                                  const std::string& folderName, Files files) {
     using Kind = FolderSetError::Kind;
@@ -210,8 +227,7 @@ std::optional<FolderSetError> replaceFolderFiles(const std::filesystem::path& pa
             break;
         }
         if (!S_ISDIR(folderStat.st_mode)) {
-            return error(S_ISLNK(folderStat.st_mode) ? Kind::NotAFolder : Kind::FolderNotMade,
-                         folder, notAFolderText(folderStat.st_mode));
+            return notAFolder(folder, folderStat.st_mode);
         }
         folderFd.reset(::openat(parentFd.get(), folderName.c_str(),
                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -42,4 +42,9 @@ std::optional<FolderSetError> replaceFolderFiles(const std::filesystem::path& pa
                                                  const std::string& folderName,
                                                  std::span<const NamedFile> files);
 
+// What replaceFolderFiles would refuse in the folder's place (a symbolic link, or an entry that
+// is not a folder), found without changing anything; nothing for a folder or a missing one.
+std::optional<FolderSetError> folderEntryRefusal(const std::filesystem::path& parent,
+                                                 const std::string& folderName);
+
 } // namespace platform

@@ -79,6 +79,15 @@ inline void waitForFirstFrame(QWidget& window) {
     window.removeEventFilter(&seen);
 }
 
+// Runs the event loop for `ms` milliseconds: the time between a window's first frame and the
+// user's first click on it, which is never shorter than a human reaction.
+inline void idle(int ms) {
+    const long long until = nowNs() + ms * 1000000LL;
+    while (nowNs() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
 // What every process has done before a dialog opens: the platform, fonts and style loaded by a
 // first window shown and painted. Both sides of a comparison of dialogs call it first.
 inline void warmUp() {

@@ -1,6 +1,6 @@
 // The floor of the DALI Access benchmark: a bare dialog of the same size holding one QTableView
 // of the same place, rows and shown columns, from creation to the first painted frame, after
-// the same first window as the measured program.
+// a first window and a moment, as the measured program.
 // Usage: bench-dali-floor REPORT W H X Y VIEW_W VIEW_H HEADER_H ROWS ROW_H COLUMN_WIDTH...
 #include "FirstFrame.h"
 
@@ -49,6 +49,7 @@ int main(int argc, char* argv[]) {
     const int rows = n[7];
 
     first_frame::warmUp();
+    first_frame::idle(200); // as long after the first window as the measured program
     CALLGRIND_START_INSTRUMENTATION;
     const first_frame::Mark start;
     QDialog dialog;

@@ -1,7 +1,7 @@
 // The first opening of DALI Access on full documents (64 devices, 250 functions, 256 rules) in a
-// fresh process, from show() to the first painted frame. The dialog is created beforehand, as
-// the program creates its windows at start, and a first window has been shown (warmUp), as the
-// main window has when the user opens the dialog.
+// fresh process, from show() to the first painted frame. The program starts as main() does:
+// every window created, the main window shown and painted; a moment later (a human's reaction)
+// the configuration is the current one and the user opens the dialog.
 // Usage: bench-dali-program CONFIG_DIR REPORT        measure
 //        bench-dali-program CONFIG_DIR --layout      print what the first page shows
 //        bench-dali-program CONFIG_DIR --write       write the full documents there
@@ -9,8 +9,9 @@
 #include "../DaliBenchDocuments.h"
 #include "FirstFrame.h"
 #include "app/AppState.h"
+#include "app/ui/TFTessaroneFirmWare.h"
+#include "app/ui/Windows.h"
 #include "dali/ui/TFDALI_Access.h"
-#include "lang/StringTable.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -18,6 +19,9 @@
 #include <iostream>
 
 namespace {
+
+// The quickest a user clicks a button after the window has appeared.
+constexpr int kReactionMs = 200;
 
 // The dialog size, the table's place in it, its row height and count and the width of every
 // shown column: the floor draws a table of the same shape.
@@ -46,8 +50,8 @@ int main(int argc, char* argv[]) {
     if (argc < 3) {
         return 2;
     }
+    const std::filesystem::path dir = argv[1];
     if (std::strcmp(argv[2], "--write") == 0) {
-        const std::filesystem::path dir = argv[1];
         const bool written =
             dali::writeDaliDocuments(dir / "DALI_Access.xml", dir / "DALI2_Access.xml",
                                      *bench_support::fullDaliValues())
@@ -56,15 +60,21 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     Q_INIT_RESOURCE(resources);
+    // The program's own folder (settings, PROJECTS) beside the documents.
     app::AppState state;
-    state.String_Table.Fill_English_Table();
-    state.SW_Code = app::kSwCode;
-    state.Project_Dir = argv[1];
-    state.File_DALI_Access = state.Project_Dir / "DALI_Access.xml";
-    state.File_DALI2_Access = state.Project_Dir / "DALI2_Access.xml";
-    TFDALI_Access dialog(state);
+    state.Exe_Dir = dir / "workspace";
+    std::error_code ec;
+    std::filesystem::create_directories(state.Exe_Dir, ec);
+    Windows windows(state);
+    windows.FTessaroneFirmWare->show();
+    first_frame::waitForFirstFrame(*windows.FTessaroneFirmWare);
+    first_frame::idle(kReactionMs);
 
-    first_frame::warmUp();
+    state.Project_Dir = dir;
+    state.File_DALI_Access = dir / "DALI_Access.xml";
+    state.File_DALI2_Access = dir / "DALI2_Access.xml";
+    TFDALI_Access& dialog = *windows.FDALI_Access;
+
     CALLGRIND_START_INSTRUMENTATION;
     const first_frame::Mark start;
     dialog.show();

@@ -345,6 +345,16 @@ void TFTessaroneFirmWare::showEvent(QShowEvent* event) {
     }
 }
 
+bool TFTessaroneFirmWare::event(QEvent* event) {
+    if (event->type() == QEvent::Paint && !m_dialogsPrepared) {
+        // Right after the first frame, while the user looks at it: the dialogs do ahead what
+        // their first opening would otherwise wait for.
+        m_dialogsPrepared = true;
+        QTimer::singleShot(0, this, [this] { m_windows.prepareDialogs(); });
+    }
+    return QWidget::event(event);
+}
+
 void TFTessaroneFirmWare::closeEvent(QCloseEvent* event) {
     // Whatever closes the window saves the settings, once; closing is never refused.
     if (!m_saved) {

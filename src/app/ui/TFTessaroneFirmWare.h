@@ -47,6 +47,7 @@ public:
     QTimer* Timer_Update = nullptr;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override; // FormClose
     void showEvent(QShowEvent* event) override;
 
@@ -62,6 +63,7 @@ private:
     bool m_startupReported = false;
     bool m_saved = false;
     bool m_centred = false;
+    bool m_dialogsPrepared = false;
     bool m_updateWanted = false; // Timer_Update runs, or runs again once a check is answered
     bool m_versionCheckRunning = false;
 

@@ -52,6 +52,10 @@ void Windows::setMessageButtons() {
                             ui::tr(state, lang::added::kReasonSeparator));
 }
 
+void Windows::prepareDialogs() {
+    FDALI_Access->prepareFirstOpening();
+}
+
 void Windows::Change_Language() {
     setMessageButtons();
 #define TESSARON_APPLY_TEXTS(Class, name) applyTexts(*name);

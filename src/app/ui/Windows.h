@@ -30,6 +30,8 @@ public:
 
     // Change_Language: every window that has texts applies them again, in the fixed order.
     void Change_Language();
+    // Once the main window is on screen: what the dialogs' first openings can have done ahead.
+    void prepareDialogs();
 
     app::AppState& state;
 #define TESSARON_WINDOW_MEMBER(Class, name) std::unique_ptr<Class> name;

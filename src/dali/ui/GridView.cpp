@@ -39,6 +39,12 @@ QFont tableFont() {
     return font;
 }
 
+QFont boldTableFont() {
+    QFont bold = tableFont();
+    bold.setBold(true);
+    return bold;
+}
+
 constexpr int kHeaderHeight = 22;
 constexpr int kRowHeight = 22;
 
@@ -271,6 +277,14 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
+void prepareTableFonts() {
+    // A font's first use matches it against the system's fonts and sets up its renderer and its
+    // shaping tables: a few milliseconds for each of the two. Measuring a text has that done.
+    for (const QFont& font : {tableFont(), boldTableFont()}) {
+        (void)QFontMetrics(font).horizontalAdvance(QStringLiteral("Device 0123456789"));
+    }
+}
+
 GridView::GridView(QWidget* parent, const QString& objectName, GridModel& model)
     : QTableView(parent), m_model(model) {
     setObjectName(objectName);
@@ -294,9 +308,7 @@ GridView::GridView(QWidget* parent, const QString& objectName, GridModel& model)
     setCornerButtonEnabled(false);
 
     QHeaderView* header = horizontalHeader();
-    QFont bold = tableFont();
-    bold.setBold(true);
-    header->setFont(bold);
+    header->setFont(boldTableFont());
     header->setFixedHeight(kHeaderHeight);
     header->setHighlightSections(false);
     header->setSectionsClickable(true);

@@ -51,6 +51,10 @@ private:
     mutable bool m_openListAtOnce = false;
 };
 
+// Loads the tables' fonts (regular and bold), so that the first table to be shown does not wait
+// for them. Cheap once done.
+void prepareTableFonts();
+
 // The table control of the DALI pages: header row 22 px high and bold, Tahoma 8 pt, current cell
 // bold, resizable columns, range selection; header hints, header popup menus, Enter and header
 // double-click hooks.

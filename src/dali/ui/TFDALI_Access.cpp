@@ -234,6 +234,10 @@ GridView& TFDALI_Access::functionsTable() {
     return *controls().ACG;
 }
 
+void TFDALI_Access::prepareFirstOpening() {
+    dali::prepareTableFonts();
+}
+
 void TFDALI_Access::completeControls() {
     ensurePageTables();
 }

@@ -56,6 +56,8 @@ public:
 
     // Every opening: the tables from the documents, the button bar, the function list.
     void FormShow();
+    // What the first opening would wait for that can be done ahead, while the program is idle.
+    void prepareFirstOpening();
 
     void Btn_OKClick() override;
     void Btn_SelectAllClick();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
@@ -66,16 +67,20 @@ public:
 inline void waitForFirstFrame(QWidget& window) {
     PaintSeen seen;
     window.installEventFilter(&seen);
-    const long long deadline = nowNs() + 30000000000LL;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] {
+        std::fputs("no frame painted within 30 s\n", stderr);
+        std::_Exit(3);
+    });
+    deadline.start(30000);
     while (!seen.painted || !(window.windowHandle() && window.windowHandle()->isExposed())) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (nowNs() > deadline) {
-            std::fputs("no frame painted within 30 s\n", stderr);
-            std::_Exit(3);
-        }
+        // One round of the loop at a time, waiting while nothing is due. The round that paints
+        // the frame hands it to the platform before it returns and ends the wait: work the
+        // window queues for after its frame runs in later rounds and is not counted. (Giving
+        // each call a time budget instead would let that work run inside the measured time.)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    // The round that delivered the paint events has flushed the frame to the platform before
-    // returning. Work the window queued for after its frame (the next rounds) is not counted.
     window.removeEventFilter(&seen);
 }
 

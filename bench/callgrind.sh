@@ -7,7 +7,7 @@ set -euo pipefail
 bin="$(cd "${1:-build-release}/bin" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 # Total instructions of one run: callgrind's "totals:" line.
 instructions() {

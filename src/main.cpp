@@ -2,13 +2,14 @@
 #include "app/ui/NormalEnd.h"
 #include "app/ui/TFTessaroneFirmWare.h"
 #include "app/ui/Windows.h"
+#include "ui/Application.h"
 #include "ui/TerminationSignals.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    Q_INIT_RESOURCE(resources);
+    ui::setUpApplication();
 
     // A logout, Ctrl+C or a closed terminal closes the program as its Close button does, so the
     // settings are saved. Taken over before the windows exist; handled once the loop runs.

@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "app/ui/TFTessaroneFirmWare.h"
 #include "app/ui/Windows.h"
+#include "ui/Application.h"
 #include "ui/LazyDialog.h"
 #include "ui/Links.h"
 #include "ui/Messages.h"
@@ -49,7 +50,7 @@ void shoot(const QString& file, const QWidget* window) {
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    Q_INIT_RESOURCE(resources);
+    ui::setUpApplication();
     if (argc < 2) {
         std::cerr << "Usage: tessaron_screenshots OUT_DIR [CONFIG_DIR]\n";
         return 2;

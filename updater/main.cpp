@@ -5,6 +5,7 @@
 // Without --job it reads Ethernet_Update.xml from the folder the program lies in. Exit status
 // 0 when every operation succeeded (and was verified where asked), 1 when one failed or the
 // update was cancelled, 2 when the job cannot be used (nothing was sent).
+#include "ui/Application.h"
 #include "ui/Messages.h"
 #include "ui/Style.h"
 #include "update/UpdateJob.h"
@@ -116,7 +117,7 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
-    Q_INIT_RESOURCE(resources);
+    ui::setUpApplication();
     if (fault) {
         std::cerr << "Ethernet_Update: nothing sent: " << *fault << '\n';
         ui::Messages::error(nullptr, QStringLiteral("Nothing was sent to the device.\n") +

@@ -12,6 +12,7 @@
 #include "app/ui/TFTessaroneFirmWare.h"
 #include "app/ui/Windows.h"
 #include "dali/ui/TFDALI_Access.h"
+#include "ui/Application.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -59,7 +60,7 @@ int main(int argc, char* argv[]) {
         return written ? 0 : 1;
     }
     QApplication application(argc, argv);
-    Q_INIT_RESOURCE(resources);
+    ui::setUpApplication();
     // The program's own folder (settings, PROJECTS) beside the documents.
     app::AppState state;
     state.Exe_Dir = dir / "workspace";

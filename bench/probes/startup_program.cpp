@@ -5,6 +5,7 @@
 #include "app/AppState.h"
 #include "app/ui/TFTessaroneFirmWare.h"
 #include "app/ui/Windows.h"
+#include "ui/Application.h"
 
 #include <cstring>
 
@@ -13,7 +14,7 @@ int main(int argc, char* argv[]) {
     if (argc < 3) {
         return 2;
     }
-    Q_INIT_RESOURCE(resources);
+    ui::setUpApplication();
 
     app::AppState state;
     state.Exe_Dir = argv[1];

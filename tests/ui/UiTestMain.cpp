@@ -1,4 +1,5 @@
 // Window tests run real widgets on the offscreen platform; no message box ever blocks.
+#include "ui/Application.h"
 #include "ui/Messages.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
-    Q_INIT_RESOURCE(resources);
+    ui::setUpApplication();
     ui::Messages::startScripting();
     ::testing::UnitTest::GetInstance()->listeners().Append(new ScriptedMessages);
     return RUN_ALL_TESTS();

@@ -5,7 +5,7 @@
 #include "Interleaved.h"
 #include "app/ConfigurationImages.h"
 #include "image/ImageBuilder.h"
-#include "platform/AtomicFile.h"
+#include "platform/FolderSet.h"
 
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -130,22 +130,24 @@ bool parseDocuments(const MaximalConfiguration& c) {
     return ok;
 }
 
-// The floor: parse the three documents, write three files of the images' sizes, the same safe
-// way as the images (temporary file, flush to disk, rename) or plainly.
+// The floor: parse the three documents and write three files of the images' sizes, into a
+// folder of their own: as one set, the same safe way as the images (written into a fresh folder,
+// flushed to disk, put in the folder's place in one step), or plainly.
 template <bool Atomic> bool parseAndWrite(const MaximalConfiguration& c) {
     static const std::string sizes[] = {std::string(image::kBankSize, '\1'),
                                         std::string(image::kEsp32FirstSize, '\2'),
                                         std::string(image::kEsp32SecondSize, '\3')};
-    const std::filesystem::path targets[] = {
-        c.dir / "bin" / "base1.bin", c.dir / "bin" / "base2.bin", c.dir / "bin" / "base3.bin"};
+    static const platform::NamedFile files[] = {
+        {"base1.bin", sizes[0]}, {"base2.bin", sizes[1]}, {"base3.bin", sizes[2]}};
     bool ok = parseDocuments(c);
-    for (int i = 0; i < 3; ++i) {
-        if constexpr (Atomic) {
-            std::string error;
-            ok = platform::writeFileAtomic(targets[i], sizes[i], error) && ok;
-        } else {
-            std::ofstream out(targets[i], std::ios::binary | std::ios::trunc);
-            out << sizes[i];
+    if constexpr (Atomic) {
+        ok = !platform::replaceFolderFiles(c.dir, "floor", files) && ok;
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(c.dir / "floor", ec);
+        for (const platform::NamedFile& file : files) {
+            std::ofstream out(c.dir / "floor" / file.name, std::ios::binary | std::ios::trunc);
+            out << file.data;
             out.close();
             ok = out.good() && ok;
         }

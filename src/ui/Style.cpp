@@ -23,10 +23,7 @@ QFont baseFont() {
     // Verdana where it is installed; else DejaVu Sans, the free font of the same design lineage
     // and widths; else the system's sans-serif font. Picked once, by a real family name: an
     // alias such as the system's "Sans Serif" costs a round of font matching for each size and
-    // weight the windows use. Texts in scripts that need no shaping (Latin, Greek, Cyrillic, Han
-    // ...) are laid out from the font's character map, unkerned, without OpenType shaping, which
-    // otherwise costs each size and weight a few milliseconds of loading its layout tables at
-    // first use; scripts that need it are still shaped.
+    // weight the windows use.
     static const QFont base = [] {
         const QString verdana = QStringLiteral("Verdana");
         const QString dejaVu = QStringLiteral("DejaVu Sans");
@@ -34,7 +31,6 @@ QFont baseFont() {
                      : fontInstalled(dejaVu) ? QFont(dejaVu)
                                              : QGuiApplication::font();
         font.setPixelSize(11);
-        font.setStyleStrategy(QFont::PreferNoShaping);
         return font;
     }();
     return base;

@@ -27,8 +27,8 @@ QFont tableFont() {
     static const QFont font = [] {
         const QString tahoma = QStringLiteral("Tahoma");
         if (ui::fontInstalled(tahoma)) {
-            QFont f = ui::baseFont(); // its way of laying out texts
-            f.setFamily(tahoma);
+            QFont f(tahoma);
+            f.setPixelSize(11);
             return f;
         }
         QFont f = ui::baseFont();
@@ -278,9 +278,8 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 }
 
 void prepareTableFonts() {
-    // A font's first use matches it against the system's fonts and sets up its renderer: a few
-    // milliseconds for each of the two. Measuring a text has that done, the advances of the
-    // characters measured included.
+    // A font's first use matches it against the system's fonts and sets up its renderer and its
+    // shaping tables: a few milliseconds for each of the two. Measuring a text has that done.
     for (const QFont& font : {tableFont(), boldTableFont()}) {
         (void)QFontMetrics(font).horizontalAdvance(QStringLiteral("Device 0123456789"));
     }

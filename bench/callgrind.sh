@@ -3,6 +3,8 @@
 # beside their floors: the whole start-up of each, and the opening of DALI Access alone.
 # Deterministic, unlike times: the figures to compare before and after a change.
 # Usage: bench/callgrind.sh [BUILD_DIR]   (default build-release, built with its bench targets)
+# The platform is QT_QPA_PLATFORM's, offscreen when it is unset (DISPLAY=:N QT_QPA_PLATFORM=xcb
+# for an X server).
 set -euo pipefail
 bin="$(cd "${1:-build-release}/bin" && pwd)"
 work="$(mktemp -d)"

@@ -84,6 +84,9 @@ inline void waitForFirstFrame(QWidget& window) {
     window.removeEventFilter(&seen);
 }
 
+// The quickest a user clicks a button after a window has appeared.
+constexpr int kReactionMs = 200;
+
 // Runs the event loop for `ms` milliseconds: the time between a window's first frame and the
 // user's first click on it, which is never shorter than a human reaction.
 inline void idle(int ms) {

@@ -49,7 +49,7 @@ int main(int argc, char* argv[]) {
     const int rows = n[7];
 
     first_frame::warmUp();
-    first_frame::idle(200); // as long after the first window as the measured program
+    first_frame::idle(first_frame::kReactionMs); // as long as the measured program waits
     CALLGRIND_START_INSTRUMENTATION;
     const first_frame::Mark start;
     QDialog dialog;

@@ -21,9 +21,6 @@
 
 namespace {
 
-// The quickest a user clicks a button after the window has appeared.
-constexpr int kReactionMs = 200;
-
 // The dialog size, the table's place in it, its row height and count and the width of every
 // shown column: the floor draws a table of the same shape.
 void printLayout(TFDALI_Access& dialog) {
@@ -69,7 +66,7 @@ int main(int argc, char* argv[]) {
     Windows windows(state);
     windows.FTessaroneFirmWare->show();
     first_frame::waitForFirstFrame(*windows.FTessaroneFirmWare);
-    first_frame::idle(kReactionMs);
+    first_frame::idle(first_frame::kReactionMs);
 
     state.Project_Dir = dir;
     state.File_DALI_Access = dir / "DALI_Access.xml";

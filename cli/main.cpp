@@ -1,68 +1,22 @@
 // tessaron-cli: the configurator's headless commands.
-#include "CheckCommand.h"
-#include "Commands.h"
+#include "CommandTable.h"
 #include "Output.h"
 #include "lang/StringTable.h"
 
 #include <algorithm>
-#include <iostream>
 #include <string>
-
-namespace {
-
-int usage() {
-    std::cerr << "Usage: tessaron-cli COMMAND [ARGUMENTS]\n"
-                 "Commands:\n"
-                 "  lang-template        print the built-in English table as a language file\n"
-                 "  lang-check FILE      print the table a language file gives and what to fix "
-                 "in it\n"
-                 "  check CONFIG_DIR     check a configuration's documents as the dialogs do on "
-                 "OK\n"
-                 "  build CONFIG_DIR     build the configuration images into CONFIG_DIR/bin\n"
-                 "  decode FILE          show what a bank file holds\n";
-    return 2;
-}
-
-int langTemplate() {
-    const std::string out = lang::englishTemplate();
-    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
-    return 0;
-}
-
-int run(int argc, char* argv[]) {
-    if (argc < 2) {
-        return usage();
-    }
-    const std::string command = argv[1];
-    if (command == "lang-template" && argc == 2) {
-        return langTemplate();
-    }
-    if (command == "lang-check" && argc == 3) {
-        return cli::langCheckCommand(argv[2]);
-    }
-    if (command == "check" && argc == 3) {
-        return cli::checkCommand(argv[2]);
-    }
-    if (command == "build" && argc == 3) {
-        return cli::buildCommand(argv[2]);
-    }
-    if (command == "decode" && argc == 3) {
-        return cli::decodeCommand(argv[2]);
-    }
-    return usage();
-}
-
-} // namespace
+#include <vector>
 
 int main(int argc, char* argv[]) {
     cli::prepareStandardStreams();
-    const int result = run(argc, argv);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const int result = cli::runCommandLine(args);
     lang::StringTable table;
     table.Fill_English_Table();
     if (!cli::finishOutput(table)) {
-        // check: 2, as for a document it cannot read; the others' error status is 1
-        const bool check = argc > 1 && std::string(argv[1]) == "check";
-        return check ? 2 : std::max(result, 1);
+        const cli::Invocation inv = cli::parseCommandLine(args);
+        const int failure = inv.command != nullptr ? inv.command->outputFailure : 1;
+        return std::max(result, failure);
     }
     return result;
 }

@@ -1,0 +1,176 @@
+#include "CommandTable.h"
+
+#include "CheckCommand.h"
+#include "Commands.h"
+#include "lang/StringTable.h"
+#include "util/Identity.h"
+
+#include <array>
+#include <iostream>
+
+namespace cli {
+
+namespace {
+
+int langTemplate(const std::vector<std::string>&) {
+    const std::string out = lang::englishTemplate();
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    return 0;
+}
+
+int langCheck(const std::vector<std::string>& a) {
+    return langCheckCommand(a[0]);
+}
+
+int check(const std::vector<std::string>& a) {
+    return checkCommand(a[0]);
+}
+
+int build(const std::vector<std::string>& a) {
+    return buildCommand(a[0]);
+}
+
+int decode(const std::vector<std::string>& a) {
+    return decodeCommand(a[0]);
+}
+
+// An argument as it is shown back: control characters as \xNN, so that what a script passed
+// cannot move the cursor or end the line of the message.
+std::string shown(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+constexpr std::string_view kProgram = "tessaron-cli";
+
+// The column where the summaries begin.
+constexpr std::size_t kSummaryColumn = 23;
+
+} // namespace
+
+std::span<const Command> commandTable() {
+    static const std::array<Command, 5> table = {{
+        {"lang-template",
+         {},
+         "print the built-in English table as a language file",
+         "exit 0; 1 when the output cannot be written",
+         langTemplate},
+        {"lang-check",
+         {"FILE"},
+         "print the table a language file gives and what to fix in it",
+         "exit 0 nothing to fix, 1 something to fix, 2 the file cannot be read",
+         langCheck},
+        {"check",
+         {"CONFIG_DIR"},
+         "check a configuration's documents as the dialogs do on OK",
+         "exit 0 all pass, 1 a check fails, 2 a document or the folder cannot be read",
+         check,
+         2},
+        {"build",
+         {"CONFIG_DIR"},
+         "build the configuration images into CONFIG_DIR/bin",
+         "exit 0 written, 1 refused or not written",
+         build},
+        {"decode",
+         {"FILE"},
+         "show what a bank file holds",
+         "exit 0 shown, 1 not read or not a bank file",
+         decode},
+    }};
+    return table;
+}
+
+std::string usageText() {
+    std::string out = "Usage: " + std::string(kProgram) + " COMMAND [ARGUMENTS]\n";
+    out += "       " + std::string(kProgram) + " --help | -h | help   this text (exit 0)\n";
+    out += "       " + std::string(kProgram) + " --version            name and version (exit 0)\n";
+    out += "A mistake on the command line exits 2.\n";
+    out += "Commands:\n";
+    const std::string indent(kSummaryColumn, ' ');
+    for (const Command& c : commandTable()) {
+        std::string form = "  " + std::string(c.name);
+        for (const auto arg : c.arguments) {
+            form += ' ';
+            form += arg;
+        }
+        if (form.size() + 1 > kSummaryColumn) {
+            out += form + '\n' + indent;
+        } else {
+            out += form + std::string(kSummaryColumn - form.size(), ' ');
+        }
+        out += std::string(c.summary) + '\n' + indent + std::string(c.exits) + '\n';
+    }
+    return out;
+}
+
+std::string versionText() {
+    return std::string(kProgram) + ' ' + identity::kSwVersion + '\n';
+}
+
+Invocation parseCommandLine(const std::vector<std::string>& args) {
+    Invocation inv;
+    if (args.empty()) {
+        inv.mistake = "no command given";
+        return inv;
+    }
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-h" || first == "help") {
+        inv.kind = Invocation::Kind::Help;
+        return inv;
+    }
+    if (first == "--version") {
+        inv.kind = Invocation::Kind::Version;
+        return inv;
+    }
+    for (const Command& c : commandTable()) {
+        if (c.name != first) {
+            continue;
+        }
+        inv.command = &c;
+        inv.arguments.assign(args.begin() + 1, args.end());
+        const std::size_t want = c.arguments.size();
+        if (inv.arguments.size() < want) {
+            inv.mistake = std::string(c.name) + ": missing argument " +
+                          std::string(c.arguments[inv.arguments.size()]);
+        } else if (inv.arguments.size() > want) {
+            inv.mistake =
+                std::string(c.name) + ": unexpected argument '" + inv.arguments[want] + "'";
+        } else {
+            inv.kind = Invocation::Kind::Run;
+        }
+        return inv;
+    }
+    inv.mistake = "unknown command '" + shown(first) + "'";
+    return inv;
+}
+
+int runCommandLine(const std::vector<std::string>& args) {
+    const Invocation inv = parseCommandLine(args);
+    switch (inv.kind) {
+    case Invocation::Kind::Help:
+        std::cout << usageText();
+        return 0;
+    case Invocation::Kind::Version:
+        std::cout << versionText();
+        return 0;
+    case Invocation::Kind::Mistake:
+        std::cerr << kProgram << ": " << inv.mistake << '\n' << usageText();
+        return 2;
+    case Invocation::Kind::Run:
+        break;
+    }
+    return inv.command->run(inv.arguments);
+}
+
+} // namespace cli

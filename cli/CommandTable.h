@@ -1,0 +1,46 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+// One headless command: its name, the names of the arguments it takes (all required), what
+// it does and what it exits with, as the usage shows them, and what runs it. A new command is
+// one more row of commandTable().
+struct Command {
+    std::string_view name;
+    std::vector<std::string_view> arguments;
+    std::string_view summary;
+    std::string_view exits;
+    int (*run)(const std::vector<std::string>& arguments);
+    // The exit status when standard output could not be written.
+    int outputFailure = 1;
+};
+
+std::span<const Command> commandTable();
+
+// The usage text: the forms of the command line, then one entry per command with its exit
+// statuses. Printed on standard output for --help, on standard error after a mistake.
+std::string usageText();
+
+// "tessaron-cli 1.400": the program's name and version.
+std::string versionText();
+
+// What the command line asks for, and the words that say what is wrong with it.
+struct Invocation {
+    enum class Kind { Run, Help, Version, Mistake };
+    Kind kind = Kind::Mistake;
+    const Command* command = nullptr; // for Run (and for a Mistake with a known command)
+    std::vector<std::string> arguments;
+    std::string mistake; // for Mistake: one line, without the program's name
+};
+
+Invocation parseCommandLine(const std::vector<std::string>& args);
+
+// Runs the whole program on `args` (argv without argv[0]); returns the exit status.
+int runCommandLine(const std::vector<std::string>& args);
+
+} // namespace cli

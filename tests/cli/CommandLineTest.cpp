@@ -1,0 +1,90 @@
+#include "support/RunProgram.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::runProgram;
+
+// The usage, as both --help and a mistake show it, names every command with its exit statuses.
+const char* const kCommandLines[] = {
+    "  lang-template        print the built-in English table as a language file\n"
+    "                       exit 0; 1 when the output cannot be written\n",
+    "  lang-check FILE      print the table a language file gives and what to fix in it\n"
+    "                       exit 0 nothing to fix, 1 something to fix, 2 the file cannot be "
+    "read\n",
+    "  check CONFIG_DIR     check a configuration's documents as the dialogs do on OK\n"
+    "                       exit 0 all pass, 1 a check fails, 2 a document or the folder "
+    "cannot be read\n",
+    "  build CONFIG_DIR     build the configuration images into CONFIG_DIR/bin\n"
+    "                       exit 0 written, 1 refused or not written\n",
+    "  decode FILE          show what a bank file holds\n"
+    "                       exit 0 shown, 1 not read or not a bank file\n",
+};
+
+void expectFullUsage(const std::string& text) {
+    EXPECT_NE(text.find("Usage: tessaron-cli COMMAND [ARGUMENTS]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("--help | -h | help"), std::string::npos);
+    EXPECT_NE(text.find("--version"), std::string::npos);
+    for (const char* line : kCommandLines) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+}
+
+TEST(CliCommandLine, HelpGoesToStandardOutputAndSucceeds) {
+    for (const char* form : {"--help", "-h", "help"}) {
+        SCOPED_TRACE(form);
+        const auto run = runProgram(TESSARON_CLI_PATH, {form});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        expectFullUsage(run.out);
+    }
+}
+
+TEST(CliCommandLine, VersionNamesTheProgram) {
+    const auto run = runProgram(TESSARON_CLI_PATH, {"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "tessaron-cli 1.400\n");
+    EXPECT_EQ(run.err, "");
+}
+
+struct MistakeCase {
+    std::vector<std::string> args;
+    std::string firstLine; // on standard error, before the usage
+};
+
+TEST(CliCommandLine, AMistakeSaysWhichBeforeTheUsageAndExits2) {
+    const std::vector<MistakeCase> cases = {
+        {{}, "tessaron-cli: no command given\n"},
+        {{"frobnicate"}, "tessaron-cli: unknown command 'frobnicate'\n"},
+        {{"--helpme"}, "tessaron-cli: unknown command '--helpme'\n"},
+        {{"Check", "x"}, "tessaron-cli: unknown command 'Check'\n"},
+        {{"check"}, "tessaron-cli: check: missing argument CONFIG_DIR\n"},
+        {{"lang-check"}, "tessaron-cli: lang-check: missing argument FILE\n"},
+        {{"decode"}, "tessaron-cli: decode: missing argument FILE\n"},
+        {{"build", "a", "b"}, "tessaron-cli: build: unexpected argument 'b'\n"},
+        {{"lang-template", "extra"}, "tessaron-cli: lang-template: unexpected argument 'extra'\n"},
+        // what is shown back cannot break the line or move the cursor
+        {{"no\ncommand\x1b[2J"}, "tessaron-cli: unknown command 'no\\x0Acommand\\x1B[2J'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        const auto run = runProgram(TESSARON_CLI_PATH, c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        ASSERT_EQ(run.err.substr(0, c.firstLine.size()), c.firstLine);
+        expectFullUsage(run.err.substr(c.firstLine.size()));
+    }
+}
+
+TEST(CliCommandLine, HelpToAClosedOutputFails) {
+    // --help is output like any other: a closed standard output is reported, not ignored
+    const auto run = runProgram("/bin/sh", {"-c", std::string(TESSARON_CLI_PATH) + " --help >&-"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("The standard output could not be written"), std::string::npos)
+        << run.err;
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "dali/DaliChecks.h"
 
+#include "dali/DaliGrids.h"
 #include "dali/DaliLists.h"
 #include "dali/Numbers.h"
 #include "lang/AddedTexts.h"
@@ -68,6 +69,33 @@ int ruleFunctionNumber(const std::string& trimmedCell) {
 }
 
 } // namespace
+
+std::optional<CheckedCell> failingCell(const lang::Message& failure) {
+    struct Place {
+        int message;
+        bool functions;
+        int column;
+    };
+    static constexpr Place kPlaces[] = {
+        {kMsgConditionEmpty, true, fun::kCondition}, {kMsgWantEqual, true, fun::kCondition},
+        {kMsgWantNand, true, fun::kCondition},       {kMsgWantAnd, true, fun::kCondition},
+        {kMsgValueNotFloat, true, fun::kValue},      {kMsgNextFunction, true, fun::kNextFunction},
+        {kMsgDeviceType, false, rule::kType},        {kMsgSensorType, false, rule::kType},
+        {kMsgChannel, false, rule::kChannelNumber},  {kMsgInstance, false, rule::kInstance},
+        {kMsgCommand, false, rule::kCommand},        {kMsgTimeSend, false, rule::kTimeSend},
+        {kMsgTimeOut, false, rule::kTimeOut},        {kMsgFunction, false, rule::kFunction},
+        {kMsgPosition, false, rule::kPosition},
+    };
+    if (failure.args.empty()) {
+        return std::nullopt;
+    }
+    for (const Place& p : kPlaces) {
+        if (p.message == failure.index) {
+            return CheckedCell{p.functions, failure.args[0], p.column};
+        }
+    }
+    return std::nullopt;
+}
 
 int functionCount(const FunctionTable& functions) {
     const auto end = std::find_if(functions.begin(), functions.end(), [](const FunctionRow& f) {

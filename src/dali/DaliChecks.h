@@ -23,6 +23,17 @@ std::optional<lang::Message> Controllo_dati(const FunctionTable& functions, cons
 // The same with the user's decimal separator.
 std::optional<lang::Message> Controllo_dati(const FunctionTable& functions, const RuleTable& rules);
 
+// The cell a failed check is about: the table (Functions or Set Access), its row and column in
+// the dialog's grid.
+struct CheckedCell {
+    bool functions = false;
+    int row = 0;
+    int column = 0;
+    friend bool operator==(const CheckedCell&, const CheckedCell&) = default;
+};
+// Nothing for a message that is not one of Controllo_dati's.
+std::optional<CheckedCell> failingCell(const lang::Message& failure);
+
 // N: the number of functions, the rows in use from row 1 down.
 int functionCount(const FunctionTable& functions);
 

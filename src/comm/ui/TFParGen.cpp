@@ -3,6 +3,7 @@
 #include "comm/ParGenChecks.h"
 #include "lang/AddedTexts.h"
 #include "lang/FileErrorText.h"
+#include "ui/ComboBox.h"
 #include "ui/Messages.h"
 #include "ui/PlainText.h"
 #include "ui/Style.h"
@@ -121,7 +122,7 @@ QCheckBox* TFParGen::makeCheck(QWidget* parent, ParGenEntry entry, const char* n
 QComboBox* TFParGen::makeList(QWidget* parent, ParGenEntry entry, const char* name, int x, int y,
                               std::span<const char* const> items) {
     ParGenControls& c = controls();
-    auto* l = new QComboBox(parent);
+    auto* l = new ui::ComboBox(parent);
     l->setObjectName(QLatin1String(name));
     l->setEditable(false);
     l->setGeometry(x, y, 192, 22);

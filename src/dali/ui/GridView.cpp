@@ -1,6 +1,7 @@
 #include "dali/ui/GridView.h"
 
 #include "dali/ui/GridModel.h"
+#include "ui/ComboBox.h"
 #include "ui/Style.h"
 
 #include <QApplication>
@@ -105,7 +106,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
                                     const QModelIndex& index) const {
     const Editor editor = editorOf(m_model, index);
     if (editor == Editor::List || editor == Editor::ListWithText) {
-        auto* combo = new QComboBox(parent);
+        auto* combo = new ui::ComboBox(parent);
         combo->setFont(option.font);
         combo->setEditable(editor == Editor::ListWithText);
         combo->setInsertPolicy(QComboBox::NoInsert);
@@ -355,7 +356,37 @@ void GridView::commitEdit() {
     }
 }
 
+bool GridView::clearSelectedCells() {
+    QModelIndexList cells = selectionModel()->selectedIndexes();
+    if (cells.isEmpty() && currentIndex().isValid()) {
+        cells.append(currentIndex());
+    }
+    bool cleared = false;
+    for (const QModelIndex& i : cells) {
+        const Editor editor = editorOf(m_model, i);
+        const bool clearable = editor == Editor::Text || editor == Editor::ListWithText ||
+                               (editor == Editor::List && clearsListCells);
+        // The model's own path, as a cell's editor writes a text typed into it.
+        if (clearable && (m_model.flags(i) & Qt::ItemIsEditable)) {
+            cleared = m_model.setData(i, QString(), Qt::EditRole) || cleared;
+        }
+    }
+    return cleared;
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
+    if (state() != QAbstractItemView::EditingState) {
+        if (onKey && onKey(event)) {
+            event->accept();
+            return;
+        }
+        const bool clearKey = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
+        if (clearKey && event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            clearSelectedCells();
+            return;
+        }
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && state() != QAbstractItemView::EditingState) {
         // Enter never reaches the dialog (it would press a button).

@@ -80,6 +80,17 @@ public:
     // Called with the Enter key; returns true when the key was consumed.
     std::function<bool()> onEnter;
 
+    // Called first with every key pressed while no editor is open; returns true when the key
+    // was consumed (the dialog's row commands).
+    std::function<bool(QKeyEvent*)> onKey;
+
+    // Delete and Backspace clear the selected cells (the current one at least): text cells and
+    // lists that take a text, and fixed lists too unless this is off (a list whose empty
+    // text means nothing to its document).
+    bool clearsListCells = true;
+    // Clears as Delete does; true when a cell changed.
+    bool clearSelectedCells();
+
 signals:
     void headerMenuRequested(int column, const QPoint& globalPos);
     void headerDoubleClicked(int column);

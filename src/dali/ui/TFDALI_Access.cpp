@@ -37,6 +37,7 @@ constexpr int kButtonHeight = 28;
 constexpr int kButtonTop = 6;
 constexpr int kDevicePage = 0;
 constexpr int kRulesPage = 1;
+constexpr int kFunctionsPage = 2;
 
 template <std::size_t N> QStringList toList(const std::array<std::string_view, N>& texts) {
     QStringList list;
@@ -94,6 +95,7 @@ void TFDALI_Access::FormCreate() {
 
     c.deviceModel = new GridModel(m_devices, this);
     c.ACG_DALI_Device = makeTable(c.TS_Select_Device, "ACG_DALI_Device", c.deviceModel);
+    c.ACG_DALI_Device->clearsListCells = false; // an empty Recall Level reads back as "None"
     Init_Table();
 
     // Header menus of the device table.
@@ -161,6 +163,28 @@ GridView* TFDALI_Access::makeTable(QWidget* page, const char* name, GridModel* m
 
 void TFDALI_Access::hookTable(GridView* view) {
     GridModel& model = view->gridModel();
+    // The row-command buttons from the keyboard, with the same questions.
+    view->onKey = [this](QKeyEvent* key) {
+        if (key->modifiers() != Qt::ControlModifier) {
+            return false;
+        }
+        switch (key->key()) {
+        case Qt::Key_C:
+            Btn_CopyRowClick();
+            return true;
+        case Qt::Key_V:
+            Btn_PasteRowClick();
+            return true;
+        case Qt::Key_Insert:
+            Btn_InsRowClick();
+            return true;
+        case Qt::Key_Delete:
+            Btn_DelRowClick();
+            return true;
+        default:
+            return false;
+        }
+    };
     view->onEnter = [this, view, &model] {
         char key = 13;
         if (!dali::Grid_Enter_Key(model.grid(), key, m_state.Enable_Jump_Field_Tables)) {
@@ -347,6 +371,14 @@ dali::DaliAccessValues TFDALI_Access::values() const {
 bool TFDALI_Access::Controllo_dati() {
     const dali::DaliAccessValues v = values();
     if (const auto failure = dali::Controllo_dati(v.functions, v.rules)) {
+        // The message leads to the place: the page of its table, the failing cell selected.
+        if (const auto cell = dali::failingCell(*failure)) {
+            controls().PC_DALI->setCurrentIndex(cell->functions ? kFunctionsPage : kRulesPage);
+            GridView& view = cell->functions ? functionsTable() : rulesTable();
+            view.setCurrentGridCell(cell->row, cell->column);
+            view.scrollTo(view.currentIndex());
+            view.setFocus();
+        }
         ui::Messages::error(this, ui::qs(lang::messageText(m_state.String_Table, *failure)));
         return false;
     }

@@ -6,6 +6,7 @@
 #include "dali/DaliLists.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
+#include "ui/ComboBox.h"
 #include "ui/TableCells.h"
 #include "ui/Text.h"
 #include "ui/UiFixture.h"
@@ -17,9 +18,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <functional>
 
 using testing_support::readFile;
 using testing_support::UiFixture;
@@ -824,3 +827,236 @@ TEST_F(DaliAccessTest, ChangingTheLanguageChangesTextsButNoValue) {
 }
 
 } // namespace
+
+TEST_F(DaliAccessTest, DeleteAndBackspaceClearTheCellAsAnEmptyTextWould) {
+    open();
+    showPage(2);
+    QTableView* acg = table("ACG");
+    fillFunction(1, "one");
+    fillFunction(2, "two");
+    struct Case {
+        int page;
+        const char* table;
+        int row;
+        int col;
+        Qt::Key key;
+        QString before;
+        QString after;
+    };
+    const Case cases[] = {
+        {2, "ACG", 2, dali::fun::kMnemonic, Qt::Key_Delete, "two", ""},      // text
+        {2, "ACG", 2, dali::fun::kBrightness, Qt::Key_Backspace, "200", ""}, // text
+        {2, "ACG", 2, dali::fun::kValue, Qt::Key_Delete, "Short Press", ""}, // list with text
+        {2, "ACG", 1, dali::fun::kFunction, Qt::Key_Delete, "Toggle", ""},   // fixed list
+        {0, "ACG_DALI_Device", 1, dali::dev::kRecallLevel, Qt::Key_Delete, "None", "None"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        showPage(c.page);
+        QTableView* view = table(c.table);
+        view->setFocus();
+        view->setCurrentIndex(at(view, c.row, c.col));
+        ASSERT_EQ(text(view, c.row, c.col), c.before);
+        QTest::keyClick(view, c.key);
+        dropClosedEditors();
+        EXPECT_EQ(view->findChild<QWidget*>("qt_editor"), nullptr);
+        EXPECT_EQ(text(view, c.row, c.col), c.after);
+    }
+    // A check box is not a text: Delete leaves it.
+    QTableView* devices = table("ACG_DALI_Device");
+    clickCell(devices, 3, dali::dev::kEnable);
+    ASSERT_TRUE(ticked(devices, 3, dali::dev::kEnable));
+    QTest::keyClick(devices, Qt::Key_Delete);
+    EXPECT_TRUE(ticked(devices, 3, dali::dev::kEnable));
+
+    // Function 1 cleared: the first row not in use, so no function is written (N is 0) and the
+    // value cleared in row 2 is not checked.
+    click("Btn_OK");
+    EXPECT_TRUE(Messages::shown().isEmpty()) << Messages::shownTexts().join('\n').toStdString();
+    EXPECT_EQ(readFile(state->File_DALI2_Access).find("Mnemonic=\"two\""), std::string::npos);
+    (void)acg;
+}
+
+TEST_F(DaliAccessTest, RowKeysDoWhatTheRowButtonsDo) {
+    open();
+    showPage(2);
+    QTableView* acg = table("ACG");
+    fillFunction(1, "one");
+    fillFunction(2, "two");
+    acg->setFocus();
+    const auto key = [&](int row, Qt::Key k) {
+        acg->setCurrentIndex(at(acg, row, dali::fun::kMnemonic));
+        QTest::keyClick(acg, k, Qt::ControlModifier);
+        dropClosedEditors();
+    };
+
+    key(1, Qt::Key_C);
+    key(3, Qt::Key_V); // an empty row: no question
+    EXPECT_TRUE(Messages::shown().isEmpty());
+    EXPECT_EQ(text(acg, 3, dali::fun::kMnemonic), "one");
+    EXPECT_EQ(text(acg, 3, dali::fun::kChannel), "DALI Group 3");
+    Messages::scriptAnswers({false});
+    key(2, Qt::Key_V); // a row in use: message 900, No keeps it
+    EXPECT_EQ(Messages::shownTexts(), QStringList({msg(900)}));
+    EXPECT_EQ(text(acg, 2, dali::fun::kMnemonic), "two");
+
+    Messages::clearShown();
+    key(2, Qt::Key_Insert);
+    EXPECT_EQ(text(acg, 2, dali::fun::kMnemonic), "");
+    EXPECT_EQ(text(acg, 3, dali::fun::kMnemonic), "two");
+    EXPECT_TRUE(Messages::shown().isEmpty());
+
+    Messages::scriptAnswers({false});
+    key(3, Qt::Key_Delete); // the button's question, with the row
+    EXPECT_EQ(Messages::shownTexts(), QStringList({msg(2554, {3})}));
+    EXPECT_EQ(text(acg, 3, dali::fun::kMnemonic), "two");
+    Messages::clearShown();
+    Messages::scriptAnswers({true});
+    key(3, Qt::Key_Delete);
+    EXPECT_EQ(Messages::shownTexts(), QStringList({msg(2554, {3})}));
+    EXPECT_EQ(text(acg, 3, dali::fun::kMnemonic), "one");
+
+    // In an open editor the keys are the editor's: Ctrl+Delete deletes a word, not the row.
+    Messages::clearShown();
+    acg->setCurrentIndex(at(acg, 1, dali::fun::kMnemonic));
+    acg->edit(at(acg, 1, dali::fun::kMnemonic));
+    auto* line = acg->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->setCursorPosition(0);
+    QTest::keyClick(line, Qt::Key_Delete, Qt::ControlModifier);
+    enter(line);
+    EXPECT_TRUE(Messages::shown().isEmpty());
+    EXPECT_EQ(text(acg, 1, dali::fun::kMnemonic), "");
+    EXPECT_EQ(text(acg, 2, dali::fun::kMnemonic), "");
+
+    // The same keys on Set Access: a check-box row moves with its box.
+    showPage(1);
+    QTableView* asg = table("ASG");
+    fillRule(1, "0 - None");
+    asg->setFocus();
+    asg->setCurrentIndex(at(asg, 1, dali::rule::kMnemonic));
+    QTest::keyClick(asg, Qt::Key_C, Qt::ControlModifier);
+    asg->setCurrentIndex(at(asg, 2, dali::rule::kMnemonic));
+    QTest::keyClick(asg, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(asg, 2, dali::rule::kMnemonic), "Hall button");
+    EXPECT_TRUE(ticked(asg, 2, dali::rule::kEnable));
+}
+
+TEST_F(DaliAccessTest, ADigitFindsAListItemByItsNumber) {
+    open();
+    showPage(2);
+    QTableView* acg = table("ACG");
+    acg->setFocus();
+    struct Case {
+        int row;
+        int col;
+        QList<Qt::Key> keys;
+        QString found;
+    };
+    const Case cases[] = {
+        {1, dali::fun::kChannel, {Qt::Key_2}, "DALI Channel 2"},
+        {2, dali::fun::kChannel, {Qt::Key_0}, "DALI Channel 0"},
+        {3, dali::fun::kChannel, {Qt::Key_6}, "DALI Channel 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.found.toStdString());
+        dropClosedEditors();
+        acg->setCurrentIndex(at(acg, c.row, c.col));
+        for (Qt::Key k : c.keys) {
+            QTest::keyClick(QApplication::focusWidget(), k);
+        }
+        auto* combo = acg->findChild<QComboBox*>();
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->currentText(), c.found);
+        enter(combo);
+        EXPECT_EQ(text(acg, c.row, c.col), c.found);
+    }
+    // Digits typed at once make one number; the same search the list does when typed into.
+    ui::ComboBox channels;
+    channels.addItems(QStringList{"DALI Channel 1", "DALI Channel 12", "DALI Group 3"});
+    EXPECT_EQ(channels.findByNumber("12"), 1);
+    EXPECT_EQ(channels.findByNumber("1"), 0);
+    EXPECT_EQ(channels.findByNumber("3"), 2);
+    EXPECT_EQ(channels.findByNumber("4"), -1);
+    ui::ComboBox functions; // items that begin with their number are found by the list itself
+    functions.addItems(QStringList{"0 - None", "1 - Toggle"});
+    EXPECT_EQ(functions.findByNumber("1"), -1);
+}
+
+TEST_F(DaliAccessTest, AListPopupIsAsWideAsItsWidestItem) {
+    open();
+    showPage(2);
+    const QString mnemonic = "Toggle the lights of the whole entrance hall";
+    fillFunction(1, mnemonic);
+    showPage(1);
+    QTableView* asg = table("ASG");
+    QComboBox* combo = openList(asg, 1, dali::rule::kFunction);
+    ASSERT_NE(combo, nullptr);
+    const int item = combo->findText("1 - " + mnemonic);
+    ASSERT_GE(item, 0);
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const int needed = list->fontMetrics().horizontalAdvance(combo->itemText(item));
+    EXPECT_GT(needed, asg->columnWidth(dali::rule::kFunction)); // it would be cut in the cell
+    // the whole item fits beside the scroll bar of the long list
+    EXPECT_GE(list->viewport()->width(), needed);
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+    // and the popup stays on the screen
+    const QRect screen = list->window()->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(list->window()->frameGeometry())) << screen.width();
+    combo->hidePopup();
+    QTest::keyClick(combo, Qt::Key_Escape);
+    dropClosedEditors();
+}
+
+TEST_F(DaliAccessTest, AFailingCheckShowsItsPageWithTheFailingCellSelected) {
+    open();
+    showPage(2);
+    QTableView* acg = table("ACG");
+    fillFunction(1, "one");
+    fillFunction(2, "two");
+    showPage(1);
+    fillRule(1, "1 - one");
+    struct Case {
+        const char* what;
+        int startPage;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        int page;
+        const char* table;
+        int row;
+        int col;
+    };
+    QTableView* asg = table("ASG");
+    const Case cases[] = {
+        {"next function out of range", 1, [&] { type(acg, 2, dali::fun::kNextFunction, "3"); },
+         [&] { type(acg, 2, dali::fun::kNextFunction, "0"); }, 2, "ACG", 2,
+         dali::fun::kNextFunction},
+        {"condition of an event", 0,
+         [&] { choose(acg, 2, dali::fun::kCondition, "AND Logic with Value"); },
+         [&] { choose(acg, 2, dali::fun::kCondition, "When Equal to Value"); }, 2, "ACG", 2,
+         dali::fun::kCondition},
+        {"rule command", 2, [&] { type(asg, 1, dali::rule::kCommand, "256"); },
+         [&] { type(asg, 1, dali::rule::kCommand, "255"); }, 1, "ASG", 1, dali::rule::kCommand},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        showPage(c.startPage);
+        Messages::clearShown();
+        click("Btn_OK");
+        ASSERT_EQ(Messages::shown().size(), 1);
+        EXPECT_EQ(Messages::shown()[0].kind, ui::MessageKind::Error);
+        EXPECT_EQ(pages()->currentIndex(), c.page);
+        QTableView* view = table(c.table);
+        EXPECT_EQ(view->currentIndex(), at(view, c.row, c.col));
+        EXPECT_TRUE(view->selectionModel()->isSelected(at(view, c.row, c.col)));
+        EXPECT_TRUE(view->hasFocus());
+        EXPECT_TRUE(dlg().isVisible());
+        c.mend();
+    }
+    Messages::clearShown();
+    click("Btn_OK");
+    EXPECT_TRUE(Messages::shown().isEmpty()) << Messages::shownTexts().join('\n').toStdString();
+}

@@ -1,5 +1,6 @@
 #include "dali/DaliChecks.h"
 
+#include "dali/DaliFields.h"
 #include "dali/DaliGrids.h"
 #include "dali/DaliLists.h"
 #include "dali/Numbers.h"
@@ -7,10 +8,12 @@
 #include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
 #include "util/Convert.h"
+#include "util/Document.h"
 #include "util/Identity.h"
 
 #include <algorithm>
 #include <memory>
+#include <pugixml.hpp>
 
 namespace dali {
 
@@ -77,14 +80,22 @@ std::optional<CheckedCell> failingCell(const lang::Message& failure) {
         int column;
     };
     static constexpr Place kPlaces[] = {
-        {kMsgConditionEmpty, true, fun::kCondition}, {kMsgWantEqual, true, fun::kCondition},
-        {kMsgWantNand, true, fun::kCondition},       {kMsgWantAnd, true, fun::kCondition},
-        {kMsgValueNotFloat, true, fun::kValue},      {kMsgNextFunction, true, fun::kNextFunction},
-        {kMsgDeviceType, false, rule::kType},        {kMsgSensorType, false, rule::kType},
-        {kMsgChannel, false, rule::kChannelNumber},  {kMsgInstance, false, rule::kInstance},
-        {kMsgCommand, false, rule::kCommand},        {kMsgTimeSend, false, rule::kTimeSend},
-        {kMsgTimeOut, false, rule::kTimeOut},        {kMsgFunction, false, rule::kFunction},
+        {kMsgConditionEmpty, true, fun::kCondition},
+        {kMsgWantEqual, true, fun::kCondition},
+        {kMsgWantNand, true, fun::kCondition},
+        {kMsgWantAnd, true, fun::kCondition},
+        {kMsgValueNotFloat, true, fun::kValue},
+        {kMsgNextFunction, true, fun::kNextFunction},
+        {kMsgDeviceType, false, rule::kType},
+        {kMsgSensorType, false, rule::kType},
+        {kMsgChannel, false, rule::kChannelNumber},
+        {kMsgInstance, false, rule::kInstance},
+        {kMsgCommand, false, rule::kCommand},
+        {kMsgTimeSend, false, rule::kTimeSend},
+        {kMsgTimeOut, false, rule::kTimeOut},
+        {kMsgFunction, false, rule::kFunction},
         {kMsgPosition, false, rule::kPosition},
+        {lang::added::kDaliBrightnessRange, true, fun::kBrightness},
     };
     if (failure.args.empty()) {
         return std::nullopt;
@@ -95,6 +106,57 @@ std::optional<CheckedCell> failingCell(const lang::Message& failure) {
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The bytes a text takes as an attribute value in the written document.
+std::size_t writtenSize(const std::string& text) {
+    struct Counter : pugi::xml_writer {
+        std::size_t size = 0;
+        void write(const void*, size_t n) override { size += n; }
+    };
+    pugi::xml_document doc;
+    doc.append_child("r").append_attribute("a").set_value(text.c_str());
+    Counter counter;
+    doc.save(counter, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return counter.size;
+}
+
+// Walks the written rows of a table (down to the first whose key cell, trimmed, is empty) and
+// keeps the cell that takes the most room.
+template <typename Table, typename Key, typename Fields>
+void largestCell(const Table& table, Key key, const Fields& fields, bool functions,
+                 std::size_t& largest, std::optional<CheckedCell>& at) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (util::trimmed(table[i].*key).empty()) {
+            return;
+        }
+        for (const auto& field : fields) {
+            const std::string& text = table[i].*(field.member);
+            if (text.size() < largest / 8) {
+                continue; // escaping grows a text six times at most
+            }
+            const std::size_t size = writtenSize(text);
+            if (size > largest) {
+                largest = size;
+                at = CheckedCell{functions, static_cast<int>(i) + 1, field.column};
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::optional<CheckedCell> oversizeCell(const FunctionTable& functions, const RuleTable& rules) {
+    if (dali2AccessXml(functions, rules).size() <= util::kMaxFileSize) {
+        return std::nullopt;
+    }
+    std::size_t largest = 0;
+    std::optional<CheckedCell> at;
+    largestCell(functions, &FunctionRow::function, fields::kFunction, true, largest, at);
+    largestCell(rules, &RuleRow::deviceSensor, fields::kRule, false, largest, at);
+    return at;
 }
 
 int functionCount(const FunctionTable& functions) {

@@ -34,6 +34,11 @@ struct CheckedCell {
 // Nothing for a message that is not one of Controllo_dati's.
 std::optional<CheckedCell> failingCell(const lang::Message& failure);
 
+// Saving: the written cell of DALI2_Access.xml whose text takes the most room in it, when the
+// document would be larger than its own reader takes (util::kMaxFileSize); nothing when it
+// fits. Escaping can make a document several times larger than the texts in it.
+std::optional<CheckedCell> oversizeCell(const FunctionTable& functions, const RuleTable& rules);
+
 // N: the number of functions, the rows in use from row 1 down.
 int functionCount(const FunctionTable& functions);
 

@@ -43,6 +43,10 @@ constexpr EnglishEntry kAdded[] = {
     {added::kParGenNotSaved, "Error! The communication parameters could not be saved to "},
     {added::kParGenDefaultsShown,
      ". The default values are shown; the file is not changed until you press OK."},
+    {added::kParGenReplaceUnreadable,
+     "This document could not be read when the window was opened: "},
+    {added::kParGenReplaceQuestion,
+     "Do you want to replace it with the values shown? Its present content will be lost."},
     // block 7: DALI Access dialog
     {added::kDaliDocumentNotSaved, "Error! This document could not be saved: "},
     {added::kDaliFirstSavedOnly,
@@ -52,6 +56,12 @@ constexpr EnglishEntry kAdded[] = {
     {added::kDaliBrightnessRange,
      "Functions - Error Row %d!! Brightness must be empty or between 0 and 255"},
     {added::kDaliExitUnsaved, "Do you want to exit without saving changes?"},
+    {added::kDaliReplaceUnreadable, "This document could not be read when the window was opened: "},
+    {added::kDaliReplaceQuestion,
+     "Do you want to replace it with the values shown? Its present content will be lost."},
+    {added::kDaliDocumentTooLarge,
+     "Error! The document would be larger than 16 MiB and could not be read again. Nothing was "
+     "saved. Shorten the text in row %d, column: "},
     // block 8: update dialog
     {added::kPingNotPermitted,
      "Error! This program may not send a ping: the system lets it open no ICMP socket. To allow "

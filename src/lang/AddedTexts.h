@@ -37,12 +37,17 @@ inline constexpr int kMessageOk = 324;
 // blocks 4, 5: Set Communication
 inline constexpr int kParGenNotSaved = 491;
 inline constexpr int kParGenDefaultsShown = 492;
+inline constexpr int kParGenReplaceUnreadable = 493;
+inline constexpr int kParGenReplaceQuestion = 494;
 // block 7: DALI Access dialog (780-789 for the documents and checks)
 inline constexpr int kDaliDocumentNotSaved = 782;
 inline constexpr int kDaliFirstSavedOnly = 783;
 inline constexpr int kConfigurationFolderMissing = 784;
 inline constexpr int kDaliBrightnessRange = 785;
 inline constexpr int kDaliExitUnsaved = 786;
+inline constexpr int kDaliReplaceUnreadable = 787;
+inline constexpr int kDaliReplaceQuestion = 788;
+inline constexpr int kDaliDocumentTooLarge = 789;
 // block 8: update dialog (840-849)
 inline constexpr int kPingNotPermitted = 840;
 inline constexpr int kJobNotWritten = 841;

@@ -318,7 +318,9 @@ void TFParGen::FormShow() {
     Is_Change = false;
     Move_GroupBoxs();
     m_loadError.clear();
+    m_unreadable.reset();
     if (entries.error) {
+        m_unreadable = entries.error->path;
         m_loadError = ui::qs(lang::fileErrorText(m_state.String_Table, *entries.error) +
                              m_state.str(lang::added::kParGenDefaultsShown));
     }
@@ -381,6 +383,13 @@ bool TFParGen::Controllo_Dati() {
 
 void TFParGen::Btn_OKClick() {
     if (!Controllo_Dati()) {
+        return;
+    }
+    // The document that could not be read is replaced only when the user says so.
+    if (m_unreadable &&
+        !ui::Messages::confirm(this, ui::tr(m_state, lang::added::kParGenReplaceUnreadable) +
+                                         ui::qpath(*m_unreadable) + QLatin1Char('\n') +
+                                         ui::tr(m_state, lang::added::kParGenReplaceQuestion))) {
         return;
     }
     std::string error;

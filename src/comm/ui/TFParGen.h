@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+
 #include "app/AppState.h"
 #include "comm/ParGenDocument.h"
 #include "ui/Dialog.h"
@@ -94,4 +97,5 @@ private:
 
     app::AppState& m_state;
     QString m_loadError;
+    std::optional<std::filesystem::path> m_unreadable; // the document this opening could not read
 };

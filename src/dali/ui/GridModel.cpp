@@ -21,6 +21,17 @@ QColor toQColor(const Rgb& c) {
 
 GridModel::GridModel(Grid& grid, QObject* parent) : QAbstractTableModel(parent), m_grid(grid) {}
 
+QString GridModel::shownText(const std::string& text) {
+    if (text.size() <= kShownBytes) {
+        return QString::fromStdString(text);
+    }
+    std::size_t end = kShownBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end; // not inside a character's bytes
+    }
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(end));
+}
+
 void GridModel::setHeaderHints(const QStringList& hints) {
     m_hints = hints;
     refreshHeaders();
@@ -78,6 +89,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     const bool check = col > 0 && column.editor == Editor::CheckBox;
     switch (role) {
     case Qt::DisplayRole:
+        if (check) {
+            return {};
+        }
+        return shownText(m_grid.text(row, col));
     case Qt::EditRole:
         if (check) {
             return {};

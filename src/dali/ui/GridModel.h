@@ -24,6 +24,12 @@ public:
     bool flag(int row, int col) const;
     void setFlag(int row, int col, bool on);
 
+    // What a cell shows and is measured by: its text up to kShownBytes (cut at a character's
+    // start), so that a cell of megabytes is drawn as fast as a short one. The whole text stays
+    // in the grid, and the cell's editor gets all of it.
+    static constexpr std::size_t kShownBytes = 4096;
+    static QString shownText(const std::string& text);
+
     // Grid row and column of a view index, and back.
     static int gridRow(const QModelIndex& index) { return index.row() + 1; }
     QModelIndex indexOf(int gridRow, int col) const { return index(gridRow - 1, col); }

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -137,6 +138,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     m_openListAtOnce = false;
     if (editor == Editor::Text) {
         auto* line = new QLineEdit(parent);
+        line->setMaxLength(std::numeric_limits<int>::max()); // a long text read is kept whole
         line->setFont(option.font);
         line->setFrame(false);
         m_editor = line;

@@ -197,8 +197,8 @@ void TFDALI_Access::hookTable(GridView* view) {
         const QFontMetrics cells(view->font());
         const QFontMetrics header(view->horizontalHeader()->font());
         const dali::MeasureFn measure = [&](const std::string& text) {
-            return std::max(cells.horizontalAdvance(ui::qs(text)),
-                            header.horizontalAdvance(ui::qs(text)));
+            const QString shown = GridModel::shownText(text);
+            return std::max(cells.horizontalAdvance(shown), header.horizontalAdvance(shown));
         };
         if (dali::Grid_Header_DblClick(model.grid(), 0, col, m_state.Double_Click_Auto_Size,
                                        measure)) {
@@ -331,9 +331,12 @@ void TFDALI_Access::FormShow() {
         c.ACG_DALI_Device->setFocus();
     }
     PC_DALIChange();
-    // A document that cannot be read: its table shows the defaults, nothing is written until OK.
+    // A document that cannot be read: its table shows the defaults, nothing is written until OK,
+    // and OK asks before replacing it.
+    m_unreadable.clear();
     for (const auto& error : {report.daliAccess, report.dali2Access}) {
         if (error) {
+            m_unreadable.push_back(error->path);
             ui::Messages::error(this, ui::qs(lang::fileErrorText(m_state.String_Table, *error)));
         }
     }
@@ -373,11 +376,7 @@ bool TFDALI_Access::Controllo_dati() {
     if (const auto failure = dali::Controllo_dati(v.functions, v.rules)) {
         // The message leads to the place: the page of its table, the failing cell selected.
         if (const auto cell = dali::failingCell(*failure)) {
-            controls().PC_DALI->setCurrentIndex(cell->functions ? kFunctionsPage : kRulesPage);
-            GridView& view = cell->functions ? functionsTable() : rulesTable();
-            view.setCurrentGridCell(cell->row, cell->column);
-            view.scrollTo(view.currentIndex());
-            view.setFocus();
+            showCell(*cell);
         }
         ui::Messages::error(this, ui::qs(lang::messageText(m_state.String_Table, *failure)));
         return false;
@@ -385,13 +384,41 @@ bool TFDALI_Access::Controllo_dati() {
     return true;
 }
 
+void TFDALI_Access::showCell(const dali::CheckedCell& cell) {
+    controls().PC_DALI->setCurrentIndex(cell.functions ? kFunctionsPage : kRulesPage);
+    GridView& view = cell.functions ? functionsTable() : rulesTable();
+    view.setCurrentGridCell(cell.row, cell.column);
+    view.scrollTo(view.currentIndex());
+    view.setFocus();
+}
+
 void TFDALI_Access::Btn_OKClick() {
     commitEdits();
     if (!Controllo_dati()) {
         return;
     }
+    const dali::DaliAccessValues v = values();
+    // What the program writes it must be able to read again.
+    if (const auto cell = dali::oversizeCell(v.functions, v.rules)) {
+        showCell(*cell);
+        const dali::Grid& grid = cell->functions ? m_functions : m_rules;
+        ui::Messages::error(
+            this, ui::qs(lang::formatMessage(m_state.str(lang::added::kDaliDocumentTooLarge),
+                                             {cell->row}) +
+                         grid.text(0, cell->column)));
+        return;
+    }
+    // A document that could not be read is replaced only when the user says so.
+    for (const std::filesystem::path& path : m_unreadable) {
+        const QString question = ui::tr(m_state, lang::added::kDaliReplaceUnreadable) +
+                                 ui::qpath(path) + QLatin1Char('\n') +
+                                 ui::tr(m_state, lang::added::kDaliReplaceQuestion);
+        if (!ui::Messages::confirm(this, question)) {
+            return;
+        }
+    }
     const dali::WriteReport report =
-        dali::writeDaliDocuments(m_state.File_DALI_Access, m_state.File_DALI2_Access, values());
+        dali::writeDaliDocuments(m_state.File_DALI_Access, m_state.File_DALI2_Access, v);
     if (!report.ok()) {
         // The dialog stays open with every edit, so the user can free the file and retry.
         ui::Messages::error(this, ui::qs(dali::writeErrorText(m_state.String_Table, report)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "dali/DaliChecks.h"
 #include "dali/DaliDocuments.h"
 #include "dali/Grid.h"
 #include "ui/Dialog.h"
@@ -133,13 +134,16 @@ private:
     void onCurrentRow(const RowCommand& command);
     void commitEdits();
     dali::DaliAccessValues values() const;
+    // Shows the page of a table cell and makes it the current one.
+    void showCell(const dali::CheckedCell& cell);
 
     app::AppState& m_state;
     dali::Grid m_devices;
     dali::Grid m_rules;
     dali::Grid m_functions;
     std::unique_ptr<dali::DaliAccessValues> m_read;
-    std::vector<std::string> m_compiledFrom; // the Mnemonics SelFunct was built from
+    std::vector<std::string> m_compiledFrom;         // the Mnemonics SelFunct was built from
+    std::vector<std::filesystem::path> m_unreadable; // documents this opening could not read
     bool m_pageTablesBuilt = false;
     bool m_pageTablesQueued = false; // built once the first frame is out
 };

@@ -500,9 +500,46 @@ TEST_F(TFParGenTest, MalformedDocumentOpensWithDefaultsAndIsKeptUntilOk) {
     click("Btn_Cancel");
     EXPECT_EQ(readFile(file()), bad);
 
+    // OK asks before replacing what could not be read; No, the default, keeps it.
     open();
+    ui::Messages::clearShown();
     click("Btn_OK");
+    const QString question = text(lang::added::kParGenReplaceUnreadable) + ui::qpath(file()) +
+                             "\n" + text(lang::added::kParGenReplaceQuestion);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown()[0].kind, MessageKind::Confirm);
+    EXPECT_EQ(shown()[0].text, question);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(readFile(file()), bad);
+
+    ui::Messages::clearShown();
+    ui::Messages::scriptAnswers({true});
+    click("Btn_OK");
+    EXPECT_EQ(ui::Messages::shownTexts(), QStringList({question}));
+    EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(readFile(file()), comm::parGenDocument(comm::ParGenValues{}));
+
+    // Read well, the document is replaced without a question.
+    open();
+    ui::Messages::clearShown();
+    click("Btn_OK");
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(TFParGenTest, ADocumentTooLargeToReadIsNotReplacedWithoutAsking) {
+    // over the readers' bound: a sparse file, nothing written to the disk
+    writeFile(file(), "<Par_Gen/>");
+    std::filesystem::resize_file(file(), 16 * 1024 * 1024 + 1);
+    open();
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown()[0].kind, MessageKind::Error);
+    ui::Messages::clearShown();
+    click("Btn_OK");
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown()[0].kind, MessageKind::Confirm);
+    EXPECT_EQ(std::filesystem::file_size(file()), 16u * 1024 * 1024 + 1);
+    EXPECT_TRUE(dlg->isVisible());
 }
 
 TEST_F(TFParGenTest, FailedSaveKeepsTheDialogAndEveryTypedValue) {

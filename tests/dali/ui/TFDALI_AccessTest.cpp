@@ -4,6 +4,7 @@
 #include "dali/DaliDocuments.h"
 #include "dali/DaliGrids.h"
 #include "dali/DaliLists.h"
+#include "dali/ui/GridModel.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
 #include "ui/ComboBox.h"
@@ -1059,4 +1060,122 @@ TEST_F(DaliAccessTest, AFailingCheckShowsItsPageWithTheFailingCellSelected) {
     Messages::clearShown();
     click("Btn_OK");
     EXPECT_TRUE(Messages::shown().isEmpty()) << Messages::shownTexts().join('\n').toStdString();
+}
+
+TEST_F(DaliAccessTest, OkAsksBeforeReplacingADocumentThatCouldNotBeRead) {
+    const std::string good = "<DALI_Access><DALI_ID_DEVICE_0>1</DALI_ID_DEVICE_0></DALI_Access>";
+    const std::string good2 = "<DALI2_Access><DALI2_Functions_Rules/></DALI2_Access>";
+    const std::string broken = "<DALI_Access><DALI_ID_DEVICE_0>1</DALI_ID_DEV";
+    struct Case {
+        const char* what;
+        std::string dali; // empty: a file over the readers' bound
+        std::string dali2;
+        std::vector<bool> unreadable; // DALI_Access.xml, DALI2_Access.xml
+    };
+    const Case cases[] = {
+        {"DALI_Access.xml not well-formed", broken, good2, {true, false}},
+        {"DALI2_Access.xml not well-formed", good, "<DALI2_Access><row", {false, true}},
+        {"both", broken, "<DALI2_Access", {true, true}},
+        {"DALI_Access.xml too large", "", good2, {true, false}},
+    };
+    const auto put = [](const fs::path& path, const std::string& content) {
+        if (content.empty()) {
+            writeFile(path, "<DALI_Access/>");
+            fs::resize_file(path, 16 * 1024 * 1024 + 1); // sparse: nothing reaches the disk
+        } else {
+            writeFile(path, content);
+        }
+    };
+    const auto question = [this](const fs::path& path) {
+        return msg(lang::added::kDaliReplaceUnreadable) + ui::qpath(path) + "\n" +
+               msg(lang::added::kDaliReplaceQuestion);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(state->File_DALI_Access, c.dali);
+        put(state->File_DALI2_Access, c.dali2);
+        const std::uintmax_t size = fs::file_size(state->File_DALI_Access);
+        open();
+        QStringList questions;
+        if (c.unreadable[0]) {
+            questions << question(state->File_DALI_Access);
+        }
+        if (c.unreadable[1]) {
+            questions << question(state->File_DALI2_Access);
+        }
+
+        // No (the default, and what Escape or closing the box gives) writes nothing.
+        Messages::clearShown();
+        click("Btn_OK");
+        EXPECT_EQ(Messages::shownTexts(), questions.mid(0, 1));
+        EXPECT_EQ(Messages::shown()[0].kind, ui::MessageKind::Confirm);
+        EXPECT_TRUE(dlg().isVisible());
+        EXPECT_EQ(fs::file_size(state->File_DALI_Access), size);
+        if (!c.dali2.empty()) {
+            EXPECT_EQ(readFile(state->File_DALI2_Access), c.dali2);
+        }
+
+        // Yes to every question replaces them.
+        Messages::clearShown();
+        Messages::scriptAnswers({true, true});
+        click("Btn_OK");
+        EXPECT_EQ(Messages::shownTexts(), questions);
+        EXPECT_FALSE(dlg().isVisible());
+        EXPECT_EQ(readFile(state->File_DALI_Access).rfind("<DALI_Access>", 0), 0u);
+        EXPECT_EQ(readFile(state->File_DALI2_Access).rfind("<DALI2_Access>", 0), 0u);
+    }
+    // Read well, both are replaced without a question.
+    open();
+    Messages::clearShown();
+    click("Btn_OK");
+    EXPECT_TRUE(Messages::shown().isEmpty());
+    EXPECT_FALSE(dlg().isVisible());
+}
+
+TEST_F(DaliAccessTest, AHugeCellIsShownFromItsStartKeptWholeAndNotSavedPastTheBound) {
+    // 4 MiB of a control character: the document holds it raw, its writer escapes each one, and
+    // the escaped document would be larger than its reader takes.
+    const std::string huge(4 * 1024 * 1024, '\x01');
+    const std::string document = "<DALI2_Access><DALI2_Functions_Rules><row Function=\"Toggle\" "
+                                 "Condition=\"When Equal to Value\" Value=\"Short Press\"/>"
+                                 "<row Function=\"Toggle\" Condition=\"When Equal to Value\" "
+                                 "Value=\"Short Press\" Mnemonic=\"" +
+                                 huge + "\"/></DALI2_Functions_Rules></DALI2_Access>";
+    writeFile(state->File_DALI2_Access, document);
+    open();
+    ASSERT_TRUE(Messages::shown().isEmpty()) << Messages::shownTexts().join('\n').toStdString();
+    showPage(2);
+    QTableView* acg = table("ACG");
+    // the cell shows (and is measured by) its start; its editor and the document get it all
+    EXPECT_EQ(at(acg, 2, dali::fun::kMnemonic).data(Qt::DisplayRole).toString().size(),
+              static_cast<qsizetype>(dali::GridModel::kShownBytes));
+    EXPECT_EQ(at(acg, 2, dali::fun::kMnemonic).data(Qt::EditRole).toString().size(),
+              static_cast<qsizetype>(huge.size()));
+
+    Messages::clearShown();
+    click("Btn_OK");
+    const QString header =
+        acg->model()->headerData(dali::fun::kMnemonic, Qt::Horizontal).toString();
+    EXPECT_EQ(Messages::shownTexts(),
+              QStringList({msg(lang::added::kDaliDocumentTooLarge, {2}) + header}));
+    EXPECT_EQ(Messages::shown()[0].kind, ui::MessageKind::Error);
+    EXPECT_TRUE(dlg().isVisible());
+    EXPECT_EQ(pages()->currentIndex(), 2);
+    EXPECT_EQ(acg->currentIndex(), at(acg, 2, dali::fun::kMnemonic));
+    EXPECT_EQ(readFile(state->File_DALI2_Access), document);
+    EXPECT_FALSE(fs::exists(state->File_DALI_Access));
+
+    // Half as many fit: saved, and read back whole.
+    type(acg, 2, dali::fun::kMnemonic, "short");
+    acg->model()->setData(at(acg, 1, dali::fun::kMnemonic),
+                          QString::fromStdString(huge.substr(0, huge.size() / 2)));
+    Messages::clearShown();
+    click("Btn_OK");
+    EXPECT_TRUE(Messages::shown().isEmpty()) << Messages::shownTexts().join('\n').toStdString();
+    EXPECT_FALSE(dlg().isVisible());
+    dali::DaliAccessValues back;
+    ASSERT_TRUE(
+        dali::readDaliDocuments(state->File_DALI_Access, state->File_DALI2_Access, back).ok());
+    EXPECT_EQ(back.functions[0].mnemonic, huge.substr(0, huge.size() / 2));
+    EXPECT_EQ(back.functions[1].mnemonic, "short");
 }

@@ -13,9 +13,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QTabWidget>
+#include <cstdlib>
 
 namespace {
 
@@ -27,6 +29,60 @@ constexpr struct {
 } kPositions[TFSoftOptions::kPerPage] = {
     {24, 40, 80, 56},   {26, 94, 80, 110},   {24, 148, 80, 164},
     {254, 40, 310, 56}, {254, 94, 310, 110}, {254, 148, 310, 164},
+};
+
+// The keyboard on a language name: Space or Enter chooses it, the arrows move to the position
+// beside it that is shown (up and down in its column, left and right to the other column).
+class LanguageKeys : public QObject {
+public:
+    LanguageKeys(QLabel** labels, int position, std::function<void()> choose, QObject* parent)
+        : QObject(parent), m_labels(labels), m_position(position), m_choose(std::move(choose)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier) {
+            return false;
+        }
+        int step = 0;
+        switch (key->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Select:
+            m_choose();
+            return true;
+        case Qt::Key_Up:
+            step = -1;
+            break;
+        case Qt::Key_Down:
+            step = 1;
+            break;
+        case Qt::Key_Left:
+            step = -3;
+            break;
+        case Qt::Key_Right:
+            step = 3;
+            break;
+        default:
+            return false;
+        }
+        const int to = m_position + step;
+        const bool sameColumn = (to - 1) / 3 == (m_position - 1) / 3;
+        if ((sameColumn || std::abs(step) == 3) && to >= 1 && to <= TFSoftOptions::kPerPage &&
+            !m_labels[to]->isHidden()) {
+            m_labels[to]->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+    }
+
+private:
+    QLabel** m_labels;
+    int m_position;
+    std::function<void()> m_choose;
 };
 
 } // namespace
@@ -66,6 +122,13 @@ void TFSoftOptions::buildControls() {
             w->setCursor(Qt::PointingHandCursor);
             ui::onClick(w, [this, i] { LangClick(i); });
         }
+        // The names are reached with Tab and the arrows; the one with the focus is highlighted.
+        c.L_L[i]->setFocusPolicy(Qt::StrongFocus);
+        c.L_L[i]->setStyleSheet(
+            QStringLiteral("QLabel:focus { background-color: palette(highlight); color: "
+                           "palette(highlighted-text); }"));
+        c.L_L[i]->installEventFilter(new LanguageKeys(
+            c.L_L, i, [this, i] { LangClick(i); }, c.L_L[i]));
     }
     c.L_Page_Lang = ui::makeLabel(c.TS_Language, QStringLiteral("L_Page_Lang"), 220, 212);
     c.Btn_Prev = new ui::FlatButton(c.TS_Language, QStringLiteral("Btn_Prev"), QString(), 0);

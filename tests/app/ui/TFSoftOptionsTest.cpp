@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -525,3 +526,45 @@ TEST_F(SoftOptionsTest, ShippedItalianReachesEveryWindowAndMessage) {
 }
 
 } // namespace
+
+TEST_F(SoftOptionsTest, LanguagesAreReachedAndChosenWithTheKeyboard) {
+    for (const char* name : {"Aaa", "Bbb", "Ccc", "Ddd", "Eee"}) {
+        addLanguage(name);
+    }
+    TFSoftOptions& d = showOptions();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    // Tab from the page tabs reaches the first name
+    auto* tabs = control<QTabWidget>("PC_Options");
+    tabs->tabBar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("L_L1"));
+
+    struct Step {
+        Qt::Key key;
+        const char* focus; // where the focus is after the key
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, "L_L2"},  {Qt::Key_Down, "L_L3"},  {Qt::Key_Down, "L_L3"}, // column's end
+        {Qt::Key_Right, "L_L3"}, // L_L6 is hidden (five languages): stays
+        {Qt::Key_Up, "L_L2"},    {Qt::Key_Right, "L_L5"}, {Qt::Key_Left, "L_L2"},
+        {Qt::Key_Tab, "L_L3"},   {Qt::Key_Tab, "L_L4"},   {Qt::Key_Backtab, "L_L3"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.focus);
+        QTest::keyClick(QApplication::focusWidget(), s.key);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(s.focus));
+    }
+    EXPECT_TRUE(ui::Messages::shown().isEmpty());
+
+    // Space and Enter choose, with the same question as a click; Enter does not press OK.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        ui::Messages::clearShown();
+        ui::Messages::scriptAnswers({true});
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(ui::Messages::shown().size(), 1);
+        EXPECT_EQ(ui::Messages::shown()[0].kind, ui::MessageKind::Confirm);
+        EXPECT_EQ(d.Language_In_Use, "Ccc");
+        EXPECT_TRUE(d.isVisible());
+    }
+    d.reject();
+}

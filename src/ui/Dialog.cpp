@@ -23,6 +23,7 @@ Dialog::Dialog(const QString& objectName, int clientWidth, int clientHeight, con
     m_buttons = new QWidget(this);
     m_buttons->setObjectName(QStringLiteral("P_Buttons"));
     m_buttons->setGeometry(0, clientHeight - 40, clientWidth, 40);
+    m_designSize = QSize(clientWidth, clientHeight);
     if (resizable) {
         resize(clientWidth, clientHeight);
     } else {
@@ -98,16 +99,9 @@ bool hasFrame(const QMargins& m) {
     return m.left() > 0 || m.top() > 0 || m.right() > 0 || m.bottom() > 0;
 }
 
-} // namespace
-
-void centreOnScreen(QWidget* window) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    // The frame is centred, title bar included. Its size is known once the window has been on
-    // screen; before that, another window's frame (the window manager gives every window the
-    // same) stands in.
+// The frame around `window`. Its size is known once the window has been on screen; before
+// that, another window's frame (the window manager gives every window the same) stands in.
+QMargins expectedFrame(const QWidget* window) {
     QMargins frame = frameMargins(window);
     if (!hasFrame(frame)) {
         for (const QWidget* other : QApplication::topLevelWidgets()) {
@@ -117,6 +111,56 @@ void centreOnScreen(QWidget* window) {
             }
         }
     }
+    return frame;
+}
+
+QScreen* screenOf(const QWidget* window) {
+    QScreen* screen = window->isVisible() ? window->screen() : nullptr;
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+QRect availableClientArea(const QWidget* window) {
+    const QScreen* screen = screenOf(window);
+    if (screen == nullptr) {
+        return {};
+    }
+    return screen->availableGeometry().marginsRemoved(expectedFrame(window));
+}
+
+void keepOnScreen(QWidget* window) {
+    const QRect room = availableClientArea(window);
+    if (room.isEmpty()) {
+        return;
+    }
+    const QRect at = window->geometry();
+    QPoint move;
+    if (at.bottom() > room.bottom()) {
+        move.ry() = room.bottom() - at.bottom();
+    }
+    if (at.top() + move.y() < room.top()) {
+        move.ry() = room.top() - at.top(); // the title bar stays reachable
+    }
+    if (at.right() > room.right()) {
+        move.rx() = room.right() - at.right();
+    }
+    if (at.left() + move.x() < room.left()) {
+        move.rx() = room.left() - at.left();
+    }
+    if (!move.isNull()) {
+        // The client area's place, as centreOnScreen sets it.
+        window->setGeometry(at.translated(move));
+    }
+}
+
+void centreOnScreen(QWidget* window) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    // The frame is centred, title bar included.
+    const QMargins frame = expectedFrame(window);
     const QRect avail = screen->availableGeometry();
     const QSize outer = window->size().grownBy(frame);
     const QPoint frameTopLeft(avail.x() + (avail.width() - outer.width()) / 2,
@@ -132,12 +176,22 @@ void Dialog::centreOnScreen() {
 }
 
 void Dialog::showEvent(QShowEvent* event) {
+    if (m_fitsSmallScreens) {
+        const QSize room = availableClientArea(this).size();
+        if (!room.isEmpty()) {
+            setFixedSize(m_designSize.boundedTo(room));
+        }
+    }
     centreOnScreen();
+    keepOnScreen(this); // taller than the screen: the title bar at its top
     LazyDialog::showEvent(event);
 }
 
 void Dialog::resizeEvent(QResizeEvent* event) {
     LazyDialog::resizeEvent(event);
+    if (isVisible()) {
+        keepOnScreen(this); // a dialog that grows moves up rather than off the screen
+    }
     m_title->resize(width(), m_title->height());
     m_buttons->setGeometry(0, height() - 40, width(), 40);
     if (controlsCreated()) {

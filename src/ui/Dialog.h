@@ -15,6 +15,14 @@ namespace ui {
 // Moves a window to the middle of the primary screen's free area.
 void centreOnScreen(QWidget* window);
 
+// The part of the window's screen its client area may take: the screen's free area less the
+// window manager's frame around the window.
+QRect availableClientArea(const QWidget* window);
+
+// Moves a window the least that puts its frame inside its screen's free area: up before it
+// goes off the bottom, down before its title bar goes off the top.
+void keepOnScreen(QWidget* window);
+
 // The frame's texts: string-table entries, kNoText where the dialog has none.
 inline constexpr int kNoText = -1;
 struct FrameTexts {
@@ -53,6 +61,10 @@ public:
     // Centred on the screen, as every dialog opens.
     void centreOnScreen();
 
+    // A dialog whose middle scrolls by itself (tables) opens no larger than its screen's free
+    // area: it takes its own size where that fits, and the free area's where it does not.
+    void setFitsSmallScreens(bool fits) { m_fitsSmallScreens = fits; }
+
 protected:
     // The dialog's own controls, built once; the frame then applies every text.
     virtual void buildControls() = 0;
@@ -87,6 +99,8 @@ private:
     QLabel* m_desc = nullptr;
     FlatButton* m_ok = nullptr;
     FlatButton* m_cancel = nullptr;
+    QSize m_designSize;
+    bool m_fitsSmallScreens = false;
 };
 
 // A dialog whose controls are the plain struct `Controls` (pointers to widgets). Every use goes

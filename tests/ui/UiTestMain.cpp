@@ -14,8 +14,12 @@ class ScriptedMessages : public ::testing::EmptyTestEventListener {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One screen of 1366 x 768, the smallest the windows are made for (offscreen's own is
+    // 800 x 800); a run that names a screen of its own keeps it (tests of small screens).
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        qputenv("QT_QPA_PLATFORM",
+                "offscreen:configfile=" TESSARON_FIXTURES_DIR "/screens/1366x768.json");
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);

@@ -15,6 +15,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <type_traits>
 #include <utility>
@@ -60,6 +63,18 @@ TFParGen::TFParGen(app::AppState& state)
 void TFParGen::buildControls() {
     // FormCreate
     buttonPanel()->hide(); // the buttons follow the boxes, placed by Move_GroupBoxs
+    ParGenControls& c = controls();
+    c.SB_Boxes = new QScrollArea(this);
+    c.SB_Boxes->setObjectName(QStringLiteral("SB_Boxes"));
+    c.SB_Boxes->setFrameShape(QFrame::NoFrame);
+    c.SB_Boxes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    c.SB_Boxes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    c.SB_Boxes->setWidgetResizable(false);
+    c.P_Boxes = new QWidget;
+    c.P_Boxes->setObjectName(QStringLiteral("P_Boxes"));
+    ui::applyWindowLook(c.P_Boxes);
+    c.SB_Boxes->setWidget(c.P_Boxes);
+    c.SB_Boxes->viewport()->setAutoFillBackground(false);
     createModbusSlaveBox();
     createDaliBox();
     createEthernetBox();
@@ -70,7 +85,7 @@ void TFParGen::buildControls() {
 }
 
 QGroupBox* TFParGen::makeBox(const char* name, bool* expanded, ParGenBox& box) {
-    box.box = new QGroupBox(this);
+    box.box = new QGroupBox(controls().P_Boxes);
     box.box->setObjectName(QLatin1String(name));
     // The caption sits on the frame's top line, so a collapsed box is one thin framed strip.
     box.box->setStyleSheet(
@@ -229,17 +244,28 @@ void TFParGen::Collapse_Expand_Creation() {
 
 void TFParGen::Move_GroupBoxs() {
     ParGenControls& c = controls();
-    int top = kFirstBoxTop;
+    int top = 0; // in P_Boxes, whose top is kFirstBoxTop in the dialog
     for (ParGenBox& b : c.boxes) {
         b.box->setVisible(true);
         const int height = *b.expanded ? bottomOf(b.last) + kBoxPadding : b.box->height();
         b.box->setGeometry(kBoxLeft, top, kBoxWidth, height);
         top = bottomOf(b.box) + kBoxGap;
     }
-    const int last = bottomOf(c.boxes.back().box);
+    const int boxes = bottomOf(c.boxes.back().box);
+    c.P_Boxes->resize(kClientWidth, boxes);
+    // Taller than the screen's free area: the boxes scroll between the title and the buttons,
+    // which stay in sight.
+    const int room = ui::availableClientArea(this).height();
+    const bool scroll = room > 0 && kFirstBoxTop + boxes + kBottomMargin > room;
+    const int shown =
+        scroll ? std::max(room - kFirstBoxTop - kBottomMargin, kCollapsedHeight) : boxes;
+    const int bar = scroll ? c.SB_Boxes->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    c.SB_Boxes->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    c.SB_Boxes->setGeometry(0, kFirstBoxTop, kClientWidth + bar, shown);
+    const int last = kFirstBoxTop + shown;
     okButton()->move(okButton()->x(), last + kButtonsGap);
     cancelButton()->move(cancelButton()->x(), last + kButtonsGap);
-    setFixedSize(kClientWidth, last + kBottomMargin);
+    setFixedSize(kClientWidth + bar, last + kBottomMargin);
 }
 
 ParGenBox* TFParGen::boxOf(QAbstractButton* button) {

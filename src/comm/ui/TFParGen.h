@@ -1,14 +1,13 @@
 #pragma once
 
-#include <filesystem>
-#include <optional>
-
 #include "app/AppState.h"
 #include "comm/ParGenDocument.h"
 #include "ui/Dialog.h"
 
 #include <QString>
 #include <array>
+#include <filesystem>
+#include <optional>
 #include <span>
 
 class QAbstractButton;
@@ -17,6 +16,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 
 namespace ui {
 class FlatButton;
@@ -36,6 +36,10 @@ struct ParGenBox {
 struct ParGenControls {
     std::array<QWidget*, comm::kParGenEntryCount> entries{};
     std::array<ParGenBox, 3> boxes{};
+    // The boxes stand in P_Boxes, shown by SB_Boxes: it scrolls when the screen is too low
+    // for them all.
+    QScrollArea* SB_Boxes = nullptr;
+    QWidget* P_Boxes = nullptr;
     QLabel* L_Modbus_Slave_Baud = nullptr;
     QLabel* L_Modbus_Slave_Parity = nullptr;
     QLabel* L_Modbus_Slave_ID_Dev = nullptr;

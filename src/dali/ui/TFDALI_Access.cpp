@@ -68,7 +68,9 @@ TFDALI_Access::TFDALI_Access(app::AppState& state)
     : DialogWith(QStringLiteral("FDALI_Access"), kClientWidth, kClientHeight, ui::qs(state.SW_Code),
                  state.String_Table, {600, 601, 602, 603, 606, 607}),
       m_state(state), m_devices(dali::makeDeviceGrid()), m_rules(dali::makeRulesGrid()),
-      m_functions(dali::makeFunctionsGrid()), m_read(std::make_unique<dali::DaliAccessValues>()) {}
+      m_functions(dali::makeFunctionsGrid()), m_read(std::make_unique<dali::DaliAccessValues>()) {
+    setFitsSmallScreens(true); // the pages' tables scroll
+}
 
 void TFDALI_Access::buildControls() {
     FormCreate();
@@ -462,6 +464,11 @@ void TFDALI_Access::RecallLevelClick(int item) {
         setDeviceColumn(dali::dev::kRecallLevel,
                         std::string(dali::kRecallLevels[static_cast<std::size_t>(item)]));
     }
+}
+
+void TFDALI_Access::layOutControls() {
+    controls().PC_DALI->setGeometry(0, kTitleHeight, width(),
+                                    height() - kTitleHeight - kButtonBarHeight);
 }
 
 void TFDALI_Access::layOutButtons() {

@@ -110,6 +110,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
     void completeControls() override;
+    void layOutControls() override;
 
 private:
     void FormCreate();

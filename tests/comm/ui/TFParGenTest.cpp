@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <vector>
 
 using testing_support::readFile;
@@ -66,8 +67,9 @@ protected:
     }
     QString text(int n) const { return QString::fromStdString(state->str(n)); }
     QList<ui::ShownMessage> shown() const { return ui::Messages::shown(); }
-    int top(const char* name) { return box(name)->y(); }
-    int bottom(const char* name) { return box(name)->y() + box(name)->height(); }
+    // In the dialog (the boxes stand in a panel that scrolls on a low screen).
+    int top(const char* name) { return box(name)->mapTo(dlg, QPoint(0, 0)).y(); }
+    int bottom(const char* name) { return top(name) + box(name)->height(); }
 
     TFParGen* dlg = nullptr;
 };
@@ -603,3 +605,43 @@ TEST_F(TFParGenTest, MainWindowOpensTheDialogOnlyForAnOpenConfiguration) {
 }
 
 } // namespace
+
+TEST_F(TFParGenTest, ADialogThatGrowsMovesUpToStayOnTheScreen) {
+    // Collapsed, it opens centred and low enough that growing would take OK off the screen.
+    open();
+    for (const char* b :
+         {"Btn_Modbus_Slave_Collapse", "Btn_DALI_Collapse", "Btn_Modbus_TCP_Slave_Collapse"}) {
+        click(b);
+    }
+    click("Btn_OK");
+    open();
+    const QRect free = dlg->screen()->availableGeometry();
+    ASSERT_EQ(dlg->height(), 214);
+    const int openedAt = dlg->y();
+    ASSERT_GT(openedAt + 676, free.bottom());
+
+    struct Step {
+        const char* expand;
+        bool moves; // the dialog must move up for this one
+    };
+    const Step steps[] = {
+        {"Btn_Modbus_Slave_Expande", false},
+        {"Btn_DALI_Expande", true},
+        {"Btn_Modbus_TCP_Slave_Expande", true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.expand);
+        const int before = dlg->y();
+        click(s.expand);
+        EXPECT_TRUE(free.contains(dlg->frameGeometry()));
+        const QPushButton* ok = child<QPushButton>(dlg, "Btn_OK");
+        EXPECT_TRUE(free.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+        if (s.moves) {
+            EXPECT_EQ(dlg->frameGeometry().bottom(), free.bottom()); // no further than needed
+        } else {
+            EXPECT_EQ(dlg->y(), before);
+        }
+    }
+    EXPECT_EQ(dlg->height(), 676); // the screen holds it all: nothing scrolls
+    EXPECT_EQ(bottom("GB_Modbus_TCP_Slave"), 622);
+}

@@ -1,11 +1,16 @@
 // tessaron_screenshots OUT_DIR [CONFIG_DIR]: every window of the program in every shipped
-// language, as a PNG of the whole screen (window manager frame included) per window and page.
+// language, as a PNG of the whole screen (window manager frame included) per window and page,
+// then the states that move a window or open a list (state-*.png).
 // Run it under a real X server with a window manager, for instance:
 //   xvfb-run -s "-screen 0 1280x1024x24" sh -c 'openbox & sleep 1; build/bin/tessaron_screenshots
 //   shots'
 #include "app/AppState.h"
+#include "app/ui/TFSoftOptions.h"
 #include "app/ui/TFTessaroneFirmWare.h"
 #include "app/ui/Windows.h"
+#include "comm/ui/TFParGen.h"
+#include "dali/DaliGrids.h"
+#include "dali/ui/TFDALI_Access.h"
 #include "ui/Application.h"
 #include "ui/LazyDialog.h"
 #include "ui/Links.h"
@@ -13,11 +18,13 @@
 #include "ui/Text.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <filesystem>
 #include <iostream>
@@ -44,6 +51,65 @@ void shoot(const QString& file, const QWidget* window) {
     alone.replace(QStringLiteral(".png"), QStringLiteral("-window.png"));
     shot.copy(window->frameGeometry()).save(alone);
     std::cout << file.toStdString() << "\n";
+}
+
+QWidget* named(QWidget* window, const char* name) {
+    return window->findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+void click(QWidget* window, const char* name) {
+    if (QWidget* w = named(window, name)) {
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+}
+
+// The states that move a window or open a list, in the language last shown: Set Communication
+// grown from its collapsed boxes, a long list open in DALI Access, a language name reached with
+// the keyboard in Software Options.
+void shootStates(const QString& out, Windows& windows) {
+    const char* const boxes[] = {"Modbus_Slave", "DALI", "Modbus_TCP_Slave"};
+    QWidget* parGen = windows.FParGen.get();
+    parGen->show();
+    settle(300);
+    for (const char* b : boxes) {
+        click(parGen, (QByteArray("Btn_") + b + "_Collapse").constData());
+    }
+    parGen->hide();
+    parGen->show();
+    settle(300);
+    for (const char* b : boxes) {
+        click(parGen, (QByteArray("Btn_") + b + "_Expande").constData());
+    }
+    shoot(out + QStringLiteral("/state-FParGen-grown.png"), parGen);
+    parGen->hide();
+
+    QWidget* dali = windows.FDALI_Access.get();
+    dali->show();
+    settle(300);
+    if (auto* pages = dali->findChild<QTabWidget*>(QStringLiteral("PC_DALI"))) {
+        pages->setCurrentIndex(1);
+        settle(200);
+        if (auto* table = dali->findChild<QTableView*>(QStringLiteral("ASG"))) {
+            const QModelIndex cell = table->model()->index(0, dali::rule::kFunction);
+            table->setCurrentIndex(cell);
+            table->edit(cell);
+            settle(200);
+            if (auto* list = table->findChild<QComboBox*>()) {
+                list->showPopup();
+            }
+        }
+    }
+    shoot(out + QStringLiteral("/state-FDALI_Access-list.png"), dali);
+    dali->hide();
+
+    QWidget* options = windows.FSoftOptions.get();
+    options->show();
+    settle(300);
+    if (QWidget* second = named(options, "L_L2")) {
+        second->setFocus(Qt::TabFocusReason);
+    }
+    shoot(out + QStringLiteral("/state-FSoftOptions-keyboard.png"), options);
+    options->hide();
 }
 
 } // namespace
@@ -120,5 +186,6 @@ int main(int argc, char* argv[]) {
             }
         }
     }
+    shootStates(out, windows);
     return 0;
 }

@@ -51,6 +51,9 @@ int ComboBox::popupWidthForItems() const {
 
 void ComboBox::showPopup() {
     view()->setMinimumWidth(std::max(width(), popupWidthForItems()));
+    // A list longer than the popup shows where it stands (the style's popup hides the bar).
+    view()->setVerticalScrollBarPolicy(count() > maxVisibleItems() ? Qt::ScrollBarAlwaysOn
+                                                                   : Qt::ScrollBarAsNeeded);
     QComboBox::showPopup();
 }
 

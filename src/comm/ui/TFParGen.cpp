@@ -372,6 +372,8 @@ void TFParGen::FormActivate() {
     if (y() < 0) {
         move(x(), 0);
     }
+    // Framed by now: the boxes are fitted again to the room the frame leaves.
+    Move_GroupBoxs();
 }
 
 bool TFParGen::event(QEvent* event) {

@@ -1003,6 +1003,7 @@ TEST_F(DaliAccessTest, AListPopupIsAsWideAsItsWidestItem) {
     // the whole item fits beside the scroll bar of the long list
     EXPECT_GE(list->viewport()->width(), needed);
     EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
     // and the popup stays on the screen
     const QRect screen = list->window()->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(list->window()->frameGeometry())) << screen.width();

@@ -1039,6 +1039,8 @@ TEST_F(DaliAccessTest, AFailingCheckShowsItsPageWithTheFailingCellSelected) {
          [&] { choose(acg, 2, dali::fun::kCondition, "AND Logic with Value"); },
          [&] { choose(acg, 2, dali::fun::kCondition, "When Equal to Value"); }, 2, "ACG", 2,
          dali::fun::kCondition},
+        {"brightness out of range (785)", 1, [&] { type(acg, 1, dali::fun::kBrightness, "300"); },
+         [&] { type(acg, 1, dali::fun::kBrightness, "255"); }, 2, "ACG", 1, dali::fun::kBrightness},
         {"rule command", 2, [&] { type(asg, 1, dali::rule::kCommand, "256"); },
          [&] { type(asg, 1, dali::rule::kCommand, "255"); }, 1, "ASG", 1, dali::rule::kCommand},
     };

@@ -28,4 +28,4 @@ format:
 	find src cli updater tests bench fuzz tools \( -name '*.cpp' -o -name '*.h' \) | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-release build-fuzz

@@ -105,9 +105,10 @@ void BM_BuildImagesOnly(benchmark::State& st) {
     auto& c = configuration();
     const image::ImageSources sources = app::sourcesOf(c.state);
     for (auto _ : st) {
-        auto images = image::Build_Configuration_Images(sources);
+        image::ConfigurationImages images;
+        const auto error = image::Build_Configuration_Images(sources, images);
         benchmark::DoNotOptimize(images.bank.data());
-        if (images.bank.size() != image::kBankSize ||
+        if (error || images.bank.size() != image::kBankSize ||
             images.esp32First.size() != image::kEsp32FirstSize ||
             images.esp32Second.size() != image::kEsp32SecondSize) {
             st.SkipWithError("images of the wrong size");

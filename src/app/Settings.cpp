@@ -91,9 +91,8 @@ std::string settingsDocument(const AppState& state) {
     return out.str();
 }
 
-bool Save_Setting(const AppState& state, std::string& error) {
-    return platform::writeFileAtomic(state.Exe_Dir / "Tessaron.xml", settingsDocument(state),
-                                     error);
+std::optional<util::FileError> Save_Setting(const AppState& state) {
+    return platform::writeFileAtomic(state.Exe_Dir / "Tessaron.xml", settingsDocument(state));
 }
 
 } // namespace app

@@ -227,16 +227,13 @@ WriteReport writeDaliDocuments(const std::filesystem::path& daliAccessFile,
                                const std::filesystem::path& dali2AccessFile,
                                const DaliAccessValues& values) {
     WriteReport report;
-    std::string reason;
-    if (!platform::writeFileAtomic(daliAccessFile, daliAccessXml(values.devices), reason)) {
-        report.error = util::FileError{daliAccessFile, reason};
+    report.error = platform::writeFileAtomic(daliAccessFile, daliAccessXml(values.devices));
+    if (report.error) {
         return report;
     }
     report.firstWritten = true;
-    if (!platform::writeFileAtomic(dali2AccessFile, dali2AccessXml(values.functions, values.rules),
-                                   reason)) {
-        report.error = util::FileError{dali2AccessFile, reason};
-    }
+    report.error =
+        platform::writeFileAtomic(dali2AccessFile, dali2AccessXml(values.functions, values.rules));
     return report;
 }
 

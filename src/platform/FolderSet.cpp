@@ -123,9 +123,9 @@ void settle(int parentFd, const std::string& tmpName, int tmpFd, int folderFd, F
     }
 }
 
-std::optional<FolderSetError> error(FolderSetError::Kind kind, std::filesystem::path path,
-                                    std::string reason) {
-    return FolderSetError{kind, std::move(path), std::move(reason)};
+std::optional<util::FileError> error(util::FileError::Kind kind, std::filesystem::path path,
+                                     std::string reason) {
+    return util::FileError::writing(kind, std::move(path), std::move(reason));
 }
 
 std::string notAFolderText(mode_t mode) {
@@ -133,9 +133,9 @@ std::string notAFolderText(mode_t mode) {
 }
 
 // The refusal of an entry that stands where the folder belongs but is not a real folder.
-std::optional<FolderSetError> notAFolder(const std::filesystem::path& folder, mode_t mode) {
-    return error(S_ISLNK(mode) ? FolderSetError::Kind::NotAFolder
-                               : FolderSetError::Kind::FolderNotMade,
+std::optional<util::FileError> notAFolder(const std::filesystem::path& folder, mode_t mode) {
+    return error(S_ISLNK(mode) ? util::FileError::Kind::NotAFolder
+                               : util::FileError::Kind::FolderNotMade,
                  folder, notAFolderText(mode));
 }
 
@@ -169,24 +169,16 @@ std::optional<std::string> refusal(int folderFd, const std::string& name, mode_t
 }
 
 // The files renamed into place one by one, for file systems that cannot exchange folders.
-std::optional<FolderSetError> replaceOneByOne(int parentFd, const std::filesystem::path& folder,
-                                              const std::string& folderName, Files files) {
+std::optional<util::FileError> replaceOneByOne(int parentFd, const std::filesystem::path& folder,
+                                               const std::string& folderName, Files files) {
     if (::mkdirat(parentFd, folderName.c_str(), 0777) != 0 && errno != EEXIST) {
-        return error(FolderSetError::Kind::FolderNotMade, folder, errnoText(errno));
+        return error(util::FileError::Kind::FolderNotMade, folder, errnoText(errno));
     }
     std::vector<FileToWrite> toWrite;
     for (const NamedFile& f : files) {
         toWrite.push_back({folder / f.name, f.data});
     }
-    std::size_t failed = 0;
-    std::size_t replaced = 0;
-    std::string reason;
-    if (writeFilesAtomic(toWrite, failed, replaced, reason)) {
-        return std::nullopt;
-    }
-    return error(replaced > 0 ? FolderSetError::Kind::PartlyWritten
-                              : FolderSetError::Kind::NotWritten,
-                 toWrite[failed].target, reason);
+    return writeFilesAtomic(toWrite);
 }
 
 bool exchangeUnsupported(int err) {
@@ -195,8 +187,8 @@ bool exchangeUnsupported(int err) {
 
 } // namespace
 
-std::optional<FolderSetError> folderEntryRefusal(const std::filesystem::path& parent,
-                                                 const std::string& folderName) {
+std::optional<util::FileError> folderEntryRefusal(const std::filesystem::path& parent,
+                                                  const std::string& folderName) {
     const std::filesystem::path folder = parent / folderName;
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -205,9 +197,9 @@ std::optional<FolderSetError> folderEntryRefusal(const std::filesystem::path& pa
     return notAFolder(folder, st.st_mode);
 }
 
-std::optional<FolderSetError> replaceFolderFiles(const std::filesystem::path& parent,
-                                                 const std::string& folderName, Files files) {
-    using Kind = FolderSetError::Kind;
+std::optional<util::FileError> replaceFolderFiles(const std::filesystem::path& parent,
+                                                  const std::string& folderName, Files files) {
+    using Kind = util::FileError::Kind;
     const std::filesystem::path folder = parent / folderName;
     const Fd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (parentFd.get() < 0) {

@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 #include "app/AppState.h"
 #include "support/TempDir.h"
+#include "support/Written.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -54,8 +55,7 @@ TEST_F(StartUpTest, WrittenSettingsReadBackToTheSameState) {
     s.Last_IP_Address = " 10.0.0.7 <&>";
     s.Enable_Internet = true;
     s.Enable_Jump_Field_Tables = true;
-    std::string error;
-    ASSERT_TRUE(app::Save_Setting(s, error)) << error;
+    ASSERT_TRUE(testing_support::written(app::Save_Setting(s)));
 
     const app::AppState r = start();
     EXPECT_EQ(r.Project_Name, "Plant 1");
@@ -92,8 +92,7 @@ TEST_F(StartUpTest, EveryTextReadsBackExactlyBlanksAndLineEndsIncluded) {
 TEST_F(StartUpTest, WritesTheExactElementNamesAndNesting) {
     app::AppState s = start();
     s.Double_Click_Auto_Size = true;
-    std::string error;
-    ASSERT_TRUE(app::Save_Setting(s, error));
+    ASSERT_TRUE(testing_support::written(app::Save_Setting(s)));
     const std::string text = readFile(dir / "Tessaron.xml");
     EXPECT_EQ(text.rfind("<Conf_Settings>", 0), 0u) << "nothing before the root";
     pugi::xml_document doc;
@@ -163,8 +162,7 @@ TEST_F(StartUpTest, RemembersAConfigurationWhoseFolderIsGone) {
     const app::AppState s = start();
     EXPECT_TRUE(s.Project_Dir.empty());
     EXPECT_EQ(s.Project_Name, "Gone");
-    std::string error;
-    ASSERT_TRUE(app::Save_Setting(s, error));
+    ASSERT_TRUE(testing_support::written(app::Save_Setting(s)));
     EXPECT_NE(readFile(dir / "Tessaron.xml").find("<projectname>Gone</projectname>"),
               std::string::npos);
 }
@@ -208,9 +206,11 @@ TEST_F(StartUpTest, ReportsAWorkspaceFolderThatCannotBeCreated) {
 TEST_F(StartUpTest, SettingsThatCannotBeWrittenAreReportedAndTheOldFileKept) {
     app::AppState s = start();
     fs::create_directories(dir / "Tessaron.xml" / "blocker");
-    std::string error;
-    EXPECT_FALSE(app::Save_Setting(s, error));
-    EXPECT_FALSE(error.empty());
+    const auto error = app::Save_Setting(s);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->path, dir / "Tessaron.xml");
+    EXPECT_EQ(error->reason, "Is a directory");
+    EXPECT_EQ(error->kind, util::FileError::Kind::NotWritten);
 }
 
 } // namespace

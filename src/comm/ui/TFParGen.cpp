@@ -382,10 +382,8 @@ void TFParGen::Btn_OKClick() {
     if (!Controllo_Dati()) {
         return;
     }
-    std::string error;
-    if (!comm::writeParGen(m_state.File_ParGen, values(), error)) {
-        ui::Messages::error(
-            this, ui::qs(comm::saveErrorText(m_state.String_Table, m_state.File_ParGen, error)));
+    if (const auto error = comm::writeParGen(m_state.File_ParGen, values())) {
+        ui::Messages::error(this, ui::qs(comm::saveErrorText(m_state.String_Table, *error)));
         return;
     }
     accept();

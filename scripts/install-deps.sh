@@ -21,6 +21,7 @@ packages=(
     libgmock-dev
     libbenchmark-dev
     valgrind
+    python3
     xdg-utils
     xvfb
     xauth

@@ -1,5 +1,6 @@
 #include "app/Settings.h"
 #include "app/AppState.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/Written.h"
 
@@ -86,6 +87,43 @@ TEST_F(StartUpTest, EveryTextReadsBackExactlyBlanksAndLineEndsIncluded) {
         EXPECT_EQ(r.Last_IP_Address, text);
         EXPECT_EQ(r.Language_Name, text);
         EXPECT_EQ(app::settingsDocument(r), app::settingsDocument(s));
+    }
+}
+
+// What is stored is what any XML reader reads: a carriage return and a tab are written as
+// character references, since a standard reader turns a raw carriage return into a line feed.
+TEST_F(StartUpTest, CarriageReturnsAndTabsReadBackAlikeInAStandardXmlReader) {
+    struct Case {
+        std::string text;
+        const char* written; // the element as it stands in the file
+    };
+    const Case cases[] = {
+        {"a\rb", "<projectname>a&#13;b</projectname>"},
+        {"x\r\ny", "<projectname>x&#13;\ny</projectname>"},
+        {"\r", "<projectname>&#13;</projectname>"},
+        {"tab\there", "<projectname>tab&#9;here</projectname>"},
+        {"\t", "<projectname>&#9;</projectname>"},
+        {"line\nend", "<projectname>line\nend</projectname>"},
+    };
+    const char* reader = "import sys, xml.etree.ElementTree as E\n"
+                         "t = E.parse(sys.argv[1]).getroot().find('lastproj/projectname').text\n"
+                         "sys.stdout.buffer.write((t or '').encode('utf-8'))\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        app::AppState s = start();
+        s.Project_Name = c.text;
+        ASSERT_TRUE(testing_support::written(app::Save_Setting(s)));
+        const std::string file = readFile(dir / "Tessaron.xml");
+        EXPECT_NE(file.find(c.written), std::string::npos) << file;
+        EXPECT_EQ(file.find_first_of("\r\t"), std::string::npos) << file;
+
+        app::AppState r;
+        ASSERT_FALSE(app::readSettings(r, dir / "Tessaron.xml"));
+        EXPECT_EQ(r.Project_Name, c.text);
+        const testing_support::ProgramRun python = testing_support::runProgram(
+            "/usr/bin/python3", {"-c", reader, (dir / "Tessaron.xml").string()});
+        ASSERT_EQ(python.status, 0) << python.err;
+        EXPECT_EQ(python.out, c.text);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/Temporaries.h"
+#include "platform/WriteSteps.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -148,6 +149,7 @@ std::optional<util::FileError> writeFilesAtomic(std::span<const FileToWrite> fil
             release();
             return util::FileError::notWritten(files[i].target, reason);
         }
+        writeStep("temporary file written");
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (std::rename(temporaries[i].c_str(), files[i].target.c_str()) != 0) {
@@ -158,6 +160,7 @@ std::optional<util::FileError> writeFilesAtomic(std::span<const FileToWrite> fil
                                                   : util::FileError::Kind::NotWritten,
                                             files[i].target, reason);
         }
+        writeStep("file renamed into place");
     }
     release();
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Temporaries.h"
+#include "platform/WriteSteps.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -243,12 +244,14 @@ std::optional<util::FileError> replaceFolderFiles(const std::filesystem::path& p
         return error(Kind::NotWritten, folder, errnoText(EACCES));
     }
 
+    writeStep("folder locked");
     forEachStaleTemporary(parentFd.get(), folderName, [&](const std::string& name, int fd) {
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
             settle(parentFd.get(), name, fd, folderFd.get(), files);
         }
     });
+    writeStep("leftovers cleared");
 
     std::vector<mode_t> modes(files.size(), 0);
     std::vector<bool> had(files.size(), false);
@@ -274,6 +277,7 @@ std::optional<util::FileError> replaceFolderFiles(const std::filesystem::path& p
     if (exists) {
         (void)::fchmod(tmpFd.get(), folderStat.st_mode & 07777);
     }
+    writeStep("temporary folder made");
 
     for (std::size_t i = 0; i < files.size(); ++i) {
         const Fd fd(::openat(tmpFd.get(), files[i].name.c_str(),
@@ -282,6 +286,7 @@ std::optional<util::FileError> replaceFolderFiles(const std::filesystem::path& p
             !writeAll(fd.get(), files[i].data) || ::fsync(fd.get()) != 0) {
             return fail(Kind::NotWritten, folder / files[i].name, errno);
         }
+        writeStep("file written");
     }
 
     // Everything else the folder holds: files are linked into the new folder now, so they are
@@ -301,15 +306,22 @@ std::optional<util::FileError> replaceFolderFiles(const std::filesystem::path& p
             later.push_back(entry);
         }
     }
+    writeStep("other files linked");
     if (::fsync(tmpFd.get()) != 0) {
         return fail(Kind::NotWritten, folder, errno);
     }
+    writeStep("temporary folder flushed");
 
     // The one step.
     const unsigned flags = exists ? RENAME_EXCHANGE : RENAME_NOREPLACE;
-    if (::renameat2(parentFd.get(), tmpName.c_str(), parentFd.get(), folderName.c_str(), flags) !=
-        0) {
-        const int err = errno;
+    int err = ENOSYS;
+    if (folderExchangeAvailable()) {
+        err = ::renameat2(parentFd.get(), tmpName.c_str(), parentFd.get(), folderName.c_str(),
+                          flags) == 0
+                  ? 0
+                  : errno;
+    }
+    if (err != 0) {
         if (exchangeUnsupported(err)) {
             settle(parentFd.get(), tmpName, tmpFd.get(), -1, files);
             return replaceOneByOne(parentFd.get(), folder, folderName, files);
@@ -317,13 +329,16 @@ std::optional<util::FileError> replaceFolderFiles(const std::filesystem::path& p
         return fail(Kind::NotWritten, folder, err);
     }
     (void)::fsync(parentFd.get());
+    writeStep("folders exchanged");
 
     if (exists) {
         // The old folder now has the temporary's name; it is still held under its lock.
         for (const std::string& entry : later) {
             (void)::renameat(folderFd.get(), entry.c_str(), tmpFd.get(), entry.c_str());
         }
+        writeStep("other entries moved");
         settle(parentFd.get(), tmpName, folderFd.get(), tmpFd.get(), files);
+        writeStep("old folder removed");
     }
     return std::nullopt;
 }

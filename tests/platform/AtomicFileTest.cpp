@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/WriteSteps.h"
 #include "support/TempDir.h"
 #include "support/Written.h"
 
@@ -97,6 +98,33 @@ TEST(AtomicFile, ATargetThatIsNotAPlainFileIsRefusedWithWhatItIs) {
     ASSERT_TRUE(testing_support::written(platform::writeFileAtomic(dir / "Tessaron.xml", "new")));
     EXPECT_FALSE(fs::is_symlink(dir / "Tessaron.xml"));
     EXPECT_EQ(readFile(dir / "elsewhere"), "keep");
+}
+
+// Where the second of two renames finds a folder in its target's place.
+fs::path g_blockAfterFirstRename;
+
+void blockSecondTarget(const char* step) {
+    if (std::string_view(step) == "file renamed into place" && !g_blockAfterFirstRename.empty()) {
+        fs::create_directories(g_blockAfterFirstRename / "inside");
+        g_blockAfterFirstRename.clear();
+    }
+}
+
+TEST(AtomicFile, ARenameThatFailsAfterAnotherSucceededIsReportedAsPartlyWritten) {
+    TempDir dir;
+    writeFile(dir / "first", "old");
+    const platform::FileToWrite files[] = {{dir / "first", "new"}, {dir / "second", "new"}};
+    g_blockAfterFirstRename = dir / "second";
+    platform::setWriteStepHook(&blockSecondTarget);
+    const auto error = platform::writeFilesAtomic(files);
+    platform::setWriteStepHook(nullptr);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, util::FileError::Kind::PartlyWritten);
+    EXPECT_EQ(error->path, dir / "second");
+    EXPECT_FALSE(error->reason.empty());
+    EXPECT_EQ(readFile(dir / "first"), "new");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"first", "second"}))
+        << "no temporary is left behind";
 }
 
 } // namespace

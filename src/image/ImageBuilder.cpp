@@ -89,7 +89,9 @@ ImageError imageErrorOf(const util::FileError& e) {
                                   : e.kind == Kind::FolderNotMade ? ImageError::Kind::BinFolder
                                   : e.kind == Kind::PartlyWritten ? ImageError::Kind::PartlyWritten
                                                                   : ImageError::Kind::NotWritten;
-    return ImageError::of(kind, e.path, e.reason);
+    ImageError error = ImageError::of(kind, e.path, e.reason);
+    error.file = e;
+    return error;
 }
 
 } // namespace

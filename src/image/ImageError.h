@@ -27,7 +27,7 @@ struct ImageError {
     Kind kind = Kind::Document;
     std::filesystem::path path; // the document, folder or file concerned
     std::string detail;
-    util::FileError file;
+    util::FileError file; // the file's own error: Document, and the kinds from BinFolder on
     std::string attribute;
     int row = 0;
     int count = 0;

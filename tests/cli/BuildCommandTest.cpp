@@ -79,11 +79,7 @@ protected:
         fs::remove_all(config / "bin");
         useAddress(config, ip);
         EXPECT_EQ(wait(startBuild(config)), 0);
-        std::vector<std::string> images;
-        for (const char* name : kImages) {
-            images.push_back(readFile(config / "bin" / name));
-        }
-        return images;
+        return images(config);
     }
     void useAddress(const fs::path& config, const std::string& ip) {
         std::string parGen = readFile(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1" / "ParGen.xml");
@@ -222,13 +218,7 @@ TEST_F(CliKillTest, AKilledBuildLeavesTheOldSetOrTheNewAndTheNextBuildLeavesNoTe
     const std::vector<std::string> sets[] = {setFor("50"), setFor("51")};
     ASSERT_NE(sets[0][0], sets[1][0]);
     ASSERT_NE(sets[0][1], sets[1][1]);
-    const fs::path config = tmp / "Plant1";
-    fs::copy(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1", config, fs::copy_options::recursive);
-    fs::remove_all(config / "bin");
-    fs::create_directory(config / "bin");
-    writeFile(config / "bin" / "notes.txt", "kept");
-    useAddress(config, "50");
-    ASSERT_EQ(wait(startBuild(config)), 0);
+    const fs::path config = configuration();
 
     // How long one build takes here; the kills fall anywhere within it, or just after.
     const auto t0 = std::chrono::steady_clock::now();
@@ -269,10 +259,7 @@ TEST_F(CliKillTest, AKilledBuildLeavesTheOldSetOrTheNewAndTheNextBuildLeavesNoTe
         (done ? completed : killed) += 1;
 
         // Every image is there, all three from the same build.
-        std::vector<std::string> images;
-        for (const char* name : kImages) {
-            images.push_back(readFile(config / "bin" / name));
-        }
+        const std::vector<std::string> images = this->images(config);
         ASSERT_TRUE(images == sets[0] || images == sets[1]) << "a mixed or torn set";
         if (done) {
             ASSERT_EQ(images, sets[next]);

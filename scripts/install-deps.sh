@@ -23,6 +23,7 @@ packages=(
     valgrind
     xdg-utils
     xvfb
+    libxcb1-dev
     xauth
     fonts-dejavu-core
     atftpd

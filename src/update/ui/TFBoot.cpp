@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <chrono>
 
 namespace {
@@ -304,10 +305,10 @@ bool TFBoot::firmwareFilesPresent() {
 void TFBoot::showPinging(bool pinging) {
     BootControls& c = controls();
     c.L_Ping_Status->setVisible(pinging);
-    for (QWidget* w : {static_cast<QWidget*>(c.E_IP[0]), static_cast<QWidget*>(c.E_IP[1]),
-                       static_cast<QWidget*>(c.E_IP[2]), static_cast<QWidget*>(c.E_IP[3]),
-                       static_cast<QWidget*>(c.CB_Update_Options),
-                       static_cast<QWidget*>(c.CB_Update_Option_Read_Back)}) {
+    const std::array<QWidget*, 6> fields = {c.E_IP[0],           c.E_IP[1],
+                                            c.E_IP[2],           c.E_IP[3],
+                                            c.CB_Update_Options, c.CB_Update_Option_Read_Back};
+    for (QWidget* w : fields) {
         w->setEnabled(!pinging);
     }
     if (pinging) {
@@ -330,7 +331,7 @@ void TFBoot::Btn_UpdateClick() {
     m_pinging = true;
     m_noPermission = false;
     m_unreachable = false;
-    QWidget* focus = QApplication::focusWidget();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     showPinging(true);
     const bool answered = Send_Ping();
     showPinging(false);
@@ -338,7 +339,7 @@ void TFBoot::Btn_UpdateClick() {
     if (!isVisible()) {
         return;
     }
-    if (focus != nullptr && focus->window() == this) {
+    if (focus && focus->window() == this) {
         focus->setFocus(); // where it was before the fields were locked
     }
     if (!answered) {

@@ -304,12 +304,12 @@ UpdateWindow::StopAnswer UpdateWindow::askToStop() {
     m_asking = true;
     const bool stop = ui::Messages::confirm(this, stopQuestion());
     m_asking = false;
+    if (!stop) {
+        return StopAnswer::KeepRunning; // even when it ended meanwhile: the results stay shown
+    }
     // The transfer goes on while the question is open and may have ended meanwhile.
     if (!running()) {
         return StopAnswer::NotRunning;
-    }
-    if (!stop) {
-        return StopAnswer::KeepRunning;
     }
     m_cancel = true;
     appendLog(QStringLiteral("Cancelling..."));

@@ -1,8 +1,8 @@
 #include "GatewayImageCommands.h"
 
-#include "image/ImageFetch.h"
 #include "platform/Ipv4Address.h"
 #include "update/UpdateJob.h"
+#include "updater/ImageFetch.h"
 #include "updater/UpdateRun.h"
 
 #include <iostream>
@@ -29,7 +29,7 @@ int fetchCommand(const std::vector<std::string>& args) {
         return 2;
     }
     const std::string& binDir = positional[1];
-    if (const auto refused = image::imageFolderRefusal(binDir)) {
+    if (const auto refused = updater::imageFolderRefusal(binDir)) {
         std::cerr << *refused << '\n';
         return 2;
     }
@@ -43,17 +43,17 @@ int fetchCommand(const std::vector<std::string>& args) {
                  update::parsePort(job.Boot_Port_Sec).value()};
     }
     const tftp::Settings settings = updater::defaultTransferSettings();
-    const image::FetchResult fetched = image::fetchImages(
+    const updater::FetchResult fetched = updater::fetchImages(
         platform::formatIpv4(*address), ports,
         [&settings](const std::string& host, std::uint16_t p, const std::string& name,
                     tftp::Bytes& out, std::uint64_t maxBytes) {
-            return image::readRemoteFile(settings, host, p, name, out, maxBytes);
+            return updater::readRemoteFile(settings, host, p, name, out, maxBytes);
         });
     if (fetched.failure) {
         std::cerr << *fetched.failure << '\n';
         return 1;
     }
-    if (const auto error = image::writeImageSet(fetched.images, binDir)) {
+    if (const auto error = updater::writeImageSet(fetched.images, binDir)) {
         std::cerr << *error << '\n';
         return 2;
     }

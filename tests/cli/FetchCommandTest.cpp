@@ -1,9 +1,9 @@
 #include "image/ImageBuilder.h"
-#include "image/ImageFetch.h"
 #include "support/AtftpdServer.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedTftpServer.h"
 #include "support/TempDir.h"
+#include "updater/ImageFetch.h"
 
 #include <gmock/gmock.h>
 
@@ -29,7 +29,7 @@ protected:
         ASSERT_EQ(runProgram(TESSARON_CLI_PATH, {"build", plant.string()}).status, 0);
         for (image::ImageKind kind : kKinds) {
             const std::string bytes = readFile(plant / "bin" / image::fileNameOf(kind));
-            images[image::remoteImageName(kind)] = tftp::Bytes(bytes.begin(), bytes.end());
+            images[updater::remoteImageName(kind)] = tftp::Bytes(bytes.begin(), bytes.end());
         }
         // What the bin folder held before: a fetch that fails must leave it so.
         fs::create_directories(bin);
@@ -85,7 +85,7 @@ TEST_F(FetchCommandTest, ReadsTheThreeImagesByteForByteFromARealServer) {
               0);
 
     // A device without one of the images refuses its read: nothing is written.
-    fs::remove(root / image::remoteImageName(image::ImageKind::Esp32Second));
+    fs::remove(root / updater::remoteImageName(image::ImageKind::Esp32Second));
     fs::remove_all(bin);
     fs::create_directories(bin);
     for (image::ImageKind kind : kKinds) {
@@ -116,7 +116,7 @@ TEST_F(FetchCommandTest, AWrongSizeIsRefusedAndWritesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
         auto files = images;
-        tftp::Bytes& bytes = files[image::remoteImageName(c.kind)];
+        tftp::Bytes& bytes = files[updater::remoteImageName(c.kind)];
         bytes.resize(static_cast<std::size_t>(static_cast<long>(bytes.size()) + c.change), 0x5A);
         testing_support::ScriptedTftpServer server(files);
         const auto run = fetch(server.port(), bin);
@@ -160,20 +160,20 @@ TEST_F(FetchCommandTest, UsageAndUnusableFoldersAreExit2) {
 // A port that does not answer is left for the next one, for every image after it too.
 TEST(FetchImages, ASilentPortGivesWayToTheNext) {
     std::vector<std::pair<std::uint16_t, std::string>> asked;
-    const auto result =
-        image::fetchImages("192.168.0.10", {2008, 2007},
-                           [&asked](const std::string&, std::uint16_t port, const std::string& name,
-                                    tftp::Bytes& out, std::uint64_t maxBytes) {
-                               asked.emplace_back(port, name);
-                               tftp::Result r;
-                               if (port == 2008) {
-                                   r.outcome = tftp::Outcome::NoAnswer;
-                                   return r;
-                               }
-                               out.assign(static_cast<std::size_t>(maxBytes - 1), 0);
-                               r.outcome = tftp::Outcome::Done;
-                               return r;
-                           });
+    const auto result = updater::fetchImages(
+        "192.168.0.10", {2008, 2007},
+        [&asked](const std::string&, std::uint16_t port, const std::string& name, tftp::Bytes& out,
+                 std::uint64_t maxBytes) {
+            asked.emplace_back(port, name);
+            tftp::Result r;
+            if (port == 2008) {
+                r.outcome = tftp::Outcome::NoAnswer;
+                return r;
+            }
+            out.assign(static_cast<std::size_t>(maxBytes - 1), 0);
+            r.outcome = tftp::Outcome::Done;
+            return r;
+        });
     ASSERT_FALSE(result.failure) << *result.failure;
     const std::vector<std::pair<std::uint16_t, std::string>> expected = {
         {2008, "main/0x66000"},

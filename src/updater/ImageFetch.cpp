@@ -1,10 +1,10 @@
-#include "image/ImageFetch.h"
+#include "updater/ImageFetch.h"
 
 #include "image/ImageBuilder.h"
 #include "platform/FolderSet.h"
 #include "updater/UpdateRun.h"
 
-namespace image {
+namespace updater {
 
 namespace fs = std::filesystem;
 
@@ -30,17 +30,17 @@ std::string portsText(const std::vector<std::uint16_t>& ports) {
 
 } // namespace
 
-std::string remoteImageName(ImageKind kind) {
+std::string remoteImageName(image::ImageKind kind) {
     // The lists and start addresses of the update job's configuration operations.
     switch (kind) {
-    case ImageKind::Bank:
-        return updater::remoteName("main", "0x66000");
-    case ImageKind::Esp32First:
-        return updater::remoteName("esp32", "0x09000");
-    case ImageKind::Esp32Second:
+    case image::ImageKind::Bank:
+        return remoteName("main", "0x66000");
+    case image::ImageKind::Esp32First:
+        return remoteName("esp32", "0x09000");
+    case image::ImageKind::Esp32Second:
         break;
     }
-    return updater::remoteName("esp32", "0x310000");
+    return remoteName("esp32", "0x310000");
 }
 
 tftp::Result readRemoteFile(const tftp::Settings& settings, const std::string& host,
@@ -54,9 +54,9 @@ FetchResult fetchImages(const std::string& host, const std::vector<std::uint16_t
                         const RemoteReader& read) {
     FetchResult result;
     std::vector<std::uint16_t> left = ports;
-    for (ImageKind kind : kImageKinds) {
+    for (image::ImageKind kind : image::kImageKinds) {
         const std::string name = remoteImageName(kind);
-        const std::size_t size = imageSizeOf(kind);
+        const std::size_t size = image::imageSizeOf(kind);
         tftp::Bytes data;
         tftp::Result r;
         r.outcome = tftp::Outcome::NoAnswer;
@@ -68,7 +68,7 @@ FetchResult fetchImages(const std::string& host, const std::vector<std::uint16_t
             }
             left.erase(left.begin()); // silent: the next port, for this image and the others
         }
-        const std::string what = name + " (" + fileNameOf(kind) + ")";
+        const std::string what = name + " (" + image::fileNameOf(kind) + ")";
         if (r.tooLarge || (r.ok() && data.size() != size)) {
             result.failure = what + ": the device sent " +
                              (r.tooLarge ? "more than " + std::to_string(size) + " bytes"
@@ -86,7 +86,7 @@ FetchResult fetchImages(const std::string& host, const std::vector<std::uint16_t
                           (r.message.empty() ? "" : ": " + r.message);
             return result;
         }
-        result.images.of(kind) = ImageBuffer(data.begin(), data.end());
+        result.images.of(kind) = image::ImageBuffer(data.begin(), data.end());
     }
     return result;
 }
@@ -103,12 +103,13 @@ std::optional<std::string> imageFolderRefusal(const fs::path& binDir) {
     return std::nullopt;
 }
 
-std::optional<std::string> writeImageSet(const ImageSet& images, const fs::path& binDir) {
+std::optional<std::string> writeImageSet(const image::ImageSet& images, const fs::path& binDir) {
     const auto [parent, name] = parentAndName(binDir);
     std::vector<platform::NamedFile> files;
-    for (ImageKind kind : kImageKinds) {
-        const ImageBuffer& b = *images.of(kind);
-        files.push_back({fileNameOf(kind), {reinterpret_cast<const char*>(b.data()), b.size()}});
+    for (image::ImageKind kind : image::kImageKinds) {
+        const image::ImageBuffer& b = *images.of(kind);
+        files.push_back(
+            {image::fileNameOf(kind), {reinterpret_cast<const char*>(b.data()), b.size()}});
     }
     if (const auto e = platform::replaceFolderFiles(parent, name, files)) {
         return e->path.string() + ": not written: " + e->reason;
@@ -116,4 +117,4 @@ std::optional<std::string> writeImageSet(const ImageSet& images, const fs::path&
     return std::nullopt;
 }
 
-} // namespace image
+} // namespace updater

@@ -12,10 +12,10 @@
 
 // Reading the three configuration images back from a gateway, under the names the updater
 // writes them to.
-namespace image {
+namespace updater {
 
 // "main/0x66000", "esp32/0x09000", "esp32/0x310000".
-std::string remoteImageName(ImageKind kind);
+std::string remoteImageName(image::ImageKind kind);
 
 // One read request: the one place that talks to the TFTP client.
 tftp::Result readRemoteFile(const tftp::Settings& settings, const std::string& host,
@@ -27,7 +27,7 @@ using RemoteReader = std::function<tftp::Result(const std::string& host, std::ui
                                                 std::uint64_t maxBytes)>;
 
 struct FetchResult {
-    ImageSet images; // all three when `failure` is empty
+    image::ImageSet images; // all three when `failure` is empty
     std::optional<std::string> failure;
 };
 
@@ -38,11 +38,11 @@ FetchResult fetchImages(const std::string& host, const std::vector<std::uint16_t
                         const RemoteReader& read);
 
 // Writes the three images into `binDir` as one set, as the build writes its bin folder.
-std::optional<std::string> writeImageSet(const ImageSet& images,
+std::optional<std::string> writeImageSet(const image::ImageSet& images,
                                          const std::filesystem::path& binDir);
 
 // What refuses `binDir` as the target: its parent folder missing, or an entry that is not a
 // real folder in its place.
 std::optional<std::string> imageFolderRefusal(const std::filesystem::path& binDir);
 
-} // namespace image
+} // namespace updater

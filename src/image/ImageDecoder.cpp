@@ -1,6 +1,5 @@
 #include "image/ImageDecoder.h"
 
-#include "comm/ParGenDocument.h"
 #include "dali/DaliVocabulary.h"
 #include "image/Bytes.h"
 #include "image/DaliCodes.h"
@@ -9,9 +8,6 @@
 #include "image/ImageFields.h"
 #include "image/ParameterBlock.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstring>
 
 namespace image {
 

@@ -8,7 +8,6 @@
 #include "image/ImageFields.h"
 #include "image/ParameterBlock.h"
 
-
 namespace image {
 
 std::optional<ImageKind> imageKindOfSize(std::size_t size) {

@@ -126,6 +126,17 @@ TEST_F(FetchCommandTest, AWrongSizeIsRefusedAndWritesNothing) {
     }
 }
 
+// The device's refusal is shown in its words, its control characters escaped.
+TEST_F(FetchCommandTest, TheDevicesWordsCannotActOnTheTerminal) {
+    testing_support::ScriptedTftpServer server({}, "gone\n\x1b[2J");
+    const auto run = fetch(server.port(), bin);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("main/0x66000 (bank.bin): refused by the device: "
+                                   "gone\\x0A\\x1B[2J\n"));
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+    expectBinUnchanged();
+}
+
 // A silent address: every request goes unanswered until the client's bound; exit 1.
 TEST_F(FetchCommandTest, ASilentAddressIsExit1) {
     std::uint16_t port = 0;

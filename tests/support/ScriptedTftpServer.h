@@ -20,8 +20,9 @@ namespace testing_support {
 // the other on a thread of its own, stopped when this object goes.
 class ScriptedTftpServer {
 public:
-    explicit ScriptedTftpServer(std::map<std::string, tftp::Bytes> files)
-        : m_files(std::move(files)) {
+    explicit ScriptedTftpServer(std::map<std::string, tftp::Bytes> files,
+                                std::string notFoundText = "File not found")
+        : m_files(std::move(files)), m_notFoundText(std::move(notFoundText)) {
         m_fd = bindLoopback(SOCK_DGRAM, m_port);
         m_thread = std::thread([this] { serve(); });
     }
@@ -71,7 +72,7 @@ private:
             const int fd = bindLoopback(SOCK_DGRAM, port);
             const auto file = m_files.find(name);
             if (file == m_files.end()) {
-                const tftp::Bytes e = tftp::makeError(tftp::kErrorNotFound, "File not found");
+                const tftp::Bytes e = tftp::makeError(tftp::kErrorNotFound, m_notFoundText);
                 ::sendto(fd, e.data(), e.size(), 0, reinterpret_cast<sockaddr*>(&client),
                          sizeof client);
             } else {
@@ -108,6 +109,7 @@ private:
     }
 
     std::map<std::string, tftp::Bytes> m_files;
+    std::string m_notFoundText;
     int m_fd = -1;
     std::uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};

@@ -150,8 +150,17 @@ std::vector<std::string> diffParameterBlocks(ImageBytes a, ImageBytes b, bool co
         // A checksum follows every other byte: it counts only when it is wrong on one side.
         const bool bothCorrect = fa[i].checksum && fa[i].value.ends_with("(correct)") &&
                                  fb[i].value.ends_with("(correct)");
-        if (fa[i].value != fb[i].value && !bothCorrect) {
+        if (bothCorrect) {
+            continue;
+        }
+        if (fa[i].value != fb[i].value) {
             out.push_back(prefix + fa[i].label + ": " + fa[i].value + " -> " + fb[i].value);
+        } else if (const ImageBytes ba = a.subspan(fa[i].offset, fa[i].width),
+                   bb = b.subspan(fa[i].offset, fa[i].width);
+                   !std::equal(ba.begin(), ba.end(), bb.begin(), bb.end())) {
+            // Bytes its words do not tell apart (the zero bytes inside a version text).
+            out.push_back(prefix + fa[i].label + ": bytes " + bytesText(ba) + " -> " +
+                          bytesText(bb));
         }
     }
     diffUncovered(out, prefix, a, b, covered);

@@ -3,6 +3,7 @@
 #include "comm/ParGenDocument.h"
 #include "dali/DaliDocuments.h"
 #include "image/ImageBuilder.h"
+#include "image/ParameterBlock.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "util/Identity.h"
@@ -196,12 +197,17 @@ TEST(ImageDiff, ReservedBytesAreDifferencesToo) {
     b[image::kBankRuleTable + 15] = 1;         // a rule's reserved byte
     b[image::kBankFunctionTable + 12 + 3] = 2; // a function's reserved byte
     b[image::kBankDeviceTable + 200] = 3;      // after the device words
+    // "1.400" and "1.40", "0": the version text reads the same, the bytes do not.
+    b[image::kBankParameterBlock + image::par::kVersionText + 4] = 0;
+    b[image::kBankParameterBlock + image::par::kVersionText + 5] = '0';
     const auto out = image::diffImages(image::ImageKind::Bank, a, b);
     EXPECT_THAT(out, ElementsAreArray({
                          "Rule 0: bytes 00 45 04 00 E8 03 00 00 88 13 00 00 03 00 00 00 01 00 00 "
                          "00 -> 00 45 04 00 E8 03 00 00 88 13 00 00 03 00 00 01 01 00 00 00",
                          "Function 1: bytes 02 14 01 00 00 00 00 40 40 C8 00 00 -> 02 14 01 02 00 "
                          "00 00 40 40 C8 00 00",
+                         "Parameter block: Version text: bytes 31 2E 34 30 30 00 00 00 -> 31 2E "
+                         "34 30 00 30 00 00",
                          "Device table: reserved bytes at offset 0x0C8: 00 -> 03",
                      }));
 }

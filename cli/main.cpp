@@ -78,9 +78,10 @@ int main(int argc, char* argv[]) {
     lang::StringTable table;
     table.Fill_English_Table();
     if (!cli::finishOutput(table)) {
-        // check: 2, as for a document it cannot read; the others' error status is 1
-        const bool check = argc > 1 && std::string(argv[1]) == "check";
-        return check ? 2 : std::max(result, 1);
+        // check and diff: 2, as for a document they cannot read (their 1 is an answer); the
+        // others' error status is 1
+        const std::string command = argc > 1 ? argv[1] : "";
+        return command == "check" || command == "diff" ? 2 : std::max(result, 1);
     }
     return result;
 }

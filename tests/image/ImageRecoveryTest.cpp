@@ -313,6 +313,15 @@ public: // the cases of the table spoil the images through it
         bytes[offset] = static_cast<char>(value);
         testing_support::writeFile(config / "bin" / file, bytes);
     }
+    // Sets a byte of the DALI tables in both images that carry them, at its bank.bin offset.
+    void setTableByte(std::size_t bankOffset, std::uint8_t value) {
+        spoil(image::kBankFile, bankOffset, value);
+        spoil(image::kEsp32SecondFile,
+              bankOffset >= image::kBankDeviceTable
+                  ? bankOffset - image::kBankDeviceTable + image::kEsp32DeviceTable
+                  : bankOffset,
+              value);
+    }
     // Sets a byte of the parameter block in the ESP32 copy, and in bank.bin's too unless
     // not `both`; the checksums kept right.
     void setParameterByte(std::size_t offset, std::uint8_t value, bool both = true) {
@@ -380,6 +389,14 @@ TEST_F(RecoveryRefusal, SpoiltImagesAreRefusedWithTheirReasonAndNothingIsWritten
          [](RecoveryRefusal& t) { t.setParameterByte(0x1CC, 1); },
          "The images hold what the dialogs cannot write: Parameter block: reserved bytes at "
          "offset 0x1CC: 01 -> 57"},
+        {"a dimming mode the dialog does not write",
+         [](RecoveryRefusal& t) { t.setTableByte(image::kBankDeviceTable + 4 + 2 * 7, 0x01); },
+         "The images hold what the dialogs cannot write: Device table: DALI Channel 7: dimming "
+         "mode Start Break -> Normal"},
+        {"a rule event the dialog does not write",
+         [](RecoveryRefusal& t) { t.setTableByte(image::kBankRuleTable + 2, 0x14 | 0x10); },
+         "The images hold what the dialogs cannot write: Rule 0: event 2 (Short Press) -> 0 "
+         "(Button Released)"},
         {"a baud rate no list item stands for",
          [](RecoveryRefusal& t) { t.setParameterByte(image::par::kBaudRate, 0x81); },
          "Parameter block: Modbus baud rate: 115329 bit/s -> 115200 bit/s"},

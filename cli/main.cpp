@@ -2,6 +2,7 @@
 #include "CheckCommand.h"
 #include "Commands.h"
 #include "Output.h"
+#include "ReportCommand.h"
 #include "lang/StringTable.h"
 
 #include <algorithm>
@@ -19,7 +20,9 @@ int usage() {
                  "  check CONFIG_DIR     check a configuration's documents as the dialogs do on "
                  "OK\n"
                  "  build CONFIG_DIR     build the configuration images into CONFIG_DIR/bin\n"
-                 "  decode FILE          show what a bank file holds\n";
+                 "  decode FILE          show what a bank file holds\n"
+                 "  report [--language NAME] CONFIG_DIR OUT.html|OUT.pdf\n"
+                 "                       the as-built report of a configuration\n";
     return 2;
 }
 
@@ -45,6 +48,9 @@ int run(int argc, char* argv[]) {
     }
     if (command == "build" && argc == 3) {
         return cli::buildCommand(argv[2]);
+    }
+    if (command == "report") {
+        return cli::reportCommand(argc - 2, argv + 2);
     }
     if (command == "decode" && argc == 3) {
         return cli::decodeCommand(argv[2]);

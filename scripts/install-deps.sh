@@ -25,6 +25,8 @@ packages=(
     xvfb
     xauth
     fonts-dejavu-core
+    poppler-utils
+    python3
     atftpd
     curl
     clang

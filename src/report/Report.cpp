@@ -5,6 +5,7 @@
 #include "comm/ParGenTexts.h"
 #include "dali/DaliChecks.h"
 #include "dali/DaliDocuments.h"
+#include "dali/DaliFields.h"
 #include "dali/DaliGrids.h"
 #include "image/ImageBuilder.h"
 #include "image/ParameterBlock.h"
@@ -214,86 +215,77 @@ private:
         return s;
     }
 
-    // A part for one DALI table: the dialog's headers of `columns`, in its texts.
-    static Part tablePart(const dali::Grid& grid, std::initializer_list<int> columns) {
+    // A section of one table, or the note that its document could not be read.
+    template <typename MakePart>
+    Section tableSection(int heading, bool failed, MakePart make) const {
+        Section s;
+        s.heading = text(heading);
+        if (failed) {
+            s.parts.push_back(Part{{}, {}, text(lang::added::kReportNotRead)});
+        } else {
+            s.parts.push_back(make());
+            s.parts.back().empty = text(lang::added::kReportNone);
+        }
+        return s;
+    }
+
+    Section devicesSection(const dali::DeviceTable& devices, bool failed) const {
+        return tableSection(lang::added::kReportDevices, failed, [&] {
+            dali::Grid grid = dali::makeDeviceGrid();
+            dali::setDeviceGridTexts(grid, m_table);
+            Part part;
+            for (const int c : {0, dali::dev::kMinMax, dali::dev::kRecallLevel}) {
+                part.table.header.push_back(grid.text(0, c));
+            }
+            for (std::size_t n = 0; n < devices.size(); ++n) {
+                const dali::DeviceRow& d = devices[n];
+                if (d.enable == "Y") {
+                    part.table.rows.push_back({grid.text(static_cast<int>(n) + 1, 0),
+                                               yesNo(d.minMax == "Y"), d.recallLevel});
+                }
+            }
+            return part;
+        });
+    }
+
+    // Rules or functions: the numbers of the rows listed, then their cells in the dialog's
+    // columns, under the dialog's headers.
+    template <typename RowT, std::size_t N, typename Listed>
+    Part rowsPart(dali::Grid grid, void (*setTexts)(dali::Grid&, const lang::StringTable&),
+                  const std::array<dali::fields::TextField<RowT>, N>& fields,
+                  const std::vector<RowT>& rows, Listed listed) const {
+        setTexts(grid, m_table);
         Part part;
-        for (const int c : columns) {
-            part.table.header.push_back(grid.text(0, c));
+        part.table.header.push_back(grid.text(0, 0));
+        for (const auto& field : fields) {
+            part.table.header.push_back(grid.text(0, field.column));
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (!listed(rows[i])) {
+                continue;
+            }
+            Row cells{std::to_string(i + 1)};
+            for (const auto& field : fields) {
+                cells.push_back(rows[i].*field.member);
+            }
+            part.table.rows.push_back(std::move(cells));
         }
         return part;
     }
 
-    Part notRead() const { return Part{{}, {}, text(lang::added::kReportNotRead)}; }
-
-    Section devicesSection(const dali::DeviceTable& devices, bool failed) const {
-        Section s;
-        s.heading = text(lang::added::kReportDevices);
-        if (failed) {
-            s.parts.push_back(notRead());
-            return s;
-        }
-        dali::Grid grid = dali::makeDeviceGrid();
-        dali::setDeviceGridTexts(grid, m_table);
-        Part part = tablePart(grid, {0, dali::dev::kMinMax, dali::dev::kRecallLevel});
-        part.empty = text(lang::added::kReportNone);
-        for (std::size_t n = 0; n < devices.size(); ++n) {
-            const dali::DeviceRow& d = devices[n];
-            if (d.enable == "Y") {
-                part.table.rows.push_back(
-                    {grid.text(static_cast<int>(n) + 1, 0), yesNo(d.minMax == "Y"), d.recallLevel});
-            }
-        }
-        s.parts.push_back(std::move(part));
-        return s;
-    }
-
     Section rulesSection(const dali::Dali2Rows& rows, bool failed) const {
-        Section s;
-        s.heading = text(lang::added::kReportRules);
-        if (failed) {
-            s.parts.push_back(notRead());
-            return s;
-        }
-        dali::Grid grid = dali::makeRulesGrid();
-        dali::setRulesGridTexts(grid, m_table);
-        namespace c = dali::rule;
-        Part part = tablePart(grid, {0, c::kDevSen, c::kType, c::kChannelNumber, c::kInstance,
-                                     c::kCommand, c::kTimeSend, c::kTimeOut, c::kFunction,
-                                     c::kPosition, c::kNumBytes, c::kMnemonic});
-        part.empty = text(lang::added::kReportNone);
-        for (std::size_t i = 0; i < rows.rules.size(); ++i) {
-            const dali::RuleRow& r = rows.rules[i];
-            if (r.enable) {
-                part.table.rows.push_back({std::to_string(i + 1), r.deviceSensor, r.type,
-                                           r.channelNumber, r.instance, r.command, r.timeSend,
-                                           r.timeOut, r.function, r.position, r.numBytes,
-                                           r.mnemonic});
-            }
-        }
-        s.parts.push_back(std::move(part));
-        return s;
+        return tableSection(lang::added::kReportRules, failed, [&] {
+            return rowsPart(dali::makeRulesGrid(), &dali::setRulesGridTexts, dali::fields::kRule,
+                            rows.rules, [](const dali::RuleRow& r) { return r.enable; });
+        });
     }
 
     Section functionsSection(const dali::Dali2Rows& rows, bool failed) const {
-        Section s;
-        s.heading = text(lang::added::kReportFunctions);
-        if (failed) {
-            s.parts.push_back(notRead());
-            return s;
-        }
-        dali::Grid grid = dali::makeFunctionsGrid();
-        dali::setFunctionsGridTexts(grid, m_table);
-        namespace c = dali::fun;
-        Part part = tablePart(grid, {0, c::kFunction, c::kCondition, c::kValue, c::kChannel,
-                                     c::kBrightness, c::kNextFunction, c::kMnemonic});
-        part.empty = text(lang::added::kReportNone);
-        for (std::size_t i = 0; i < rows.functions.size(); ++i) {
-            const dali::FunctionRow& f = rows.functions[i];
-            part.table.rows.push_back({std::to_string(i + 1), f.function, f.condition, f.value,
-                                       f.channel, f.val, f.nextFunction, f.mnemonic});
-        }
-        s.parts.push_back(std::move(part));
-        return s;
+        return tableSection(lang::added::kReportFunctions, failed, [&] {
+            return rowsPart(dali::makeFunctionsGrid(), &dali::setFunctionsGridTexts,
+                            dali::fields::kFunction, rows.functions,
+                            [](const dali::FunctionRow&) { return true; });
+        });
     }
 
     fs::path m_dir;

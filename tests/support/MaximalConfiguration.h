@@ -2,6 +2,7 @@
 
 #include "comm/ParGenDocument.h"
 #include "dali/DaliDocuments.h"
+#include "dali/DaliFields.h"
 
 #include <array>
 #include <filesystem>
@@ -119,29 +120,17 @@ struct MaximalConfiguration {
         pugi::xml_node fs = root.append_child("DALI2_Functions_Rules");
         for (const dali::FunctionRow& f : functions) {
             pugi::xml_node row = fs.append_child("row");
-            row.append_attribute("Function") = f.function.c_str();
-            row.append_attribute("Condition") = f.condition.c_str();
-            row.append_attribute("Value") = f.value.c_str();
-            row.append_attribute("Channel") = f.channel.c_str();
-            row.append_attribute("Val") = f.val.c_str();
-            row.append_attribute("Next_Function") = f.nextFunction.c_str();
-            row.append_attribute("Mnemonic") = f.mnemonic.c_str();
+            for (const auto& field : dali::fields::kFunction) {
+                row.append_attribute(field.attribute) = (f.*field.member).c_str();
+            }
         }
         pugi::xml_node rs = root.append_child("DALI2_SetAccess_Rules");
         for (const dali::RuleRow& r : rules) {
             pugi::xml_node row = rs.append_child("row");
             row.append_attribute("Enable") = r.enable ? "Y" : "N";
-            row.append_attribute("DeviceSensor") = r.deviceSensor.c_str();
-            row.append_attribute("Type") = r.type.c_str();
-            row.append_attribute("ChannelNumber") = r.channelNumber.c_str();
-            row.append_attribute("Instance") = r.instance.c_str();
-            row.append_attribute("Command") = r.command.c_str();
-            row.append_attribute("TimeSend") = r.timeSend.c_str();
-            row.append_attribute("TimeOut") = r.timeOut.c_str();
-            row.append_attribute("Function") = r.function.c_str();
-            row.append_attribute("Position") = r.position.c_str();
-            row.append_attribute("NumBytes") = r.numBytes.c_str();
-            row.append_attribute("Mnemonic") = r.mnemonic.c_str();
+            for (const auto& field : dali::fields::kRule) {
+                row.append_attribute(field.attribute) = (r.*field.member).c_str();
+            }
         }
         std::ostringstream out;
         doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);

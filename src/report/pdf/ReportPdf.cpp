@@ -118,30 +118,33 @@ public:
         if (!pairs) {
             format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         }
-        QTextTable* table = m_cursor.insertTable(rows, columns, format);
+        // The cursor stands in the first cell; it is moved from cell to cell, as looking each
+        // cell up (cellAt) takes longer the larger the table is.
+        m_cursor.insertTable(rows, columns, format);
         if (!pairs) {
-            fillRow(table, 0, part.table.header, m_headerCell);
+            fillRow(columns, part.table.header, m_headerCell);
         }
-        for (int r = header; r < rows; ++r) {
-            fillRow(table, r, part.table.rows[static_cast<std::size_t>(r - header)],
-                    pairs ? m_body : m_cell, part.table.digestColumn, m_digestCell);
+        for (const std::vector<std::string>& row : part.table.rows) {
+            fillRow(columns, row, pairs ? m_body : m_cell, part.table.digestColumn);
         }
         m_cursor.movePosition(QTextCursor::End);
     }
 
 private:
-    static void fillRow(QTextTable* table, int row, const std::vector<std::string>& cells,
-                        const QTextCharFormat& format, int digestColumn = -1,
-                        const QTextCharFormat& digest = {}) {
-        for (int c = 0; c < table->columns() && static_cast<std::size_t>(c) < cells.size(); ++c) {
-            QTextCursor at = table->cellAt(row, c).firstCursorPosition();
+    // One row's cells from the cursor's cell on; the cursor ends in the next row's first cell.
+    void fillRow(int columns, const std::vector<std::string>& cells, const QTextCharFormat& format,
+                 int digestColumn = -1) {
+        for (int c = 0; c < columns; ++c) {
+            const std::size_t i = static_cast<std::size_t>(c);
             if (c == digestColumn) {
                 QTextBlockFormat unbroken;
                 unbroken.setNonBreakableLines(true);
-                at.setBlockFormat(unbroken);
+                m_cursor.setBlockFormat(unbroken);
             }
-            at.insertText(qs(cells[static_cast<std::size_t>(c)]),
-                          c == digestColumn ? digest : format);
+            if (i < cells.size()) {
+                m_cursor.insertText(qs(cells[i]), c == digestColumn ? m_digestCell : format);
+            }
+            m_cursor.movePosition(QTextCursor::NextCell);
         }
     }
 

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
+#include <memory>
 
 namespace report::pdf {
 
@@ -22,9 +23,11 @@ QString qs(const std::string& text) {
     return QString::fromStdString(displayText(text));
 }
 
-void ensureApplication() {
+// A QGuiApplication for as long as the PDF is made, when the caller has none; ended with it,
+// so that the font database lets go of what it holds.
+std::unique_ptr<QGuiApplication> ensureApplication() {
     if (QGuiApplication::instance() != nullptr) {
-        return;
+        return nullptr;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -32,9 +35,7 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "tessaron-cli";
     static char* argv[] = {name, nullptr};
-    // Lives until the process ends; held here, so it is never reported as a leak.
-    static QGuiApplication* application = new QGuiApplication(argc, argv);
-    (void)application;
+    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 class Writer {
@@ -159,7 +160,7 @@ private:
 } // namespace
 
 bool reportPdf(const Report& report, std::string& pdf, std::string& error) {
-    ensureApplication();
+    const std::unique_ptr<QGuiApplication> application = ensureApplication();
     QTextDocument doc;
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(9);

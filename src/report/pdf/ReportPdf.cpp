@@ -111,7 +111,8 @@ public:
         format.setBorder(1);
         format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         format.setBorderBrush(QColor(0x99, 0x99, 0x99));
-        format.setBorderCollapse(true);
+        // Collapsed borders would look the same and take four times as long to lay out.
+        format.setBorderCollapse(false);
         format.setCellPadding(2);
         format.setCellSpacing(0);
         format.setTopMargin(4);

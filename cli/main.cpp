@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "GatewayImageCommands.h"
 #include "Output.h"
+#include "ReportCommand.h"
 #include "lang/StringTable.h"
 
 #include <algorithm>
@@ -27,7 +28,10 @@ int usage() {
                  "  diff A B             compare what two configurations, bin folders or bank "
                  "files hold\n"
                  "  recover BIN_DIR CONFIG_DIR [--force]\n"
-                 "                       write the documents that build the images in BIN_DIR\n";
+                 "                       write the documents that build the images in BIN_DIR\n"
+
+                 "  report [--language NAME] CONFIG_DIR OUT.html|OUT.pdf\n"
+                 "                       the as-built report of a configuration\n";
     return 2;
 }
 
@@ -53,6 +57,9 @@ int run(int argc, char* argv[]) {
     }
     if (command == "build" && argc == 3) {
         return cli::buildCommand(argv[2]);
+    }
+    if (command == "report") {
+        return cli::reportCommand(argc - 2, argv + 2);
     }
     if (command == "decode" && argc == 3) {
         return cli::decodeCommand(argv[2]);

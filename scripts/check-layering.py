@@ -25,7 +25,7 @@ LEVELS = [
     ["tftp"],
     ["comm", "dali", "update"],
     ["image"],
-    ["updater"],
+    ["updater", "report"],
     ["app"],
 ]
 BELOW = {}
@@ -43,7 +43,8 @@ for folder in WINDOW_FOLDERS:
 # The updater's window, like its program, never reaches the configurator.
 BELOW["updater/ui"] = {"ui"} | BELOW["updater"] | {"updater"}
 # The programs.
-BELOW["cli"] = {"image", "comm", "dali", "lang", "platform", "util"}
+BELOW["cli"] = {
+    "report", "updater", "image", "comm", "dali", "update", "tftp", "lang", "platform", "util"}
 BELOW["updater(program)"] = {"updater/ui", "ui"} | BELOW["updater"] | {"updater"}
 BELOW["main"] = CORE | WINDOW_FOLDERS | {"ui"}
 

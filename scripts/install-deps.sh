@@ -27,6 +27,8 @@ packages=(
     libxcb1-dev
     xauth
     fonts-dejavu-core
+    poppler-utils
+    python3
     atftpd
     curl
     clang

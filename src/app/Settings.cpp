@@ -1,5 +1,6 @@
 #include "app/Settings.h"
 
+#include "lang/WorkspaceLanguage.h"
 #include "platform/AtomicFile.h"
 #include "util/Document.h"
 
@@ -77,8 +78,8 @@ std::optional<util::FileError> readSettings(AppState& state, const std::filesyst
     if (leafText(root, "lastipadd", "ipaddress", text)) {
         state.Last_IP_Address = text;
     }
-    if (leafText(root, "lastlang", "language", text)) {
-        state.Language_Name = text;
+    if (const auto language = lang::settingsLanguage(root)) {
+        state.Language_Name = *language;
     }
     if (const pugi::xml_node g = root.child("lastinternet")) {
         state.Enable_Internet = flag(g, "enable_internet");

@@ -52,6 +52,36 @@ constexpr EnglishEntry kAdded[] = {
     {added::kDaliBrightnessRange,
      "Functions - Error Row %d!! Brightness must be empty or between 0 and 255"},
     {added::kDaliExitUnsaved, "Do you want to exit without saving changes?"},
+    // block 15: the as-built report
+    {added::kReportTitle, "As-built report"},
+    {added::kReportConfiguration, "Configuration"},
+    {added::kReportDateTime, "Date and time of the report"},
+    {added::kReportProgram, "Program"},
+    {added::kReportVersion, "Version"},
+    {added::kReportImages, "Configuration images"},
+    {added::kReportFile, "File"},
+    {added::kReportSize, "Size (bytes)"},
+    {added::kReportChecksum, "Parameter block checksum"},
+    {added::kReportSha256, "SHA-256"},
+    {added::kReportCommunication, "Communication parameters"},
+    {added::kReportDevices, "Enabled DALI devices"},
+    {added::kReportRules, "Enabled DALI-2 rules"},
+    {added::kReportFunctions, "DALI-2 functions"},
+    {added::kReportNone, "None"},
+    {added::kReportNotValid,
+     "NOT VALID: this configuration does not pass the checks or does not build. What is "
+     "wrong:"},
+    {added::kReportNoImages, "No configuration image could be built (see the top of the report)."},
+    {added::kReportNotRead, "Not shown: the document could not be read (see the top of the "
+                            "report)."},
+    {added::kReportLanguage, "Language"},
+    {added::kReportNoLanguage, "Error! There is no such language file in the LANGUAGE folder of "
+                               "the workspace: "},
+    {added::kReportNotWritten, "Error! The report could not be written to "},
+    {added::kReportUnknownForm, "Error! The report's file name must end in .html or .pdf: "},
+    {added::kReportPdfFailed, "Error! The PDF could not be made: "},
+    {added::kReportRefused,
+     "The report was written and says why: this configuration does not pass. Report: "},
     // block 8: update dialog
     {added::kPingNotPermitted,
      "Error! This program may not send a ping: the system lets it open no ICMP socket. To allow "

@@ -1,12 +1,14 @@
 // tessaron-cli: the configurator's headless commands.
 #include "CheckCommand.h"
 #include "Commands.h"
+#include "GatewayImageCommands.h"
 #include "Output.h"
 #include "lang/StringTable.h"
 
 #include <algorithm>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,7 +21,13 @@ int usage() {
                  "  check CONFIG_DIR     check a configuration's documents as the dialogs do on "
                  "OK\n"
                  "  build CONFIG_DIR     build the configuration images into CONFIG_DIR/bin\n"
-                 "  decode FILE          show what a bank file holds\n";
+                 "  decode FILE          show what a bank file holds\n"
+                 "  fetch ADDRESS BIN_DIR [--port N]\n"
+                 "                       read the configuration images back from a gateway\n"
+                 "  diff A B             compare what two configurations, bin folders or bank "
+                 "files hold\n"
+                 "  recover BIN_DIR CONFIG_DIR [--force]\n"
+                 "                       write the documents that build the images in BIN_DIR\n";
     return 2;
 }
 
@@ -49,6 +57,16 @@ int run(int argc, char* argv[]) {
     if (command == "decode" && argc == 3) {
         return cli::decodeCommand(argv[2]);
     }
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "fetch") {
+        return cli::fetchCommand(args);
+    }
+    if (command == "diff") {
+        return cli::diffCommand(args);
+    }
+    if (command == "recover") {
+        return cli::recoverCommand(args);
+    }
     return usage();
 }
 
@@ -60,9 +78,10 @@ int main(int argc, char* argv[]) {
     lang::StringTable table;
     table.Fill_English_Table();
     if (!cli::finishOutput(table)) {
-        // check: 2, as for a document it cannot read; the others' error status is 1
-        const bool check = argc > 1 && std::string(argv[1]) == "check";
-        return check ? 2 : std::max(result, 1);
+        // check and diff: 2, as for a document they cannot read (their 1 is an answer); the
+        // others' error status is 1
+        const std::string command = argc > 1 ? argv[1] : "";
+        return command == "check" || command == "diff" ? 2 : std::max(result, 1);
     }
     return result;
 }

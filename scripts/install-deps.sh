@@ -24,6 +24,7 @@ packages=(
     python3
     xdg-utils
     xvfb
+    libxcb1-dev
     xauth
     fonts-dejavu-core
     atftpd

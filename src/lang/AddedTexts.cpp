@@ -61,6 +61,15 @@ constexpr EnglishEntry kAdded[] = {
     {added::kJobNotWritten, "Error! The update job could not be written, the device was not "
                             "updated: "},
     {added::kProgramNotStarted, "Error! This program could not be started: "},
+    {added::kFirmwareFilesMissing,
+     "Error! These firmware files are missing from the folder MASTER, so nothing was sent to "
+     "the device: "},
+    {added::kMasterFolder, "Folder MASTER: "},
+    {added::kChooseConfigurationOnly, "To update only the configuration, choose the option: "},
+    {added::kNoRouteToDevice,
+     "Device Not Found! The network of this computer cannot reach this address (there is no "
+     "route to it; check the address and this computer's network settings): "},
+    {added::kPinging, "Pinging the device..."},
 };
 
 } // namespace

@@ -47,6 +47,11 @@ inline constexpr int kDaliExitUnsaved = 786;
 inline constexpr int kPingNotPermitted = 840;
 inline constexpr int kJobNotWritten = 841;
 inline constexpr int kProgramNotStarted = 842;
+inline constexpr int kFirmwareFilesMissing = 843;
+inline constexpr int kMasterFolder = 844;
+inline constexpr int kChooseConfigurationOnly = 845;
+inline constexpr int kNoRouteToDevice = 846;
+inline constexpr int kPinging = 847;
 } // namespace added
 
 } // namespace lang

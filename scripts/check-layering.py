@@ -43,8 +43,7 @@ for folder in WINDOW_FOLDERS:
 # The updater's window, like its program, never reaches the configurator.
 BELOW["updater/ui"] = {"ui"} | BELOW["updater"] | {"updater"}
 # The programs.
-BELOW["cli"] = {
-    "report", "updater", "image", "comm", "dali", "update", "tftp", "lang", "platform", "util"}
+BELOW["cli"] = CORE - {"app"}
 BELOW["updater(program)"] = {"updater/ui", "ui"} | BELOW["updater"] | {"updater"}
 BELOW["main"] = CORE | WINDOW_FOLDERS | {"ui"}
 

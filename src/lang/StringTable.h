@@ -1,7 +1,10 @@
 #pragma once
 
+#include "util/FileError.h"
+
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,10 +38,10 @@ public:
     // Returns false when the file cannot be read (the table is then unchanged).
     bool Load_Language_File(const std::filesystem::path& path);
 
-    // The same, telling `onLine` what each line did; on failure `error` holds the reason.
-    bool Load_Language_File(const std::filesystem::path& path,
-                            const std::function<void(const LanguageLine&)>& onLine,
-                            std::string& error);
+    // The same, telling `onLine` what each line did; returns why the file cannot be read.
+    [[nodiscard]] std::optional<util::FileError>
+    Load_Language_File(const std::filesystem::path& path,
+                       const std::function<void(const LanguageLine&)>& onLine);
 
     // Entry n; an index outside the table gives an empty text.
     const std::string& text(int index) const;

@@ -42,6 +42,7 @@ CASES = [
     ("src/image/ImageBuilder.cpp", "comm/ParGenDocument.h", None),
     ("cli/main.cpp", "platform/AtomicFile.h", None),
     ("cli/main.cpp", "Commands.h", None),
+    ("cli/FetchCommand.cpp", "updater/UpdateRun.h", None),
     ("updater/main.cpp", "update/UpdateJob.h", None),
     ("updater/main.cpp", "updater/ui/UpdateWindow.h", None),
     ("src/main.cpp", "app/ui/Windows.h", None),

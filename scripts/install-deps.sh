@@ -24,6 +24,7 @@ packages=(
     xdg-utils
     xvfb
     xauth
+    openbox
     fonts-dejavu-core
     atftpd
     curl

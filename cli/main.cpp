@@ -57,9 +57,7 @@ int run(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     cli::prepareStandardStreams();
     const int result = run(argc, argv);
-    lang::StringTable table;
-    table.Fill_English_Table();
-    if (!cli::finishOutput(table)) {
+    if (!cli::finishOutput()) {
         // check: 2, as for a document it cannot read; the others' error status is 1
         const bool check = argc > 1 && std::string(argv[1]) == "check";
         return check ? 2 : std::max(result, 1);

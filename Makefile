@@ -13,7 +13,7 @@ test-asan:
 
 bench:
 	bash scripts/build.sh release
-	./build-release/bin/tessaron-bench
+	bash bench/run.sh build-release
 
 package:
 	bash scripts/build.sh release

@@ -82,9 +82,7 @@ int run(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     cli::prepareStandardStreams();
     const int result = run(argc, argv);
-    lang::StringTable table;
-    table.Fill_English_Table();
-    if (!cli::finishOutput(table)) {
+    if (!cli::finishOutput()) {
         // check and diff: 2, as for a document they cannot read (their 1 is an answer); the
         // others' error status is 1
         const std::string command = argc > 1 ? argv[1] : "";

@@ -26,6 +26,7 @@ packages=(
     xvfb
     libxcb1-dev
     xauth
+    openbox
     fonts-dejavu-core
     poppler-utils
     python3

@@ -231,9 +231,16 @@ std::string languageTemplate(const StringTable& table, const StringTable* unless
 }
 
 std::string englishTemplate() {
-    StringTable table;
-    table.Fill_English_Table();
-    return languageTemplate(table);
+    return languageTemplate(englishTable());
+}
+
+const StringTable& englishTable() {
+    static const StringTable table = [] {
+        StringTable t;
+        t.Fill_English_Table();
+        return t;
+    }();
+    return table;
 }
 
 } // namespace lang

@@ -65,6 +65,10 @@ std::string decodeLanguageFile(const std::string& bytes);
 // to the same table: a UTF-8 byte-order mark, then STR<n> = ¶<text>¶ for every entry.
 std::string englishTemplate();
 
+// The built-in English table, filled the first time it is asked for: a command that never shows
+// a message never pays for it.
+const StringTable& englishTable();
+
 // A table written as a language file in the same form as englishTemplate(). With
 // `unlessEqualTo`, only the entries that differ from it are written.
 std::string languageTemplate(const StringTable& table, const StringTable* unlessEqualTo = nullptr);

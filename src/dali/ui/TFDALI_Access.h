@@ -107,7 +107,6 @@ protected:
     void setControlTexts() override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;
     void completeControls() override;
 
 private:
@@ -140,6 +139,5 @@ private:
     dali::Grid m_functions;
     std::unique_ptr<dali::DaliAccessValues> m_read;
     std::vector<std::string> m_compiledFrom; // the Mnemonics SelFunct was built from
-    bool m_pageTablesBuilt = false;
-    bool m_pageTablesQueued = false; // built once the first frame is out
+    bool m_pageTablesBuilt = false; // the Set Access and Functions tables: built when first shown
 };

@@ -13,7 +13,7 @@ test-asan:
 
 bench:
 	bash scripts/build.sh release
-	./build-release/bin/tessaron-bench
+	bash bench/run.sh build-release
 
 package:
 	bash scripts/build.sh release
@@ -28,4 +28,4 @@ format:
 	find src cli updater tests bench fuzz tools \( -name '*.cpp' -o -name '*.h' \) | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-release build-fuzz

@@ -1,3 +1,8 @@
+// The benchmarks, then the summary of every compared figure: its floor, platform, ratio (the
+// median of interleaved pairs, with the spread), target and verdict. Exits with 1 when a probe
+// failed.
+#include "Verdicts.h"
+
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv) {
@@ -7,5 +12,40 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    using bench_support::Verdict;
+    bench_support::printVerdicts({
+        Verdict{"DALI Access, opening to first idle, wall",
+                "a bare modal dialog with one table",
+                "",
+                {},
+                1.3},
+        Verdict{"DALI Access, opening to first idle, CPU",
+                "a bare modal dialog with one table",
+                "",
+                {},
+                1.3},
+        Verdict{"DALI Access, opening to first frame, wall",
+                "a bare modal dialog with one table",
+                "",
+                {},
+                1.25},
+        Verdict{"DALI Access, opening to first frame, CPU",
+                "a bare modal dialog with one table",
+                "",
+                {},
+                1.25},
+        Verdict{"start to first frame, wall", "a bare label program", "", {}, 1.15},
+        Verdict{"start to first frame, CPU", "a bare label program", "", {}, 1.15},
+        Verdict{"tessaron-cli build, maximal, whole process, CPU",
+                "pugixml parse, 3 files as one set",
+                "",
+                {},
+                1.2},
+        Verdict{"tessaron-cli build, maximal, whole process, wall",
+                "pugixml parse, 3 files as one set",
+                "",
+                {},
+                1.2},
+    });
+    return bench_support::probeFailed() ? 1 : 0;
 }

@@ -1,10 +1,14 @@
 // What a user waits for, each in a fresh process beside a floor program that does the same
 // visible work with nothing but Qt Widgets (bench/probes): the start of the configurator to its
 // first painted main window against a program showing one label, and the first opening of DALI
-// Access on full documents to its first painted frame against a bare dialog with a table of the
-// same shape. The two programs run interleaved (program, floor, program, floor ...); the
-// figures are medians, the ratios medians of the pairs' ratios.
+// Access on full documents to its first painted frame and on to the first idle moment after it
+// (when the user can act) against a bare dialog of the same modality with a table of the same
+// shape, painted with the same number of threads. The windows are shown on QT_QPA_PLATFORM's
+// platform (offscreen when it is unset), and every figure is labelled with it. The two programs run
+// interleaved (program, floor, program, floor ...); the figures are medians, the ratios medians of
+// the pairs' ratios.
 #include "DaliBenchDocuments.h"
+#include "Verdicts.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -35,6 +39,8 @@ struct Report {
     long peakKiB = 0;          // VmHWM
     long long cpuNs = 0;       // the process's CPU time up to the first frame
     long long regionCpuNs = 0; // the CPU time of the region
+    long long idleNs = 0;      // the region up to the first idle moment after the frame
+    long long idleCpuNs = 0;   // its CPU time
 };
 
 long long nowNs() {
@@ -92,7 +98,6 @@ bool runProbe(const std::vector<std::string>& args, const std::filesystem::path&
     const std::string errFile = reportFile.string() + ".err";
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     pid_t pid = 0;
     spawnedNs = nowNs();
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -126,7 +131,7 @@ bool runProbe(const std::vector<std::string>& args, const std::filesystem::path&
     }
     std::ifstream in(reportFile);
     if (!(in >> report.atNs >> report.regionNs >> report.peakKiB >> report.cpuNs >>
-          report.regionCpuNs) ||
+          report.regionCpuNs >> report.idleNs >> report.idleCpuNs) ||
         report.peakKiB <= 0 || report.atNs < spawnedNs || report.cpuNs <= 0) {
         error = args[0] + " wrote no report: its first frame was not painted";
         return false;
@@ -165,6 +170,7 @@ struct Samples {
 
 // One pair per iteration; the iteration's time is the program's.
 void BM_StartToFirstFrame(benchmark::State& st) {
+    const std::string platform = bench_support::qtPlatform();
     const TempFolder work;
     const std::string program = probe("bench-startup-program").string();
     const std::string floor = probe("bench-startup-floor").string();
@@ -179,7 +185,7 @@ void BM_StartToFirstFrame(benchmark::State& st) {
     // A first run of each creates the workspace and warms the file cache.
     if (!runProbe({program, workspace, reportFile.string()}, reportFile, spawned, p, error) ||
         !runProbe({floor, reportFile.string()}, reportFile, spawned, f, error)) {
-        st.SkipWithError(error.c_str());
+        bench_support::fail(st, error);
         return;
     }
     for (auto _ : st) {
@@ -187,7 +193,7 @@ void BM_StartToFirstFrame(benchmark::State& st) {
         long long fs = 0;
         if (!runProbe({program, workspace, reportFile.string()}, reportFile, ps, p, error) ||
             !runProbe({floor, reportFile.string()}, reportFile, fs, f, error)) {
-            st.SkipWithError(error.c_str());
+            bench_support::fail(st, error);
             return;
         }
         const double pms = static_cast<double>(p.atNs - ps) / 1e6;
@@ -196,14 +202,20 @@ void BM_StartToFirstFrame(benchmark::State& st) {
         st.SetIterationTime(pms / 1000.0);
     }
     samples.report(st);
+    st.SetLabel(platform);
+    bench_support::verdicts().push_back(
+        {"start to first frame, wall", "a bare label program", platform, samples.ratio});
+    bench_support::verdicts().push_back(
+        {"start to first frame, CPU", "a bare label program", platform, samples.cpuRatio});
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 
-void BM_DaliAccessFirstPaint(benchmark::State& st) {
+void BM_DaliAccessOpening(benchmark::State& st) {
+    const std::string platform = bench_support::qtPlatform();
     const bench_support::FullDaliFolder documents;
     const TempFolder work;
     if (!documents.ok()) {
-        st.SkipWithError("documents not written");
+        bench_support::fail(st, "documents not written");
         return;
     }
     const std::string program = probe("bench-dali-program").string();
@@ -214,10 +226,11 @@ void BM_DaliAccessFirstPaint(benchmark::State& st) {
     long long spawned = 0;
     Report p;
     Report f;
-    // The shape of the table the dialog shows first, for the floor (also the warm-up run).
+    // The paint threads, the modality and the shape of the table the dialog shows first, for
+    // the floor (also the warm-up run).
     std::string layout;
     if (!runProbe({program, dir, "--layout"}, reportFile, spawned, p, error, &layout)) {
-        st.SkipWithError(error.c_str());
+        bench_support::fail(st, error);
         return;
     }
     std::vector<std::string> floorArgs = {floor, reportFile.string()};
@@ -225,28 +238,38 @@ void BM_DaliAccessFirstPaint(benchmark::State& st) {
     for (std::string field; fields >> field;) {
         floorArgs.push_back(field);
     }
-    if (floorArgs.size() < 12 || !runProbe(floorArgs, reportFile, spawned, f, error)) {
-        st.SkipWithError(("floor did not run: " + error).c_str());
+    if (floorArgs.size() < 14 || !runProbe(floorArgs, reportFile, spawned, f, error)) {
+        bench_support::fail(st, "floor did not run: " + error);
         return;
     }
-    Samples samples;
+    Samples frame;
+    Samples idle;
     for (auto _ : st) {
         if (!runProbe({program, dir, reportFile.string()}, reportFile, spawned, p, error) ||
             !runProbe(floorArgs, reportFile, spawned, f, error)) {
-            st.SkipWithError(error.c_str());
+            bench_support::fail(st, error);
             return;
         }
-        const double pms = static_cast<double>(p.regionNs) / 1e6;
-        const double fms = static_cast<double>(f.regionNs) / 1e6;
-        samples.add(pms, fms, p.regionCpuNs, f.regionCpuNs, p.peakKiB, f.peakKiB);
+        frame.add(static_cast<double>(p.regionNs) / 1e6, static_cast<double>(f.regionNs) / 1e6,
+                  p.regionCpuNs, f.regionCpuNs, p.peakKiB, f.peakKiB);
+        const double pms = static_cast<double>(p.idleNs) / 1e6;
+        idle.add(pms, static_cast<double>(f.idleNs) / 1e6, p.idleCpuNs, f.idleCpuNs, p.peakKiB,
+                 f.peakKiB);
         st.SetIterationTime(pms / 1000.0);
     }
-    samples.report(st);
-    st.SetLabel("table " + layout);
+    idle.report(st);
+    st.counters["frame_ms"] = median(frame.programMs);
+    st.counters["floor_frame_ms"] = median(frame.floorMs);
+    st.counters["frame_ratio"] = median(frame.ratio);
+    st.counters["frame_cpu_ratio"] = median(frame.cpuRatio);
+    st.SetLabel(platform + ", table " + layout);
+    const std::string fair = "a bare modal dialog with one table";
+    auto& rows = bench_support::verdicts();
+    rows.push_back({"DALI Access, opening to first idle, wall", fair, platform, idle.ratio});
+    rows.push_back({"DALI Access, opening to first idle, CPU", fair, platform, idle.cpuRatio});
+    rows.push_back({"DALI Access, opening to first frame, wall", fair, platform, frame.ratio});
+    rows.push_back({"DALI Access, opening to first frame, CPU", fair, platform, frame.cpuRatio});
 }
-BENCHMARK(BM_DaliAccessFirstPaint)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kPairs);
+BENCHMARK(BM_DaliAccessOpening)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 
 } // namespace

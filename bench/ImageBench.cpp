@@ -3,6 +3,7 @@
 // the images' sizes, interleaved in the same process (a program of its own would add a start
 // far longer than the work).
 #include "Interleaved.h"
+#include "MaximalDocuments.h"
 #include "app/ConfigurationImages.h"
 #include "image/ImageBuilder.h"
 #include "platform/FolderSet.h"
@@ -23,74 +24,12 @@ struct MaximalConfiguration {
         app::Set_Files(state);
         state.String_Table.Fill_English_Table();
 
-        std::string par = "<Par_Gen>";
-        const char* entries[][2] = {
-            {"MTCPs_IP1", "192"},
-            {"MTCPs_IP2", "168"},
-            {"MTCPs_IP3", "1"},
-            {"MTCPs_IP4", "50"},
-            {"MTCPs_SUB1", "255"},
-            {"MTCPs_SUB2", "255"},
-            {"MTCPs_SUB3", "255"},
-            {"MTCPs_SUB4", "0"},
-            {"MTCPs_EN_GAT", "1"},
-            {"MTCPs_GAT1", "192"},
-            {"MTCPs_GAT2", "168"},
-            {"MTCPs_GAT3", "1"},
-            {"MTCPs_GAT4", "1"},
-            {"MODBUS_SLAVE_BAUDRATE", "7"},
-            {"MODBUS_SLAVE_PARITY", "0"},
-            {"MODBUS_SLAVE_IDDEVICE", "10"},
-            {"MODBUS_SLAVE_DALI_MAP", "1"},
-            {"DALI_CONSOLE_PORT", "10001"},
-            {"DALI_SWITCH_OFF", "1"},
-            {"DALI_TIMEOUT", "30000"},
-            {"DALI_DISABLE_SCAN", "0"},
-            {"DALI_ENABLE_DALI_2", "1"},
-        };
-        for (const auto& e : entries) {
-            par += std::string("<") + e[0] + ">" + e[1] + "</" + e[0] + ">";
-        }
-        write(state.File_ParGen, par + "</Par_Gen><!--SW_VERSION = 1.400-->");
-
-        std::string dali = "<DALI_Access>";
-        for (int n = 0; n < 64; ++n) {
-            const std::string id = "DALI_ID_DEVICE_" + std::to_string(n);
-            dali += "<" + id + ">1</" + id + "><" + id + "_MIN_MAN_VALUE>1</" + id +
-                    "_MIN_MAN_VALUE><" + id + "_RECALL_LEVEL>Recall Old Value Level for Switch</" +
-                    id + "_RECALL_LEVEL>";
-        }
-        write(state.File_DALI_Access, dali + "</DALI_Access><!--SW_VERSION = 1.400-->");
-
-        std::string dali2 = "<DALI2_Access><DALI2_Functions_Rules>";
-        for (int f = 1; f <= 250; ++f) {
-            dali2 += "<row Function=\"Set Out\" Condition=\"When Greater to Value\" Value=\"" +
-                     std::to_string(f) + ",5\" Channel=\"DALI Group " + std::to_string(f % 16 + 1) +
-                     "\" Val=\"200\" Next_Function=\"" + std::to_string(f % 250) +
-                     "\" Mnemonic=\"Function " + std::to_string(f) + "\"/>";
-        }
-        dali2 += "</DALI2_Functions_Rules><DALI2_SetAccess_Rules>";
-        for (int r = 0; r < 256; ++r) {
-            dali2 += "<row Enable=\"Y\" DeviceSensor=\"Sensor\" Type=\"Push Button\" "
-                     "ChannelNumber=\"" +
-                     std::to_string(r % 64) + "\" Instance=\"" + std::to_string(r % 4) +
-                     "\" Command=\"0\" TimeSend=\"1000\" TimeOut=\"5000\" Function=\"" +
-                     std::to_string(r % 250 + 1) + " - Function\" Position=\"" + std::to_string(r) +
-                     "\" NumBytes=\"1\" Mnemonic=\"Rule " + std::to_string(r) + "\"/>";
-        }
-        write(state.File_DALI2_Access,
-              dali2 + "</DALI2_SetAccess_Rules></DALI2_Access><!--SW_VERSION = 1.400-->");
+        ok = bench_support::writeMaximalDocuments(dir);
     }
     ~MaximalConfiguration() {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    void write(const std::filesystem::path& p, const std::string& text) {
-        std::ofstream out(p, std::ios::binary);
-        out << text;
-        ok = ok && out.good();
-    }
-
     std::filesystem::path dir;
     app::AppState state;
     bool ok = true;
@@ -105,9 +44,10 @@ void BM_BuildImagesOnly(benchmark::State& st) {
     auto& c = configuration();
     const image::ImageSources sources = app::sourcesOf(c.state);
     for (auto _ : st) {
-        auto images = image::Build_Configuration_Images(sources);
+        image::ConfigurationImages images;
+        const auto error = image::Build_Configuration_Images(sources, images);
         benchmark::DoNotOptimize(images.bank.data());
-        if (images.bank.size() != image::kBankSize ||
+        if (error || images.bank.size() != image::kBankSize ||
             images.esp32First.size() != image::kEsp32FirstSize ||
             images.esp32Second.size() != image::kEsp32SecondSize) {
             st.SkipWithError("images of the wrong size");

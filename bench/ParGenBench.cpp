@@ -49,9 +49,8 @@ comm::ParGenValues sampleValues() {
 void BM_ParGenReadAndCheck(benchmark::State& state) {
     const BenchFolder folder;
     const comm::ParGenValues written = sampleValues();
-    std::string error;
-    if (!comm::writeParGen(folder.file(), written, error)) {
-        state.SkipWithError(("document not written: " + error).c_str());
+    if (const auto error = comm::writeParGen(folder.file(), written)) {
+        state.SkipWithError(("document not written: " + error->reason).c_str());
         return;
     }
     for (auto _ : state) {
@@ -71,12 +70,11 @@ BENCHMARK(BM_ParGenReadAndCheck)->Unit(benchmark::kMicrosecond);
 void BM_ParGenWrite(benchmark::State& state) {
     const BenchFolder folder;
     comm::ParGenValues values = sampleValues();
-    std::string error;
     int n = 0;
     for (auto _ : state) {
         values.MODBUS_SLAVE_IDDEVICE = std::to_string(n++ % 247 + 1); // a new document each time
-        if (!comm::writeParGen(folder.file(), values, error)) {
-            state.SkipWithError(("document not written: " + error).c_str());
+        if (const auto error = comm::writeParGen(folder.file(), values)) {
+            state.SkipWithError(("document not written: " + error->reason).c_str());
             return;
         }
     }

@@ -28,7 +28,7 @@ mkdir -p "$work/workspace"
 "$bin/bench-startup-program" "$work/workspace" "$work/report" 2>/dev/null # creates the workspace
 program=$(instructions "$work/start.program" "$bin/bench-startup-program" "$work/workspace" "$work/report")
 floor=$(instructions "$work/start.floor" "$bin/bench-startup-floor" "$work/report")
-echo "start to first frame: configurator $program, floor $floor instructions: $(ratio "$program" "$floor") x"
+echo "start to first frame ($QT_QPA_PLATFORM): configurator $program, floor $floor instructions: $(ratio "$program" "$floor") x"
 
 # DALI Access on full documents; its floor gets the table's shape from the program.
 docs="$work/documents"
@@ -39,7 +39,7 @@ layout=$("$bin/bench-dali-program" "$docs" --layout 2>/dev/null)
 program=$(instructions "$work/dali.program" --instr-atstart=no "$bin/bench-dali-program" "$docs" "$work/report")
 # shellcheck disable=SC2086
 floor=$(instructions "$work/dali.floor" --instr-atstart=no "$bin/bench-dali-floor" "$work/report" $layout)
-echo "DALI Access first paint: dialog $program, floor $floor instructions: $(ratio "$program" "$floor") x"
+echo "DALI Access, opening to first idle ($QT_QPA_PLATFORM): dialog $program, floor $floor instructions: $(ratio "$program" "$floor") x"
 if [ -n "${KEEP_PROFILES:-}" ]; then
     cp "$work"/*.program "$work"/*.floor "$KEEP_PROFILES"/
 fi

@@ -9,15 +9,14 @@
 namespace cli {
 
 int buildCommand(const std::string& configDir) {
-    lang::StringTable table;
-    table.Fill_English_Table();
     std::error_code ec;
     if (!std::filesystem::is_directory(configDir, ec)) {
-        std::cerr << table.text(lang::added::kNotAConfigurationFolder) << configDir << '\n';
+        std::cerr << lang::englishTable().text(lang::added::kNotAConfigurationFolder) << configDir
+                  << '\n';
         return 1;
     }
     if (const auto error = image::buildAndWriteImages(image::sourcesIn(configDir), configDir)) {
-        std::cerr << error->message(table) << '\n';
+        std::cerr << error->message(lang::englishTable()) << '\n';
         return 1;
     }
     return 0;

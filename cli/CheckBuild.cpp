@@ -8,12 +8,10 @@
 namespace cli {
 
 int checkBuild(const lang::StringTable& table, const std::filesystem::path& configDir) {
-    try {
-        (void)image::Build_Configuration_Images(image::sourcesIn(configDir));
-    } catch (const image::ImageFailure& failure) {
-        const image::ImageError& e = failure.error;
-        const std::string message = e.message(table);
-        if (e.kind == image::ImageError::Kind::Document) {
+    image::ConfigurationImages images;
+    if (const auto e = image::Build_Configuration_Images(image::sourcesIn(configDir), images)) {
+        const std::string message = e->message(table);
+        if (e->kind == image::ImageError::Kind::Document) {
             std::cerr << message << '\n';
             return 2;
         }

@@ -2,6 +2,8 @@
 
 #include "CheckCommand.h"
 #include "Commands.h"
+#include "GatewayImageCommands.h"
+#include "ReportCommand.h"
 #include "lang/StringTable.h"
 #include "util/Identity.h"
 
@@ -52,6 +54,16 @@ std::string shown(std::string_view text) {
     return out;
 }
 
+int report(const std::vector<std::string>& a) {
+    std::vector<std::string> copies = a;
+    std::vector<char*> argv;
+    for (std::string& arg : copies) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    return reportCommand(static_cast<int>(a.size()), argv.data());
+}
+
 constexpr std::string_view kProgram = "tessaron-cli";
 
 // The column where the summaries begin.
@@ -60,7 +72,7 @@ constexpr std::size_t kSummaryColumn = 23;
 } // namespace
 
 std::span<const Command> commandTable() {
-    static const std::array<Command, 5> table = {{
+    static const std::array<Command, 9> table = {{
         {"lang-template",
          {},
          "print the built-in English table as a language file",
@@ -87,6 +99,33 @@ std::span<const Command> commandTable() {
          "show what a bank file holds",
          "exit 0 shown, 1 not read or not a bank file",
          decode},
+        {"fetch",
+         {"ADDRESS", "BIN_DIR", "[--port N]"},
+         "read the configuration images back from a gateway",
+         "exit 0 written, 1 the device failed or did not answer, 2 usage or BIN_DIR unusable",
+         fetchCommand,
+         1,
+         true},
+        {"diff",
+         {"A", "B"},
+         "compare what two configurations, bin folders or bank files hold",
+         "exit 0 the same, 1 different, 2 unreadable or not comparable",
+         diffCommand,
+         2},
+        {"recover",
+         {"BIN_DIR", "CONFIG_DIR", "[--force]"},
+         "write the documents that build the images in BIN_DIR",
+         "exit 0 recovered, 1 refused, 2 unreadable input or unusable CONFIG_DIR",
+         recoverCommand,
+         1,
+         true},
+        {"report",
+         {"[--language NAME]", "CONFIG_DIR", "OUT.html|OUT.pdf"},
+         "the as-built report of a configuration",
+         "exit 0 written and it passes, 1 written and it does not pass, 2 nothing written",
+         report,
+         1,
+         true},
     }};
     return table;
 }
@@ -140,7 +179,9 @@ Invocation parseCommandLine(const std::vector<std::string>& args) {
         inv.command = &c;
         inv.arguments.assign(args.begin() + 1, args.end());
         const std::size_t want = c.arguments.size();
-        if (inv.arguments.size() < want) {
+        if (c.ownArguments) {
+            inv.kind = Invocation::Kind::Run;
+        } else if (inv.arguments.size() < want) {
             inv.mistake = std::string(c.name) + ": missing argument " +
                           std::string(c.arguments[inv.arguments.size()]);
         } else if (inv.arguments.size() > want) {

@@ -12,12 +12,15 @@ namespace cli {
 // one more row of commandTable().
 struct Command {
     std::string_view name;
+    // As the usage shows them; required ones unless the command reads its own (options).
     std::vector<std::string_view> arguments;
     std::string_view summary;
     std::string_view exits;
     int (*run)(const std::vector<std::string>& arguments);
-    // The exit status when standard output could not be written.
+    // The exit status when standard output could not be written (2 where 1 is an answer).
     int outputFailure = 1;
+    // The command takes options and checks its arguments itself.
+    bool ownArguments = false;
 };
 
 std::span<const Command> commandTable();

@@ -8,8 +8,8 @@ namespace cli {
 
 int langCheckCommand(const std::string& file) {
     const lang::LanguageCheck check = lang::checkLanguageFile(file);
-    if (!check.readable) {
-        std::cerr << file << ": cannot be read: " << check.error << "\n";
+    if (check.error) {
+        std::cerr << file << ": cannot be read: " << check.error->reason << "\n";
         return 2;
     }
     const std::string out = lang::languageTemplate(check.table);

@@ -48,7 +48,7 @@ void prepareStandardStreams() {
     g_stdoutBuffer = std::cout.rdbuf(&g_output);
 }
 
-bool finishOutput(const lang::StringTable& table) {
+bool finishOutput() {
     std::cout.rdbuf(g_stdoutBuffer);
     int error = writeOut(g_output.str());
     // anything written through C's stdio instead
@@ -67,6 +67,7 @@ bool finishOutput(const lang::StringTable& table) {
     if (g_stdoutWasClosed) {
         error = EBADF;
     }
+    const lang::StringTable& table = lang::englishTable();
     std::cerr << table.text(lang::added::kOutputNotWritten)
               << table.text(lang::added::kReasonSeparator) << std::strerror(error) << std::endl;
     return false;

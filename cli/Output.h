@@ -1,9 +1,5 @@
 #pragma once
 
-namespace lang {
-class StringTable;
-}
-
 namespace cli {
 
 // Called first thing: a standard stream the caller closed is taken by a stand-in, so no file
@@ -13,7 +9,7 @@ namespace cli {
 void prepareStandardStreams();
 
 // Flushes and closes standard output. True when everything written reached it; otherwise says
-// so with the reason on standard error and returns false.
-bool finishOutput(const lang::StringTable& table);
+// so with the reason on standard error (in the built-in English texts) and returns false.
+bool finishOutput();
 
 } // namespace cli

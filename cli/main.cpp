@@ -1,7 +1,6 @@
 // tessaron-cli: the configurator's headless commands.
 #include "CommandTable.h"
 #include "Output.h"
-#include "lang/StringTable.h"
 
 #include <algorithm>
 #include <string>
@@ -11,9 +10,7 @@ int main(int argc, char* argv[]) {
     cli::prepareStandardStreams();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const int result = cli::runCommandLine(args);
-    lang::StringTable table;
-    table.Fill_English_Table();
-    if (!cli::finishOutput(table)) {
+    if (!cli::finishOutput()) {
         const cli::Invocation inv = cli::parseCommandLine(args);
         const int failure = inv.command != nullptr ? inv.command->outputFailure : 1;
         return std::max(result, failure);

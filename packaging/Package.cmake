@@ -9,6 +9,7 @@ if(TARGET Ethernet_Update)
     install(TARGETS Ethernet_Update RUNTIME DESTINATION .)
 endif()
 install(DIRECTORY DESTINATION MASTER)
+install(FILES ${PACKAGING_DIR}/MASTER/README.txt DESTINATION MASTER)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/languages/ DESTINATION LANGUAGE
     FILES_MATCHING PATTERN "*.lng" PATTERN "*.bmp")
 install(FILES ${PACKAGING_DIR}/README.txt ${PACKAGING_DIR}/orvane-tessaron.desktop
@@ -25,6 +26,14 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/generated/tessaron.png
     COMMENT "Drawing the program's icon")
 add_custom_target(program_icon ALL DEPENDS ${CMAKE_BINARY_DIR}/generated/tessaron.png)
 install(FILES ${CMAKE_BINARY_DIR}/generated/tessaron.png DESTINATION .)
+
+# The same README in the build's workspace, where the program makes MASTER at its first start.
+add_custom_command(OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/MASTER/README.txt
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/MASTER
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PACKAGING_DIR}/MASTER/README.txt
+            ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/MASTER/README.txt
+    DEPENDS ${PACKAGING_DIR}/MASTER/README.txt)
+add_custom_target(master_readme ALL DEPENDS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/MASTER/README.txt)
 
 set(CPACK_GENERATOR TGZ)
 set(CPACK_PACKAGE_NAME tessaron)

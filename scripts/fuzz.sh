@@ -17,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-smoke}"
-all_targets=(settings pargen dali_access dali2_access language image_decoder update_job)
+all_targets=(settings pargen dali_access dali2_access language image_decoder image_diff update_job)
 
 bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
@@ -28,7 +28,7 @@ out="$PWD/build-fuzz"
 gather_seeds() {
     local seeds="$out/seeds.new"
     rm -rf "$seeds"
-    mkdir -p "$seeds"/{settings,pargen,dali_access,dali2_access,language,image_decoder,update_job}
+    mkdir -p "$seeds"/{settings,pargen,dali_access,dali2_access,language,image_decoder,image_diff,update_job}
     cp fuzz/seeds/settings/* "$seeds/settings/"
     cp fuzz/seeds/update_job/* "$seeds/update_job/"
     local n=0 f
@@ -51,6 +51,12 @@ gather_seeds() {
     { printf '\x00'; cat "$work/bin/bank.bin"; } >"$seeds/image_decoder/bank"
     { printf '\x01'; cat "$work/bin/bank_ESP32_1.bin"; } >"$seeds/image_decoder/esp32_1"
     { printf '\x02'; cat "$work/bin/bank_ESP32_2.bin"; } >"$seeds/image_decoder/esp32_2"
+    # two images of one size after the size byte (see fuzz/fuzz_image_diff.cpp)
+    local kind=0
+    for f in bank.bin bank_ESP32_1.bin bank_ESP32_2.bin; do
+        { printf "\\x0$kind"; cat "$work/bin/$f" "$work/bin/$f"; } >"$seeds/image_diff/$f"
+        kind=$((kind + 1))
+    done
     rm -rf "$out/seeds"
     mv "$seeds" "$out/seeds"
 }

@@ -21,10 +21,15 @@ packages=(
     libgmock-dev
     libbenchmark-dev
     valgrind
+    python3
     xdg-utils
     xvfb
+    libxcb1-dev
     xauth
+    openbox
     fonts-dejavu-core
+    poppler-utils
+    python3
     atftpd
     curl
     clang

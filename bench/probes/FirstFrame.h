@@ -1,11 +1,14 @@
 #pragma once
 // Shared by the measured programs and their floors (header only, Qt Widgets only): waits for a
-// window's first painted frame, then writes the figures to a report file and ends the process
-// at once. The report holds five numbers: the CLOCK_MONOTONIC time of the first frame in ns,
-// the time the measured region took in ns (0 when the region is the whole process), the
-// process's peak resident memory (VmHWM) in KiB, the CPU time the process used up to the frame
-// in ns and the CPU time of the region in ns (0 when there is no region). CPU times do not count
-// waiting for a processor, which on a busy machine is most of the variation of the wall times.
+// window's first painted frame (and, for a dialog, the first idle moment after it), then writes
+// the figures to a report file and ends the process at once. The report holds seven numbers: the
+// CLOCK_MONOTONIC time of the first frame in ns, the time the measured region took in ns (0 when
+// the region is the whole process), the process's peak resident memory (VmHWM) in KiB, the CPU time
+// the process used up to the frame in ns, the CPU time of the region up to the first frame in ns (0
+// when there is no region), and the wall and CPU time of the region up to the first idle moment
+// after the frame. CPU times do not count waiting for a processor, which on a busy machine is most
+// of the variation of the wall times.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -87,13 +90,42 @@ inline void waitForFirstFrame(QWidget& window) {
 // The quickest a user clicks a button after a window has appeared.
 constexpr int kReactionMs = 200;
 
-// Runs the event loop for `ms` milliseconds: the time between a window's first frame and the
-// user's first click on it, which is never shorter than a human reaction.
+// Blocks in the event loop for `ms` milliseconds, as a program waiting for a click does: the
+// time between a window's first frame and the user's first click on it, which is never shorter
+// than a human reaction. Whatever is due meanwhile runs; otherwise the process sleeps.
 inline void idle(int ms) {
-    const long long until = nowNs() + ms * 1000000LL;
-    while (nowNs() < until) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    bool over = false;
+    QTimer::singleShot(ms, [&over] { over = true; });
+    while (!over) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
+}
+
+// Counts every event delivered to any object of the process.
+class EventCount : public QObject {
+public:
+    long long events = 0;
+    bool eventFilter(QObject*, QEvent*) override {
+        ++events;
+        return false;
+    }
+};
+
+// Runs what is due, one round at a time without waiting, until a round finds nothing to do (no
+// timer due, no event delivered): the event loop is idle and would block, and the user can act.
+// Work a window queued for after its first frame (zero timers, posted events) is done by then.
+inline void waitForIdle() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    EventCount count;
+    QCoreApplication::instance()->installEventFilter(&count);
+    for (;;) {
+        count.events = 0;
+        const bool dispatched = dispatcher->processEvents(QEventLoop::AllEvents);
+        if (!dispatched && count.events == 0) {
+            break;
+        }
+    }
+    QCoreApplication::instance()->removeEventFilter(&count);
 }
 
 // What every process has done before a dialog opens: the platform, fonts and style loaded by a
@@ -105,15 +137,19 @@ inline void warmUp() {
 }
 
 // Writes the report (argument `path`) and ends the process: the measurement ends here. The
-// region, when given, runs from `regionStart` to now.
-[[noreturn]] inline void reportAndExit(const char* path, const Mark* regionStart = nullptr) {
+// region, when given, runs from `regionStart` to now; `frame`, when given, is the moment of the
+// first frame inside it (the region then ends at the first idle after it).
+[[noreturn]] inline void reportAndExit(const char* path, const Mark* regionStart = nullptr,
+                                       const Mark* frame = nullptr) {
     const Mark end;
     CALLGRIND_STOP_INSTRUMENTATION;
     {
+        const Mark& at = frame ? *frame : end;
         std::ofstream out(path);
-        out << end.wall << ' ' << (regionStart ? end.wall - regionStart->wall : 0) << ' '
-            << peakKiB() << ' ' << end.cpu << ' ' << (regionStart ? end.cpu - regionStart->cpu : 0)
-            << '\n';
+        out << at.wall << ' ' << (regionStart ? at.wall - regionStart->wall : 0) << ' ' << peakKiB()
+            << ' ' << at.cpu << ' ' << (regionStart ? at.cpu - regionStart->cpu : 0) << ' '
+            << (regionStart ? end.wall - regionStart->wall : 0) << ' '
+            << (regionStart ? end.cpu - regionStart->cpu : 0) << '\n';
         if (!out) {
             std::_Exit(4);
         }

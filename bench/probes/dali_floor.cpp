@@ -1,13 +1,16 @@
-// The floor of the DALI Access benchmark: a bare dialog of the same size holding one QTableView
-// of the same place, rows and shown columns, from creation to the first painted frame, after
-// a first window and a moment, as the measured program.
-// Usage: bench-dali-floor REPORT W H X Y VIEW_W VIEW_H HEADER_H ROWS ROW_H COLUMN_WIDTH...
+// The floor of the DALI Access benchmark: a bare dialog of the same size and modality holding one
+// QTableView of the same place, rows and shown columns, painted with as many threads as the
+// program's, from creation to the first painted frame and on to the first idle moment, after a
+// first window and a moment, as the measured program.
+// Usage: bench-dali-floor REPORT THREADS MODALITY W H X Y VIEW_W VIEW_H HEADER_H ROWS ROW_H
+//                         COLUMN_WIDTH...
 #include "FirstFrame.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QHeaderView>
 #include <QTableView>
+#include <QThreadPool>
 #include <vector>
 
 namespace {
@@ -39,11 +42,13 @@ private:
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    if (argc < 11) {
+    if (argc < 13) {
         return 2;
     }
+    QThreadPool::globalInstance()->setMaxThreadCount(std::atoi(argv[2]));
+    const auto modality = static_cast<Qt::WindowModality>(std::atoi(argv[3]));
     std::vector<int> n;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 4; i < argc; ++i) {
         n.push_back(std::atoi(argv[i]));
     }
     const int rows = n[7];
@@ -53,6 +58,7 @@ int main(int argc, char* argv[]) {
     CALLGRIND_START_INSTRUMENTATION;
     const first_frame::Mark start;
     QDialog dialog;
+    dialog.setWindowModality(modality);
     dialog.setFixedSize(n[0], n[1]);
     TextModel model(rows, static_cast<int>(n.size()) - 9);
     auto* view = new QTableView(&dialog);
@@ -66,5 +72,7 @@ int main(int argc, char* argv[]) {
     }
     dialog.show();
     first_frame::waitForFirstFrame(dialog);
-    first_frame::reportAndExit(argv[1], &start);
+    const first_frame::Mark frame;
+    first_frame::waitForIdle();
+    first_frame::reportAndExit(argv[1], &start, &frame);
 }

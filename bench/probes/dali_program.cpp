@@ -1,8 +1,8 @@
 // The first opening of DALI Access on full documents (64 devices, 250 functions, 256 rules) in a
-// fresh process, from show() to the first painted frame. The program starts as main() does:
-// every window created, the main window shown and painted; a moment later (a human's reaction)
-// the configuration is the current one and the user opens the dialog.
-// Usage: bench-dali-program CONFIG_DIR REPORT        measure
+// fresh process, from show() to the first painted frame and on to the first idle moment after it.
+// The program starts as main() does: every window created, the main window shown and painted; a
+// moment later (a human's reaction) the configuration is the current one and the user opens the
+// dialog. Usage: bench-dali-program CONFIG_DIR REPORT        measure
 //        bench-dali-program CONFIG_DIR --layout      print what the first page shows
 //        bench-dali-program CONFIG_DIR --write       write the full documents there
 //        bench-dali-program CONFIG_DIR --grab PNG    save a picture of the first frame
@@ -16,13 +16,14 @@
 
 #include <QHeaderView>
 #include <QTableView>
+#include <QThreadPool>
 #include <cstring>
 #include <iostream>
 
 namespace {
 
-// The dialog size, the table's place in it, its row height and count and the width of every
-// shown column: the floor draws a table of the same shape.
+// The paint threads, the dialog's modality, its size, the table's place in it, its row height and
+// count and the width of every shown column: the floor draws a table of the same shape.
 void printLayout(TFDALI_Access& dialog) {
     auto* view = dialog.findChild<QTableView*>(QStringLiteral("ACG_DALI_Device"));
     if (!view || !view->isVisible()) {
@@ -30,10 +31,11 @@ void printLayout(TFDALI_Access& dialog) {
         std::exit(3);
     }
     const QPoint at = view->mapTo(&dialog, QPoint(0, 0));
-    std::cout << dialog.width() << ' ' << dialog.height() << ' ' << at.x() << ' ' << at.y() << ' '
-              << view->width() << ' ' << view->height() << ' ' << view->horizontalHeader()->height()
-              << ' ' << view->model()->rowCount() << ' '
-              << view->verticalHeader()->defaultSectionSize();
+    std::cout << QThreadPool::globalInstance()->maxThreadCount() << ' '
+              << static_cast<int>(dialog.windowModality()) << ' ' << dialog.width() << ' '
+              << dialog.height() << ' ' << at.x() << ' ' << at.y() << ' ' << view->width() << ' '
+              << view->height() << ' ' << view->horizontalHeader()->height() << ' '
+              << view->model()->rowCount() << ' ' << view->verticalHeader()->defaultSectionSize();
     for (int c = 0; c < view->model()->columnCount(); ++c) {
         if (!view->isColumnHidden(c)) {
             std::cout << ' ' << view->columnWidth(c);
@@ -84,5 +86,7 @@ int main(int argc, char* argv[]) {
         printLayout(dialog);
         return 0;
     }
-    first_frame::reportAndExit(argv[2], &start);
+    const first_frame::Mark frame;
+    first_frame::waitForIdle();
+    first_frame::reportAndExit(argv[2], &start, &frame);
 }

@@ -1,15 +1,13 @@
 #include "app/AppState.h"
 
 #include "app/Settings.h"
+#include "lang/WorkspaceLanguage.h"
+#include "util/Convert.h"
 
 namespace app {
 
 bool isPlainName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") {
-        return false;
-    }
-    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+    return util::isPlainName(name);
 }
 
 std::vector<std::filesystem::path> prepareWorkspace(AppState& state,
@@ -38,21 +36,7 @@ std::vector<std::filesystem::path> prepareWorkspace(AppState& state,
 }
 
 void Load_Language(AppState& state) {
-    namespace fs = std::filesystem;
-    state.String_Table.Fill_English_Table();
-    std::error_code ec;
-    if (isPlainName(state.Language_Name)) {
-        const fs::path file = state.Language_Dir / (state.Language_Name + ".lng");
-        if (fs::is_regular_file(file, ec)) {
-            state.String_Table.Load_Language_File(file);
-            return;
-        }
-    }
-    state.Language_Name = kDefaultLanguage;
-    const fs::path english = state.Language_Dir / "English.lng";
-    if (fs::is_regular_file(english, ec)) {
-        state.String_Table.Load_Language_File(english);
-    }
+    lang::loadLanguage(state.String_Table, state.Language_Dir, state.Language_Name);
 }
 
 void Set_Files(AppState& state) {

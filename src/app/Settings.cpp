@@ -1,5 +1,6 @@
 #include "app/Settings.h"
 
+#include "lang/WorkspaceLanguage.h"
 #include "platform/AtomicFile.h"
 #include "util/Document.h"
 
@@ -34,6 +35,25 @@ bool flag(const pugi::xml_node& group, const char* leaf) {
     return l && std::string_view(l.text().get()) == "1";
 }
 
+// A carriage return or a tab in a text is written as a character reference: any other XML
+// reader turns a raw carriage return into a line feed (and may fold a raw tab), while a reference
+// reads back as the character itself. The layout of the document uses neither, so every one
+// in `xml` belongs to a text.
+std::string withCharacterReferences(const std::string& xml) {
+    std::string out;
+    out.reserve(xml.size());
+    for (const char c : xml) {
+        if (c == '\r') {
+            out += "&#13;";
+        } else if (c == '\t') {
+            out += "&#9;";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<util::FileError> readSettings(AppState& state, const std::filesystem::path& file) {
@@ -58,8 +78,8 @@ std::optional<util::FileError> readSettings(AppState& state, const std::filesyst
     if (leafText(root, "lastipadd", "ipaddress", text)) {
         state.Last_IP_Address = text;
     }
-    if (leafText(root, "lastlang", "language", text)) {
-        state.Language_Name = text;
+    if (const auto language = lang::settingsLanguage(root)) {
+        state.Language_Name = *language;
     }
     if (const pugi::xml_node g = root.child("lastinternet")) {
         state.Enable_Internet = flag(g, "enable_internet");
@@ -88,12 +108,11 @@ std::string settingsDocument(const AppState& state) {
 
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    return out.str();
+    return withCharacterReferences(out.str());
 }
 
-bool Save_Setting(const AppState& state, std::string& error) {
-    return platform::writeFileAtomic(state.Exe_Dir / "Tessaron.xml", settingsDocument(state),
-                                     error);
+std::optional<util::FileError> Save_Setting(const AppState& state) {
+    return platform::writeFileAtomic(state.Exe_Dir / "Tessaron.xml", settingsDocument(state));
 }
 
 } // namespace app

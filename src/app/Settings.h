@@ -17,7 +17,7 @@ std::optional<util::FileError> readSettings(AppState& state, const std::filesyst
 // The settings document as written (exact element names and nesting).
 std::string settingsDocument(const AppState& state);
 
-// Save_Setting: writes Exe_Dir/Tessaron.xml atomically. False with the reason on failure.
-bool Save_Setting(const AppState& state, std::string& error);
+// Save_Setting: writes Exe_Dir/Tessaron.xml atomically. On failure returns why.
+[[nodiscard]] std::optional<util::FileError> Save_Setting(const AppState& state);
 
 } // namespace app

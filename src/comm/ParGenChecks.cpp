@@ -54,10 +54,9 @@ std::optional<lang::Message> Controllo_Dati(const ParGenValues& values) {
     return std::nullopt;
 }
 
-std::string saveErrorText(const lang::StringTable& table, const std::filesystem::path& file,
-                          const std::string& reason) {
-    return table.text(lang::added::kParGenNotSaved) + file.string() +
-           table.text(lang::added::kReasonSeparator) + reason;
+std::string saveErrorText(const lang::StringTable& table, const util::FileError& error) {
+    return table.text(lang::added::kParGenNotSaved) + error.path.string() +
+           table.text(lang::added::kReasonSeparator) + error.reason;
 }
 
 } // namespace comm

@@ -27,7 +27,6 @@ inline constexpr int kMsgTimeout = 557;
 std::optional<lang::Message> Controllo_Dati(const ParGenValues& values);
 
 // The report of a document that could not be saved: the file and the reason.
-std::string saveErrorText(const lang::StringTable& table, const std::filesystem::path& file,
-                          const std::string& reason);
+std::string saveErrorText(const lang::StringTable& table, const util::FileError& error);
 
 } // namespace comm

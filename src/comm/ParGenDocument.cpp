@@ -86,9 +86,9 @@ std::string parGenDocument(const ParGenValues& values) {
     return out.str();
 }
 
-bool writeParGen(const std::filesystem::path& path, const ParGenValues& values,
-                 std::string& error) {
-    return platform::writeFileAtomic(path, parGenDocument(values), error);
+std::optional<util::FileError> writeParGen(const std::filesystem::path& path,
+                                           const ParGenValues& values) {
+    return platform::writeFileAtomic(path, parGenDocument(values));
 }
 
 } // namespace comm

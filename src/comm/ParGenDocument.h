@@ -168,8 +168,8 @@ ParGenValues dialogValues(const ParGenEntries& entries);
 // no declaration, no indentation, UTF-8.
 std::string parGenDocument(const ParGenValues& values);
 
-// Replaces the document at `path` whole. On failure returns false with the reason in `error`;
-// the old file is then untouched.
-bool writeParGen(const std::filesystem::path& path, const ParGenValues& values, std::string& error);
+// Replaces the document at `path` whole. On failure returns why; the old file is then untouched.
+[[nodiscard]] std::optional<util::FileError> writeParGen(const std::filesystem::path& path,
+                                                         const ParGenValues& values);
 
 } // namespace comm

@@ -88,24 +88,34 @@ void setAttr(pugi::xml_node& row, const char* name, const std::string& value) {
     row.append_attribute(name).set_value(value.c_str());
 }
 
-// The i-th child element of `section` fills table row i; rows beyond the table are ignored.
-template <typename Table, typename Fields, typename First>
-void readRows(const pugi::xml_node& section, Table& table, const Fields& textFields, First first) {
-    std::size_t i = 0;
+// Each child element of `section` in turn fills the row `next()` gives, until it gives none.
+template <typename Next, typename Fields, typename First>
+void readRows(const pugi::xml_node& section, Next next, const Fields& textFields, First first) {
     for (const pugi::xml_node row : section.children()) {
         if (row.type() != pugi::node_element) {
             continue;
         }
-        if (i == table.size()) {
+        auto* values = next();
+        if (values == nullptr) {
             break;
         }
-        auto& values = table[i++];
         RowReader get(row);
-        first(get, values);
+        first(get, *values);
         for (const auto& field : textFields) {
-            get(field.attribute, values.*field.member);
+            get(field.attribute, values->*field.member);
         }
     }
+}
+
+// The i-th child element fills table row i; rows beyond the table are ignored.
+template <typename Table> auto tableRows(Table& table) {
+    return
+        [&table, i = std::size_t{0}]() mutable { return i < table.size() ? &table[i++] : nullptr; };
+}
+
+// Every child element adds a row.
+template <typename Row> auto allRows(std::vector<Row>& rows) {
+    return [&rows]() { return &rows.emplace_back(); };
 }
 
 // One `row` per table row down to the first whose `key` cell, trimmed, is empty.
@@ -178,11 +188,29 @@ std::optional<util::FileError> readDali2Access(const std::filesystem::path& file
     }
     const pugi::xml_node root =
         read.xml ? read.xml->child(vocab::kDali2AccessRoot) : pugi::xml_node();
-    readRows(root.child(vocab::kFunctionList), functions, fields::kFunction,
+    readRows(root.child(vocab::kFunctionList), tableRows(functions), fields::kFunction,
              [](RowReader&, FunctionRow&) {});
-    readRows(root.child(vocab::kRuleList), rules, fields::kRule, [](RowReader& get, RuleRow& r) {
-        r.enable = std::string_view(get.value(vocab::rule::kEnable)) != vocab::kNo;
-    });
+    readRows(root.child(vocab::kRuleList), tableRows(rules), fields::kRule,
+             [](RowReader& get, RuleRow& r) {
+                 r.enable = std::string_view(get.value(vocab::rule::kEnable)) != vocab::kNo;
+             });
+    return std::nullopt;
+}
+
+std::optional<util::FileError> readDali2Rows(const std::filesystem::path& file, Dali2Rows& out) {
+    out = Dali2Rows{};
+    const util::DocumentRead read = readForDialog(file);
+    if (read.error) {
+        return read.error;
+    }
+    const pugi::xml_node root =
+        read.xml ? read.xml->child(vocab::kDali2AccessRoot) : pugi::xml_node();
+    readRows(root.child(vocab::kFunctionList), allRows(out.functions), fields::kFunction,
+             [](RowReader&, FunctionRow&) {});
+    readRows(root.child(vocab::kRuleList), allRows(out.rules), fields::kRule,
+             [](RowReader& get, RuleRow& r) {
+                 r.enable = std::string_view(get.value(vocab::rule::kEnable)) == vocab::kYes;
+             });
     return std::nullopt;
 }
 
@@ -227,16 +255,13 @@ WriteReport writeDaliDocuments(const std::filesystem::path& daliAccessFile,
                                const std::filesystem::path& dali2AccessFile,
                                const DaliAccessValues& values) {
     WriteReport report;
-    std::string reason;
-    if (!platform::writeFileAtomic(daliAccessFile, daliAccessXml(values.devices), reason)) {
-        report.error = util::FileError{daliAccessFile, reason};
+    report.error = platform::writeFileAtomic(daliAccessFile, daliAccessXml(values.devices));
+    if (report.error) {
         return report;
     }
     report.firstWritten = true;
-    if (!platform::writeFileAtomic(dali2AccessFile, dali2AccessXml(values.functions, values.rules),
-                                   reason)) {
-        report.error = util::FileError{dali2AccessFile, reason};
-    }
+    report.error =
+        platform::writeFileAtomic(dali2AccessFile, dali2AccessXml(values.functions, values.rules));
     return report;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lang {
 class StringTable;
@@ -72,6 +73,16 @@ struct DaliAccessValues {
 std::optional<util::FileError> readDaliAccess(const std::filesystem::path& file, DeviceTable& out);
 std::optional<util::FileError> readDali2Access(const std::filesystem::path& file,
                                                FunctionTable& functions, RuleTable& rules);
+
+// Every row of both lists of DALI2_Access.xml, as the image compiler takes them: all child
+// elements in document order, none left out (the dialog's tables stop at 250 and 256), and a
+// rule's `enable` set only by an `Enable` of exactly "Y" (a rule the device runs). Errors as
+// readDali2Access.
+struct Dali2Rows {
+    std::vector<FunctionRow> functions;
+    std::vector<RuleRow> rules;
+};
+std::optional<util::FileError> readDali2Rows(const std::filesystem::path& file, Dali2Rows& out);
 
 // Both documents into `out`; the errors of the two, DALI_Access.xml first.
 struct ReadReport {

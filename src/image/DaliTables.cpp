@@ -113,11 +113,15 @@ void applyDevices(DaliTables& tables, const pugi::xml_node& root) {
     }
 }
 
-void Load_DALI_Devices(DaliTables& tables, const std::filesystem::path& file) {
-    const auto doc = loadDocument(file);
+std::optional<ImageError> Load_DALI_Devices(DaliTables& tables, const std::filesystem::path& file) {
+    std::unique_ptr<pugi::xml_document> doc;
+    if (auto error = loadDocument(file, doc)) {
+        return error;
+    }
     if (doc) {
         applyDevices(tables, doc->first_child());
     }
+    return std::nullopt;
 }
 
 int ruleEventCode(std::string_view event) {
@@ -202,11 +206,11 @@ struct RowAttributes {
     int integer(std::size_t i) const { return util::toIntOr(text(i), 0); }
 };
 
-[[noreturn]] void missingAttribute(const std::filesystem::path& file, int row, const char* name) {
+ImageError missingAttribute(const std::filesystem::path& file, int row, const char* name) {
     ImageError e = ImageError::of(ImageError::Kind::MissingAttribute, file);
     e.attribute = name;
     e.row = row;
-    throw ImageFailure(std::move(e));
+    return e;
 }
 
 // The list element of DALI2_Access.xml; a missing one reads as an empty list, as the dialog
@@ -216,13 +220,18 @@ pugi::xml_node dali2List(const pugi::xml_document* dali2, const char* name) {
                             : pugi::xml_node();
 }
 
-template <class F> void forEachRow(const pugi::xml_node& list, F f) {
+// Calls f(row element, row number from 1) for each row until f returns an error, which it
+// returns.
+template <class F> std::optional<ImageError> forEachRow(const pugi::xml_node& list, F f) {
     int row = 0;
     for (pugi::xml_node child = list.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element) {
-            f(child, ++row);
+            if (auto error = f(child, ++row)) {
+                return error;
+            }
         }
     }
+    return std::nullopt;
 }
 
 enum RuleAttribute {
@@ -248,9 +257,9 @@ constexpr std::array<const char*, kRuleAttributes> kRuleNames = {
     R::kNumBytes, R::kEvent,        R::kMnemonic};
 static_assert(kRuleAttributes <= RowAttributes::kMost);
 
-RuleRecord readRule(const RowAttributes& a, int row, const std::filesystem::path& file,
-                    long long& positionMark) {
-    RuleRecord rec;
+std::optional<ImageError> readRule(const RowAttributes& a, int row,
+                                   const std::filesystem::path& file, long long& positionMark,
+                                   RuleRecord& rec) {
     rec.sensor = a.text(kDeviceSensor) == dali::vocab::kSensor ? 1 : 0;
     const auto types = rec.sensor != 0 ? codes::sensorTypes() : codes::deviceTypes();
     rec.typeCode = static_cast<std::uint8_t>(codes::find(types, a.text(kType)).value_or(0));
@@ -266,7 +275,7 @@ RuleRecord readRule(const RowAttributes& a, int row, const std::filesystem::path
     }
     if (rec.sensor != 0) {
         if (!a.has(kNumBytes)) {
-            missingAttribute(file, row, dali::vocab::rule::kNumBytes);
+            return missingAttribute(file, row, dali::vocab::rule::kNumBytes);
         }
         if (a.integer(kNumBytes) == 2) {
             rec.options |= 0x01;
@@ -274,10 +283,10 @@ RuleRecord readRule(const RowAttributes& a, int row, const std::filesystem::path
     }
     rec.command = util::low8(a.integer(kCommand));
     if (!a.has(kFunction)) {
-        missingAttribute(file, row, dali::vocab::rule::kFunction);
+        return missingAttribute(file, row, dali::vocab::rule::kFunction);
     }
     rec.function = ruleFunctionNumber(a.text(kFunction));
-    return rec;
+    return std::nullopt;
 }
 
 enum FunctionAttribute {
@@ -297,58 +306,71 @@ static_assert(kFunctionAttributes <= RowAttributes::kMost);
 
 } // namespace
 
-int Load_DALI2_Rules(DaliTables& tables, ParameterBlock& block, const pugi::xml_document* dali2,
-                     const std::filesystem::path& file) {
-    int stored = 0;
+std::optional<ImageError> Load_DALI2_Rules(DaliTables& tables, ParameterBlock& block,
+                                           const pugi::xml_document* dali2,
+                                           const std::filesystem::path& file, int& stored) {
+    stored = 0;
     long long positionMark = 0;
-    forEachRow(dali2List(dali2, dali::vocab::kRuleList), [&](const pugi::xml_node& r, int row) {
-        const RowAttributes a(r, kRuleNames);
-        if (a.text(kEnable) != dali::vocab::kYes) {
-            return;
-        }
-        const RuleRecord rec = readRule(a, row, file, positionMark);
-        // Every enabled rule is read and checked; the count decides afterwards.
-        if (stored < static_cast<int>(kRuleRecords)) {
-            tables.rules[static_cast<std::size_t>(stored)] = rec;
-        }
-        ++stored;
-    });
+    const auto refused =
+        forEachRow(dali2List(dali2, dali::vocab::kRuleList),
+                   [&](const pugi::xml_node& r, int row) -> std::optional<ImageError> {
+                       const RowAttributes a(r, kRuleNames);
+                       if (a.text(kEnable) != dali::vocab::kYes) {
+                           return std::nullopt;
+                       }
+                       RuleRecord rec;
+                       if (auto error = readRule(a, row, file, positionMark, rec)) {
+                           return error;
+                       }
+                       // Every enabled rule is read and checked; the count decides afterwards.
+                       if (stored < static_cast<int>(kRuleRecords)) {
+                           tables.rules[static_cast<std::size_t>(stored)] = rec;
+                       }
+                       ++stored;
+                       return std::nullopt;
+                   });
+    if (refused) {
+        return refused;
+    }
     if (stored > static_cast<int>(kRuleRecords)) {
         ImageError e = ImageError::of(ImageError::Kind::TooManyRules, file);
         e.count = stored;
-        throw ImageFailure(std::move(e));
+        return e;
     }
     if (positionMark >= 1) {
         block.set32(par::kRulePositionCount, static_cast<std::uint32_t>(positionMark));
     }
-    return stored;
+    return std::nullopt;
 }
 
-void Load_DALI2_Functions(DaliTables& tables, const pugi::xml_document* dali2,
-                          const std::filesystem::path& file, char separator) {
+std::optional<ImageError> Load_DALI2_Functions(DaliTables& tables, const pugi::xml_document* dali2,
+                                               const std::filesystem::path& file, char separator) {
     tables.functions[0] = FunctionRecord{};
     int count = 0;
-    forEachRow(dali2List(dali2, dali::vocab::kFunctionList), [&](const pugi::xml_node& f, int row) {
-        count = row;
-        if (row >= static_cast<int>(kFunctionRecords)) {
-            return;
-        }
-        const RowAttributes a(f, kFunctionNames);
-        FunctionRecord& rec = tables.functions[static_cast<std::size_t>(row)];
-        rec.function = static_cast<std::uint8_t>(
-            codes::find(codes::functions(), a.text(kFnFunction)).value_or(0));
-        rec.condition = static_cast<std::uint8_t>(
-            codes::find(codes::conditions(), a.text(kFnCondition)).value_or(0));
-        rec.value = functionValue(a.text(kFnValue), separator);
-        rec.channel = addressingIndex(a.text(kFnChannel));
-        rec.brightness = util::low8(a.integer(kFnVal));
-        rec.next = util::low8(a.integer(kFnNext));
-    });
+    (void)forEachRow(dali2List(dali2, dali::vocab::kFunctionList),
+                     [&](const pugi::xml_node& f, int row) {
+                         count = row;
+                         if (row >= static_cast<int>(kFunctionRecords)) {
+                             return std::optional<ImageError>();
+                         }
+                         const RowAttributes a(f, kFunctionNames);
+                         FunctionRecord& rec = tables.functions[static_cast<std::size_t>(row)];
+                         rec.function = static_cast<std::uint8_t>(
+                             codes::find(codes::functions(), a.text(kFnFunction)).value_or(0));
+                         rec.condition = static_cast<std::uint8_t>(
+                             codes::find(codes::conditions(), a.text(kFnCondition)).value_or(0));
+                         rec.value = functionValue(a.text(kFnValue), separator);
+                         rec.channel = addressingIndex(a.text(kFnChannel));
+                         rec.brightness = util::low8(a.integer(kFnVal));
+                         rec.next = util::low8(a.integer(kFnNext));
+                         return std::optional<ImageError>();
+                     });
     if (count >= static_cast<int>(kFunctionRecords)) {
         ImageError e = ImageError::of(ImageError::Kind::TooManyFunctions, file);
         e.count = count;
-        throw ImageFailure(std::move(e));
+        return e;
     }
+    return std::nullopt;
 }
 
 std::size_t Write_Rule_Table(const DaliTables& tables, ImageBuffer& buffer, std::size_t length) {

@@ -2,10 +2,12 @@
 
 #include "image/Bytes.h"
 #include "image/DaliCodes.h"
+#include "image/ImageError.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace pugi {
@@ -77,21 +79,27 @@ void Clear_Rule_Table(DaliTables& tables);
 void Clear_Function_Table(DaliTables& tables);
 
 // Device words 0 to 63 from DALI_Access.xml; without the file they stay 0.
-// Raises ImageFailure when the file cannot be read or is not well-formed XML.
-void Load_DALI_Devices(DaliTables& tables, const std::filesystem::path& file);
+// Returns the error when the file cannot be read or is not well-formed XML.
+[[nodiscard]] std::optional<ImageError> Load_DALI_Devices(DaliTables& tables,
+                                                          const std::filesystem::path& file);
 void applyDevices(DaliTables& tables, const pugi::xml_node& root);
 
 // The enabled rules of DALI2_Access.xml (`dali2` null: no file) into the rule table; stores
-// the rule position count into `block` when it is positive. Returns the number of rules
-// stored. Raises ImageFailure for an enabled rule that lacks a required attribute and for
-// more enabled rules than the table holds; `file` names the document in the message.
-int Load_DALI2_Rules(DaliTables& tables, ParameterBlock& block, const pugi::xml_document* dali2,
-                     const std::filesystem::path& file);
+// the rule position count into `block` when it is positive; `stored` receives the number of
+// rules stored. Refuses (returns the error) the first enabled rule that lacks a required
+// attribute, then more enabled rules than the table holds; `file` names the document in the
+// message.
+[[nodiscard]] std::optional<ImageError> Load_DALI2_Rules(DaliTables& tables, ParameterBlock& block,
+                                                         const pugi::xml_document* dali2,
+                                                         const std::filesystem::path& file,
+                                                         int& stored);
 
 // The functions of DALI2_Access.xml into records 1 onward; `separator` is the regional decimal
-// separator for number values. Raises ImageFailure for more functions than the table holds.
-void Load_DALI2_Functions(DaliTables& tables, const pugi::xml_document* dali2,
-                          const std::filesystem::path& file, char separator);
+// separator for number values. Refuses (returns the error) more functions than the table holds.
+[[nodiscard]] std::optional<ImageError> Load_DALI2_Functions(DaliTables& tables,
+                                                             const pugi::xml_document* dali2,
+                                                             const std::filesystem::path& file,
+                                                             char separator);
 
 std::size_t Write_Rule_Table(const DaliTables& tables, ImageBuffer& buffer, std::size_t length);
 std::size_t Write_Function_Table(const DaliTables& tables, ImageBuffer& buffer, std::size_t length);

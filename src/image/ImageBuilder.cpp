@@ -21,7 +21,8 @@ std::filesystem::path binFolder(const std::filesystem::path& projectDir) {
     return projectDir / identity::kBinFolder;
 }
 
-ConfigurationImages Build_Configuration_Images(const ImageSources& sources) {
+std::optional<ImageError> Build_Configuration_Images(const ImageSources& sources,
+                                                     ConfigurationImages& images) {
     // The order matters: the checksum is computed at each serialisation, after the section
     // addresses of the image being written are in place.
     ParameterBlock block;
@@ -30,18 +31,31 @@ ConfigurationImages Build_Configuration_Images(const ImageSources& sources) {
     Clear_Device_Table(tables);
     Clear_Rule_Table(tables);
     Clear_Function_Table(tables);
-    Load_DALI_Devices(tables, sources.daliAccess);
+    if (auto error = Load_DALI_Devices(tables, sources.daliAccess)) {
+        return error;
+    }
     {
         // Rules and functions come from one reading of the document, so they always agree.
-        const auto dali2 = loadDocument(sources.dali2Access);
-        const int rules = Load_DALI2_Rules(tables, block, dali2.get(), sources.dali2Access);
+        std::unique_ptr<pugi::xml_document> dali2;
+        if (auto error = loadDocument(sources.dali2Access, dali2)) {
+            return error;
+        }
+        int rules = 0;
+        if (auto error = Load_DALI2_Rules(tables, block, dali2.get(), sources.dali2Access, rules)) {
+            return error;
+        }
         block.set32(par::kEnabledRuleCount, static_cast<std::uint32_t>(rules));
-        Load_DALI2_Functions(tables, dali2.get(), sources.dali2Access, sources.decimalSeparator);
+        if (auto error = Load_DALI2_Functions(tables, dali2.get(), sources.dali2Access,
+                                              sources.decimalSeparator)) {
+            return error;
+        }
     }
     setSectionAddresses(block, kMainProcessorAddresses);
-    Load_Communication_Parameters(block, sources.parGen);
+    if (auto error = Load_Communication_Parameters(block, sources.parGen)) {
+        return error;
+    }
 
-    ConfigurationImages images;
+    images = ConfigurationImages{};
     images.bank.reserve(kBankSize);
     std::size_t length = 0;
     length = Write_Rule_Table(tables, images.bank, length);
@@ -56,7 +70,7 @@ ConfigurationImages Build_Configuration_Images(const ImageSources& sources) {
     length = Write_Rule_Table(tables, images.esp32Second, 0);
     length = Write_Function_Table(tables, images.esp32Second, length);
     Write_Device_Table(tables, images.esp32Second, length);
-    return images;
+    return std::nullopt;
 }
 
 namespace {
@@ -69,13 +83,15 @@ std::string_view bytesOf(const ImageBuffer& buffer) {
 
 namespace {
 
-ImageError imageErrorOf(const platform::FolderSetError& e) {
-    using Kind = platform::FolderSetError::Kind;
+ImageError imageErrorOf(const util::FileError& e) {
+    using Kind = util::FileError::Kind;
     const ImageError::Kind kind = e.kind == Kind::NotAFolder      ? ImageError::Kind::BinNotAFolder
                                   : e.kind == Kind::FolderNotMade ? ImageError::Kind::BinFolder
                                   : e.kind == Kind::PartlyWritten ? ImageError::Kind::PartlyWritten
                                                                   : ImageError::Kind::NotWritten;
-    return ImageError::of(kind, e.path, e.reason);
+    ImageError error = ImageError::of(kind, e.path, e.reason);
+    error.file = e;
+    return error;
 }
 
 } // namespace
@@ -95,7 +111,7 @@ std::optional<ImageError> Write_Configuration_Images(const ConfigurationImages& 
         {kEsp32FirstFile, bytesOf(images.esp32First)},
         {kEsp32SecondFile, bytesOf(images.esp32Second)},
     };
-    const std::optional<platform::FolderSetError> e =
+    const std::optional<util::FileError> e =
         platform::replaceFolderFiles(projectDir, binFolder(projectDir).filename(), files);
     if (!e) {
         return std::nullopt;
@@ -106,10 +122,8 @@ std::optional<ImageError> Write_Configuration_Images(const ConfigurationImages& 
 std::optional<ImageError> buildAndWriteImages(const ImageSources& sources,
                                               const std::filesystem::path& projectDir) {
     ConfigurationImages images;
-    try {
-        images = Build_Configuration_Images(sources);
-    } catch (const ImageFailure& failure) {
-        return failure.error;
+    if (auto error = Build_Configuration_Images(sources, images)) {
+        return error;
     }
     return Write_Configuration_Images(images, projectDir);
 }

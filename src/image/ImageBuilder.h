@@ -44,9 +44,10 @@ struct ConfigurationImages {
     ImageBuffer esp32Second; // ESP32: DALI tables
 };
 
-// Compiles the documents into the three images. Raises ImageFailure when a document cannot be
-// read, is not well-formed, or holds what the device cannot take.
-ConfigurationImages Build_Configuration_Images(const ImageSources& sources);
+// Compiles the documents into `images`. Returns the error when a document cannot be read, is
+// not well-formed, or holds what the device cannot take (`images` is then incomplete).
+[[nodiscard]] std::optional<ImageError> Build_Configuration_Images(const ImageSources& sources,
+                                                                   ConfigurationImages& images);
 
 // Writes the three images into the bin folder of `projectDir` (made when missing) as one set that
 // changes in one step, the other files of bin kept (see platform::replaceFolderFiles). A bin

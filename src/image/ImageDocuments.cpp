@@ -1,16 +1,17 @@
 #include "image/ImageDocuments.h"
 
-#include "image/ImageError.h"
 #include "util/Document.h"
 
 namespace image {
 
-std::unique_ptr<pugi::xml_document> loadDocument(const std::filesystem::path& path) {
+std::optional<ImageError> loadDocument(const std::filesystem::path& path,
+                                       std::unique_ptr<pugi::xml_document>& doc) {
     util::DocumentRead read = util::readDocument(path);
     if (read.error) {
-        throw ImageFailure(ImageError::of(std::move(*read.error)));
+        return ImageError::of(std::move(*read.error));
     }
-    return std::move(read.xml);
+    doc = std::move(read.xml);
+    return std::nullopt;
 }
 
 } // namespace image

@@ -3,7 +3,6 @@
 #include "util/FileError.h"
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 namespace lang {
@@ -28,7 +27,7 @@ struct ImageError {
     Kind kind = Kind::Document;
     std::filesystem::path path; // the document, folder or file concerned
     std::string detail;
-    util::FileError file;
+    util::FileError file; // the file's own error: Document, and the kinds from BinFolder on
     std::string attribute;
     int row = 0;
     int count = 0;
@@ -51,14 +50,6 @@ struct ImageError {
 
     // The message for the user, from the string table.
     std::string message(const lang::StringTable& table) const;
-};
-
-// Raised by the readers; the build catches it and hands back the ImageError.
-class ImageFailure : public std::runtime_error {
-public:
-    explicit ImageFailure(ImageError e)
-        : std::runtime_error("image build failed"), error(std::move(e)) {}
-    ImageError error;
 };
 
 } // namespace image

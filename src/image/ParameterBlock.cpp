@@ -126,16 +126,17 @@ void applyCommunicationParameters(ParameterBlock& block, const comm::ParGenEntri
     block.set32(par::kDaliFlags, flags);
 }
 
-void Load_Communication_Parameters(ParameterBlock& block, const std::filesystem::path& file) {
+std::optional<ImageError> Load_Communication_Parameters(ParameterBlock& block,
+                                                        const std::filesystem::path& file) {
     const comm::ParGenEntries read = comm::readParGenEntries(file);
     if (read.error) {
-        throw ImageFailure(ImageError::of(*read.error));
+        return ImageError::of(*read.error);
     }
-    if (!read.found) {
-        return;
+    if (read.found) {
+        Put_Version_Text(block);
+        applyCommunicationParameters(block, read);
     }
-    Put_Version_Text(block);
-    applyCommunicationParameters(block, read);
+    return std::nullopt;
 }
 
 void setSectionAddresses(ParameterBlock& block, const SectionAddresses& addresses) {

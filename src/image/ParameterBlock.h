@@ -3,10 +3,12 @@
 #include "comm/ParGenDocument.h"
 
 #include "image/Bytes.h"
+#include "image/ImageError.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace image {
 
@@ -67,8 +69,9 @@ void Init_Parameter_Block(ParameterBlock& block);
 void Put_Version_Text(ParameterBlock& block);
 
 // Overlays the values of ParGen.xml; without the file the block keeps its defaults.
-// Raises ImageFailure when the file cannot be read or is not well-formed XML.
-void Load_Communication_Parameters(ParameterBlock& block, const std::filesystem::path& file);
+// Returns the error when the file cannot be read or is not well-formed XML.
+[[nodiscard]] std::optional<ImageError>
+Load_Communication_Parameters(ParameterBlock& block, const std::filesystem::path& file);
 
 // The overlay itself, from the entries as read: a missing entry, and a number that is not an
 // integer, take the entry's default (comm::kParGenEntries).

@@ -62,6 +62,36 @@ constexpr EnglishEntry kAdded[] = {
     {added::kDaliDocumentTooLarge,
      "Error! The document would be larger than 16 MiB and could not be read again. Nothing was "
      "saved. Shorten the text in row %d, column: "},
+    // block 15: the as-built report
+    {added::kReportTitle, "As-built report"},
+    {added::kReportConfiguration, "Configuration"},
+    {added::kReportDateTime, "Date and time of the report"},
+    {added::kReportProgram, "Program"},
+    {added::kReportVersion, "Version"},
+    {added::kReportImages, "Configuration images"},
+    {added::kReportFile, "File"},
+    {added::kReportSize, "Size (bytes)"},
+    {added::kReportChecksum, "Parameter block checksum"},
+    {added::kReportSha256, "SHA-256"},
+    {added::kReportCommunication, "Communication parameters"},
+    {added::kReportDevices, "Enabled DALI devices"},
+    {added::kReportRules, "Enabled DALI-2 rules"},
+    {added::kReportFunctions, "DALI-2 functions"},
+    {added::kReportNone, "None"},
+    {added::kReportNotValid,
+     "NOT VALID: this configuration does not pass the checks or does not build. What is "
+     "wrong:"},
+    {added::kReportNoImages, "No configuration image could be built (see the top of the report)."},
+    {added::kReportNotRead, "Not shown: the document could not be read (see the top of the "
+                            "report)."},
+    {added::kReportLanguage, "Language"},
+    {added::kReportNoLanguage, "Error! There is no such language file in the LANGUAGE folder of "
+                               "the workspace: "},
+    {added::kReportNotWritten, "Error! The report could not be written to "},
+    {added::kReportUnknownForm, "Error! The report's file name must end in .html or .pdf: "},
+    {added::kReportPdfFailed, "Error! The PDF could not be made: "},
+    {added::kReportRefused,
+     "The report was written and says why: this configuration does not pass. Report: "},
     // block 8: update dialog
     {added::kPingNotPermitted,
      "Error! This program may not send a ping: the system lets it open no ICMP socket. To allow "
@@ -71,6 +101,15 @@ constexpr EnglishEntry kAdded[] = {
     {added::kJobNotWritten, "Error! The update job could not be written, the device was not "
                             "updated: "},
     {added::kProgramNotStarted, "Error! This program could not be started: "},
+    {added::kFirmwareFilesMissing,
+     "Error! These firmware files are missing from the folder MASTER, so nothing was sent to "
+     "the device: "},
+    {added::kMasterFolder, "Folder MASTER: "},
+    {added::kChooseConfigurationOnly, "To update only the configuration, choose the option: "},
+    {added::kNoRouteToDevice,
+     "Device Not Found! The network of this computer cannot reach this address (there is no "
+     "route to it; check the address and this computer's network settings): "},
+    {added::kPinging, "Pinging the device..."},
 };
 
 } // namespace

@@ -48,10 +48,40 @@ inline constexpr int kDaliExitUnsaved = 786;
 inline constexpr int kDaliReplaceUnreadable = 787;
 inline constexpr int kDaliReplaceQuestion = 788;
 inline constexpr int kDaliDocumentTooLarge = 789;
+// block 15 (no window owns it): the as-built report of tessaron-cli report
+inline constexpr int kReportTitle = 1500;
+inline constexpr int kReportConfiguration = 1501;
+inline constexpr int kReportDateTime = 1502;
+inline constexpr int kReportProgram = 1503;
+inline constexpr int kReportVersion = 1504;
+inline constexpr int kReportImages = 1505;
+inline constexpr int kReportFile = 1506;
+inline constexpr int kReportSize = 1507;
+inline constexpr int kReportChecksum = 1508;
+inline constexpr int kReportSha256 = 1509;
+inline constexpr int kReportCommunication = 1510;
+inline constexpr int kReportDevices = 1511;
+inline constexpr int kReportRules = 1512;
+inline constexpr int kReportFunctions = 1513;
+inline constexpr int kReportNone = 1514;
+inline constexpr int kReportNotValid = 1515;
+inline constexpr int kReportNoImages = 1516;
+inline constexpr int kReportNotRead = 1517;
+inline constexpr int kReportLanguage = 1518;
+inline constexpr int kReportNoLanguage = 1520;
+inline constexpr int kReportNotWritten = 1521;
+inline constexpr int kReportUnknownForm = 1522;
+inline constexpr int kReportPdfFailed = 1523;
+inline constexpr int kReportRefused = 1524;
 // block 8: update dialog (840-849)
 inline constexpr int kPingNotPermitted = 840;
 inline constexpr int kJobNotWritten = 841;
 inline constexpr int kProgramNotStarted = 842;
+inline constexpr int kFirmwareFilesMissing = 843;
+inline constexpr int kMasterFolder = 844;
+inline constexpr int kChooseConfigurationOnly = 845;
+inline constexpr int kNoRouteToDevice = 846;
+inline constexpr int kPinging = 847;
 } // namespace added
 
 } // namespace lang

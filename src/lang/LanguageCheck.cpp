@@ -37,35 +37,32 @@ LanguageCheck checkLanguageFile(const std::filesystem::path& file) {
     auto problem = [&check](int line, std::string text) {
         check.problems.push_back({line, std::move(text)});
     };
-    check.readable = check.table.Load_Language_File(
-        file,
-        [&](const LanguageLine& l) {
-            using Kind = LanguageLine::Kind;
-            switch (l.kind) {
-            case Kind::Other:
-                return;
-            case Kind::NotAnEntry:
-                problem(l.number, "begins with \"STR\" but is not an entry (STR<index> = text)");
-                return;
-            case Kind::OutOfRange:
-                problem(l.number, "index " + std::to_string(l.index) + " is outside 0 to " +
-                                      std::to_string(String_Count - 1) + "; the line is ignored");
-                return;
-            case Kind::Set:
-            case Kind::Kept:
-                break;
-            }
-            if (!l.separatorBlank) {
-                problem(l.number, "the character before \"=\" is not a blank: the loader drops "
-                                  "it, so this line names entry " +
-                                      std::to_string(l.index));
-            }
-            if (l.kind == Kind::Set) {
-                setBy[l.index] = l.number;
-            }
-        },
-        check.error);
-    if (!check.readable) {
+    check.error = check.table.Load_Language_File(file, [&](const LanguageLine& l) {
+        using Kind = LanguageLine::Kind;
+        switch (l.kind) {
+        case Kind::Other:
+            return;
+        case Kind::NotAnEntry:
+            problem(l.number, "begins with \"STR\" but is not an entry (STR<index> = text)");
+            return;
+        case Kind::OutOfRange:
+            problem(l.number, "index " + std::to_string(l.index) + " is outside 0 to " +
+                                  std::to_string(String_Count - 1) + "; the line is ignored");
+            return;
+        case Kind::Set:
+        case Kind::Kept:
+            break;
+        }
+        if (!l.separatorBlank) {
+            problem(l.number, "the character before \"=\" is not a blank: the loader drops "
+                              "it, so this line names entry " +
+                                  std::to_string(l.index));
+        }
+        if (l.kind == Kind::Set) {
+            setBy[l.index] = l.number;
+        }
+    });
+    if (check.error) {
         return check;
     }
     StringTable english;

@@ -3,6 +3,7 @@
 #include "lang/StringTable.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,7 @@ struct LanguageProblem {
 };
 
 struct LanguageCheck {
-    bool readable = false; // false: `error` says why the file could not be read
-    std::string error;
+    std::optional<util::FileError> error; // why the file could not be read; nothing: it was read
     StringTable table; // the built-in English table with the file applied, as the program shows it
     std::vector<LanguageProblem> problems; // in line order
 };

@@ -153,17 +153,15 @@ std::string decodeLanguageFile(const std::string& bytes) {
 }
 
 bool StringTable::Load_Language_File(const std::filesystem::path& path) {
-    std::string error;
-    return Load_Language_File(path, {}, error);
+    return !Load_Language_File(path, {});
 }
 
-bool StringTable::Load_Language_File(const std::filesystem::path& path,
-                                     const std::function<void(const LanguageLine&)>& onLine,
-                                     std::string& error) {
+std::optional<util::FileError>
+StringTable::Load_Language_File(const std::filesystem::path& path,
+                                const std::function<void(const LanguageLine&)>& onLine) {
     std::string bytes;
-    if (const auto failed = util::readFile(path, bytes)) {
-        error = failed->reason;
-        return false;
+    if (auto failed = util::readFile(path, bytes)) {
+        return failed;
     }
     if (m_texts.size() != static_cast<std::size_t>(String_Count)) {
         m_texts.resize(String_Count, " ");
@@ -186,7 +184,7 @@ bool StringTable::Load_Language_File(const std::filesystem::path& path,
             start = i + 1;
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 const std::string& StringTable::text(int index) const {
@@ -233,9 +231,16 @@ std::string languageTemplate(const StringTable& table, const StringTable* unless
 }
 
 std::string englishTemplate() {
-    StringTable table;
-    table.Fill_English_Table();
-    return languageTemplate(table);
+    return languageTemplate(englishTable());
+}
+
+const StringTable& englishTable() {
+    static const StringTable table = [] {
+        StringTable t;
+        t.Fill_English_Table();
+        return t;
+    }();
+    return table;
 }
 
 } // namespace lang

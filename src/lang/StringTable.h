@@ -1,7 +1,10 @@
 #pragma once
 
+#include "util/FileError.h"
+
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,10 +38,10 @@ public:
     // Returns false when the file cannot be read (the table is then unchanged).
     bool Load_Language_File(const std::filesystem::path& path);
 
-    // The same, telling `onLine` what each line did; on failure `error` holds the reason.
-    bool Load_Language_File(const std::filesystem::path& path,
-                            const std::function<void(const LanguageLine&)>& onLine,
-                            std::string& error);
+    // The same, telling `onLine` what each line did; returns why the file cannot be read.
+    [[nodiscard]] std::optional<util::FileError>
+    Load_Language_File(const std::filesystem::path& path,
+                       const std::function<void(const LanguageLine&)>& onLine);
 
     // Entry n; an index outside the table gives an empty text.
     const std::string& text(int index) const;
@@ -61,6 +64,10 @@ std::string decodeLanguageFile(const std::string& bytes);
 // The built-in English table written as a language file that Load_Language_File reads back
 // to the same table: a UTF-8 byte-order mark, then STR<n> = ¶<text>¶ for every entry.
 std::string englishTemplate();
+
+// The built-in English table, filled the first time it is asked for: a command that never shows
+// a message never pays for it.
+const StringTable& englishTable();
 
 // A table written as a language file in the same form as englishTemplate(). With
 // `unlessEqualTo`, only the entries that differ from it are written.

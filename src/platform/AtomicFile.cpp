@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/Temporaries.h"
+#include "platform/WriteSteps.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -123,8 +124,7 @@ bool writeTemporary(const std::filesystem::path& target, std::string_view data,
 
 } // namespace
 
-bool writeFilesAtomic(std::span<const FileToWrite> files, std::size_t& failed,
-                      std::size_t& replaced, std::string& error) {
+std::optional<util::FileError> writeFilesAtomic(std::span<const FileToWrite> files) {
     std::vector<std::filesystem::path> temporaries(files.size());
     std::vector<int> held(files.size(), -1);
     auto removeFrom = [&](std::size_t first) {
@@ -141,36 +141,35 @@ bool writeFilesAtomic(std::span<const FileToWrite> files, std::size_t& failed,
             }
         }
     };
-    replaced = 0;
+    std::string reason;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!writeTemporary(files[i].target, files[i].data, temporaries[i], held[i], error)) {
+        if (!writeTemporary(files[i].target, files[i].data, temporaries[i], held[i], reason)) {
             temporaries[i].clear();
             removeFrom(0);
             release();
-            failed = i;
-            return false;
+            return util::FileError::notWritten(files[i].target, reason);
         }
+        writeStep("temporary file written");
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (std::rename(temporaries[i].c_str(), files[i].target.c_str()) != 0) {
-            error = errnoText(errno);
+            reason = errnoText(errno);
             removeFrom(i);
             release();
-            failed = i;
-            replaced = i;
-            return false;
+            return util::FileError::writing(i > 0 ? util::FileError::Kind::PartlyWritten
+                                                  : util::FileError::Kind::NotWritten,
+                                            files[i].target, reason);
         }
+        writeStep("file renamed into place");
     }
     release();
-    return true;
+    return std::nullopt;
 }
 
-bool writeFileAtomic(const std::filesystem::path& target, std::string_view data,
-                     std::string& error) {
+std::optional<util::FileError> writeFileAtomic(const std::filesystem::path& target,
+                                               std::string_view data) {
     const FileToWrite file{target, data};
-    std::size_t failed = 0;
-    std::size_t replaced = 0;
-    return writeFilesAtomic(std::span(&file, 1), failed, replaced, error);
+    return writeFilesAtomic(std::span(&file, 1));
 }
 
 } // namespace platform

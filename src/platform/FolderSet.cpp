@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Temporaries.h"
+#include "platform/WriteSteps.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -123,9 +124,9 @@ void settle(int parentFd, const std::string& tmpName, int tmpFd, int folderFd, F
     }
 }
 
-std::optional<FolderSetError> error(FolderSetError::Kind kind, std::filesystem::path path,
-                                    std::string reason) {
-    return FolderSetError{kind, std::move(path), std::move(reason)};
+std::optional<util::FileError> error(util::FileError::Kind kind, std::filesystem::path path,
+                                     std::string reason) {
+    return util::FileError::writing(kind, std::move(path), std::move(reason));
 }
 
 std::string notAFolderText(mode_t mode) {
@@ -133,9 +134,9 @@ std::string notAFolderText(mode_t mode) {
 }
 
 // The refusal of an entry that stands where the folder belongs but is not a real folder.
-std::optional<FolderSetError> notAFolder(const std::filesystem::path& folder, mode_t mode) {
-    return error(S_ISLNK(mode) ? FolderSetError::Kind::NotAFolder
-                               : FolderSetError::Kind::FolderNotMade,
+std::optional<util::FileError> notAFolder(const std::filesystem::path& folder, mode_t mode) {
+    return error(S_ISLNK(mode) ? util::FileError::Kind::NotAFolder
+                               : util::FileError::Kind::FolderNotMade,
                  folder, notAFolderText(mode));
 }
 
@@ -169,24 +170,16 @@ std::optional<std::string> refusal(int folderFd, const std::string& name, mode_t
 }
 
 // The files renamed into place one by one, for file systems that cannot exchange folders.
-std::optional<FolderSetError> replaceOneByOne(int parentFd, const std::filesystem::path& folder,
-                                              const std::string& folderName, Files files) {
+std::optional<util::FileError> replaceOneByOne(int parentFd, const std::filesystem::path& folder,
+                                               const std::string& folderName, Files files) {
     if (::mkdirat(parentFd, folderName.c_str(), 0777) != 0 && errno != EEXIST) {
-        return error(FolderSetError::Kind::FolderNotMade, folder, errnoText(errno));
+        return error(util::FileError::Kind::FolderNotMade, folder, errnoText(errno));
     }
     std::vector<FileToWrite> toWrite;
     for (const NamedFile& f : files) {
         toWrite.push_back({folder / f.name, f.data});
     }
-    std::size_t failed = 0;
-    std::size_t replaced = 0;
-    std::string reason;
-    if (writeFilesAtomic(toWrite, failed, replaced, reason)) {
-        return std::nullopt;
-    }
-    return error(replaced > 0 ? FolderSetError::Kind::PartlyWritten
-                              : FolderSetError::Kind::NotWritten,
-                 toWrite[failed].target, reason);
+    return writeFilesAtomic(toWrite);
 }
 
 bool exchangeUnsupported(int err) {
@@ -195,8 +188,8 @@ bool exchangeUnsupported(int err) {
 
 } // namespace
 
-std::optional<FolderSetError> folderEntryRefusal(const std::filesystem::path& parent,
-                                                 const std::string& folderName) {
+std::optional<util::FileError> folderEntryRefusal(const std::filesystem::path& parent,
+                                                  const std::string& folderName) {
     const std::filesystem::path folder = parent / folderName;
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -205,9 +198,9 @@ std::optional<FolderSetError> folderEntryRefusal(const std::filesystem::path& pa
     return notAFolder(folder, st.st_mode);
 }
 
-std::optional<FolderSetError> replaceFolderFiles(const std::filesystem::path& parent,
-                                                 const std::string& folderName, Files files) {
-    using Kind = FolderSetError::Kind;
+std::optional<util::FileError> replaceFolderFiles(const std::filesystem::path& parent,
+                                                  const std::string& folderName, Files files) {
+    using Kind = util::FileError::Kind;
     const std::filesystem::path folder = parent / folderName;
     const Fd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (parentFd.get() < 0) {
@@ -251,12 +244,14 @@ std::optional<FolderSetError> replaceFolderFiles(const std::filesystem::path& pa
         return error(Kind::NotWritten, folder, errnoText(EACCES));
     }
 
+    writeStep("folder locked");
     forEachStaleTemporary(parentFd.get(), folderName, [&](const std::string& name, int fd) {
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
             settle(parentFd.get(), name, fd, folderFd.get(), files);
         }
     });
+    writeStep("leftovers cleared");
 
     std::vector<mode_t> modes(files.size(), 0);
     std::vector<bool> had(files.size(), false);
@@ -282,6 +277,7 @@ std::optional<FolderSetError> replaceFolderFiles(const std::filesystem::path& pa
     if (exists) {
         (void)::fchmod(tmpFd.get(), folderStat.st_mode & 07777);
     }
+    writeStep("temporary folder made");
 
     for (std::size_t i = 0; i < files.size(); ++i) {
         const Fd fd(::openat(tmpFd.get(), files[i].name.c_str(),
@@ -290,6 +286,7 @@ std::optional<FolderSetError> replaceFolderFiles(const std::filesystem::path& pa
             !writeAll(fd.get(), files[i].data) || ::fsync(fd.get()) != 0) {
             return fail(Kind::NotWritten, folder / files[i].name, errno);
         }
+        writeStep("file written");
     }
 
     // Everything else the folder holds: files are linked into the new folder now, so they are
@@ -309,15 +306,22 @@ std::optional<FolderSetError> replaceFolderFiles(const std::filesystem::path& pa
             later.push_back(entry);
         }
     }
+    writeStep("other files linked");
     if (::fsync(tmpFd.get()) != 0) {
         return fail(Kind::NotWritten, folder, errno);
     }
+    writeStep("temporary folder flushed");
 
     // The one step.
     const unsigned flags = exists ? RENAME_EXCHANGE : RENAME_NOREPLACE;
-    if (::renameat2(parentFd.get(), tmpName.c_str(), parentFd.get(), folderName.c_str(), flags) !=
-        0) {
-        const int err = errno;
+    int err = ENOSYS;
+    if (folderExchangeAvailable()) {
+        err = ::renameat2(parentFd.get(), tmpName.c_str(), parentFd.get(), folderName.c_str(),
+                          flags) == 0
+                  ? 0
+                  : errno;
+    }
+    if (err != 0) {
         if (exchangeUnsupported(err)) {
             settle(parentFd.get(), tmpName, tmpFd.get(), -1, files);
             return replaceOneByOne(parentFd.get(), folder, folderName, files);
@@ -325,13 +329,16 @@ std::optional<FolderSetError> replaceFolderFiles(const std::filesystem::path& pa
         return fail(Kind::NotWritten, folder, err);
     }
     (void)::fsync(parentFd.get());
+    writeStep("folders exchanged");
 
     if (exists) {
         // The old folder now has the temporary's name; it is still held under its lock.
         for (const std::string& entry : later) {
             (void)::renameat(folderFd.get(), entry.c_str(), tmpFd.get(), entry.c_str());
         }
+        writeStep("other entries moved");
         settle(parentFd.get(), tmpName, folderFd.get(), tmpFd.get(), files);
+        writeStep("old folder removed");
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/FileError.h"
+
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -13,38 +15,28 @@ struct NamedFile {
     std::string_view data;
 };
 
-struct FolderSetError {
-    enum class Kind {
-        NotAFolder,    // the folder's entry is a symbolic link or not a folder
-        FolderNotMade, // the folder (or its parent) could not be opened or made
-        NotWritten,    // nothing was changed; `path` names the file or folder concerned
-        PartlyWritten, // as NotWritten, after some files were replaced (fallback only)
-    };
-    Kind kind = Kind::NotWritten;
-    std::filesystem::path path;
-    std::string reason;
-};
-
 // Puts `files` into the folder `parent`/`folderName` as one set, made when missing. The files
 // are written into a fresh folder beside it, which then takes its place in one step
 // (renameat2 with RENAME_EXCHANGE); every other entry of the folder is carried over. A process
 // killed at any moment leaves the complete old set or the complete new set.
 //
-// The folder must be a real folder inside `parent`: a symbolic link in its place is refused,
-// never followed. A symbolic link in place of one of the files is replaced. A file that is
-// write-protected, or is a folder or special file, is refused and nothing changes. The new
-// files keep the permissions of those they replace.
+// The folder must be a real folder inside `parent`: a symbolic link in its place is refused
+// (NotAFolder), never followed; another entry in its place, or a parent that cannot be opened,
+// gives FolderNotMade. A symbolic link in place of one of the files is replaced. A file that is
+// write-protected, or is a folder or special file, is refused and nothing changes (NotWritten,
+// naming the file). The new files keep the permissions of those they replace.
 //
 // Leftovers of a write that was killed are cleared first: the files it had carried over go back
 // into the folder, the rest is removed. On a file system that cannot exchange two folders the
-// files are renamed into place one by one (platform::writeFilesAtomic).
-std::optional<FolderSetError> replaceFolderFiles(const std::filesystem::path& parent,
-                                                 const std::string& folderName,
-                                                 std::span<const NamedFile> files);
+// files are renamed into place one by one (platform::writeFilesAtomic; PartlyWritten when a
+// rename fails after others succeeded).
+std::optional<util::FileError> replaceFolderFiles(const std::filesystem::path& parent,
+                                                  const std::string& folderName,
+                                                  std::span<const NamedFile> files);
 
 // What replaceFolderFiles would refuse in the folder's place (a symbolic link, or an entry that
 // is not a folder), found without changing anything; nothing for a folder or a missing one.
-std::optional<FolderSetError> folderEntryRefusal(const std::filesystem::path& parent,
-                                                 const std::string& folderName);
+std::optional<util::FileError> folderEntryRefusal(const std::filesystem::path& parent,
+                                                  const std::string& folderName);
 
 } // namespace platform

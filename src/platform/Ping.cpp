@@ -128,8 +128,10 @@ EchoOutcome IcmpEcho::send(const Ipv4Address& address) {
         if (errno == EINTR) {
             continue;
         }
-        m_error = std::strerror(errno);
-        m_state = EchoOutcome::Failed;
+        const int err = errno;
+        m_error = std::strerror(err);
+        m_state = err == ENETUNREACH || err == EHOSTUNREACH ? EchoOutcome::Unreachable
+                                                            : EchoOutcome::Failed;
         return m_state;
     }
     m_deadline = std::chrono::steady_clock::now() + m_replyTimeout;

@@ -16,6 +16,7 @@ enum class EchoOutcome {
     Pending,      // sent; no reply yet and the reply time-out has not passed
     NoReply,      // the reply time-out passed, or the socket reported an error for the request
     NoPermission, // neither a datagram nor a raw ICMP socket may be opened by this process
+    Unreachable,  // the system has no route to the address (ENETUNREACH, EHOSTUNREACH)
     Failed,       // the request could not be sent (error() says why)
 };
 
@@ -38,7 +39,7 @@ public:
     IcmpEcho& operator=(const IcmpEcho&) = delete;
 
     // Sends one echo request; a request still waiting is forgotten. Returns Pending when sent,
-    // NoPermission or Failed otherwise.
+    // NoPermission, Unreachable or Failed otherwise.
     EchoOutcome send(const Ipv4Address& address);
 
     // Waits at most `wait` for the reply to the request last sent. Returns Reply, NoReply, or

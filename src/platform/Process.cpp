@@ -60,4 +60,10 @@ bool startProgramAndWait(const std::filesystem::path& program,
     }
 }
 
+std::filesystem::path executableFolder() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
 } // namespace platform

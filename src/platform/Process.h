@@ -20,4 +20,8 @@ bool startProgramAndWait(const std::filesystem::path& program,
                          const std::vector<std::string>& arguments, int timeoutMs,
                          const std::function<void()>& whileWaiting, std::string& error);
 
+// The folder of the running program's executable (the workspace of the configurator); empty
+// when the system does not tell.
+std::filesystem::path executableFolder();
+
 } // namespace platform

@@ -88,8 +88,6 @@ void appendOperations(pugi::xml_node parent, const std::vector<JobOperation>& li
 
 const char* kindText(JobFault::Kind kind) {
     switch (kind) {
-    case JobFault::Kind::NotWritten:
-        return "The update job could not be written";
     case JobFault::Kind::NotRead:
         return "The update job could not be read";
     case JobFault::Kind::NotWellFormed:
@@ -160,12 +158,9 @@ std::string updateJobDocument(const UpdateJob& job) {
     return out.str();
 }
 
-std::optional<JobFault> writeUpdateJob(const std::filesystem::path& file, const UpdateJob& job) {
-    std::string error;
-    if (!platform::writeFileAtomic(file, updateJobDocument(job), error)) {
-        return JobFault{JobFault::Kind::NotWritten, file.string(), error};
-    }
-    return std::nullopt;
+std::optional<util::FileError> writeUpdateJob(const std::filesystem::path& file,
+                                              const UpdateJob& job) {
+    return platform::writeFileAtomic(file, updateJobDocument(job));
 }
 
 std::optional<std::uint32_t> parseHex(std::string_view text) {

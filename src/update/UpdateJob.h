@@ -13,6 +13,8 @@
 //            if (auto fault = writeUpdateJob(exeDir / kJobFileName, job)) { show fault... }
 //   reader:  see UpdateJobReader.h (readUpdateJob), which fills the same struct.
 
+#include "util/FileError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -175,12 +177,11 @@ std::string protectionCode();
 // each list has Ope_GoToApp_After "1". File names use the platform's separator.
 UpdateJob buildUpdateJob(const JobChoices& choices);
 
-// A fault of writing or reading a job. `where` names the file (kinds NotWritten, NotRead,
-// NotWellFormed, FileNotReadable) or the element, as a path from the root with 1-based
+// A fault of reading a job. `where` names the file (kinds NotRead, NotWellFormed,
+// FileNotReadable) or the element, as a path from the root with 1-based
 // positions: "Ethernet_Update/ESP32/Operations/Operation[2]/Ope_Start_Address".
 struct JobFault {
     enum class Kind {
-        NotWritten,      // the job could not be written; reason: the system's
         NotRead,         // the job file could not be read; reason: the system's or the bound's
         NotWellFormed,   // reason: "line L, column C: ..." of the XML parser
         MissingElement,  // an element the job needs is not there
@@ -199,8 +200,9 @@ struct JobFault {
 std::string updateJobDocument(const UpdateJob& job);
 
 // Replaces `file` whole and atomically (the old job or the new one, never half of one).
-// Returns the fault (NotWritten, naming the file and the reason) or nullopt on success.
-std::optional<JobFault> writeUpdateJob(const std::filesystem::path& file, const UpdateJob& job);
+// Returns why it failed (naming the file), or nothing on success.
+[[nodiscard]] std::optional<util::FileError> writeUpdateJob(const std::filesystem::path& file,
+                                                            const UpdateJob& job);
 
 // Text forms shared with the reader and the updater.
 // "0x" (lower-case x) followed by 1 to 8 hexadecimal digits of either case.

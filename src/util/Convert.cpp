@@ -6,6 +6,13 @@
 
 namespace util {
 
+bool isPlainName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 std::optional<int> parseInt(std::string_view text) {
     if (text.empty()) {
         return std::nullopt;

@@ -34,6 +34,9 @@ bool isValidUtf8(std::string_view text);
 // Equal when only the case of the ASCII letters a to z differs.
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
+// True when `name` is one plain file or folder name: not empty, no separator, not "." or "..".
+bool isPlainName(std::string_view name);
+
 // The low 8 bits of a value.
 inline unsigned char low8(int value) {
     return static_cast<unsigned char>(value & 0xFF);

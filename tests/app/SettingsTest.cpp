@@ -1,6 +1,8 @@
 #include "app/Settings.h"
 #include "app/AppState.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/Written.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -54,8 +56,7 @@ TEST_F(StartUpTest, WrittenSettingsReadBackToTheSameState) {
     s.Last_IP_Address = " 10.0.0.7 <&>";
     s.Enable_Internet = true;
     s.Enable_Jump_Field_Tables = true;
-    std::string error;
-    ASSERT_TRUE(app::Save_Setting(s, error)) << error;
+    ASSERT_TRUE(testing_support::written(app::Save_Setting(s)));
 
     const app::AppState r = start();
     EXPECT_EQ(r.Project_Name, "Plant 1");
@@ -89,11 +90,47 @@ TEST_F(StartUpTest, EveryTextReadsBackExactlyBlanksAndLineEndsIncluded) {
     }
 }
 
+// What is stored is what any XML reader reads: a carriage return and a tab are written as
+// character references, since a standard reader turns a raw carriage return into a line feed.
+TEST_F(StartUpTest, CarriageReturnsAndTabsReadBackAlikeInAStandardXmlReader) {
+    struct Case {
+        std::string text;
+        const char* written; // the element as it stands in the file
+    };
+    const Case cases[] = {
+        {"a\rb", "<projectname>a&#13;b</projectname>"},
+        {"x\r\ny", "<projectname>x&#13;\ny</projectname>"},
+        {"\r", "<projectname>&#13;</projectname>"},
+        {"tab\there", "<projectname>tab&#9;here</projectname>"},
+        {"\t", "<projectname>&#9;</projectname>"},
+        {"line\nend", "<projectname>line\nend</projectname>"},
+    };
+    const char* reader = "import sys, xml.etree.ElementTree as E\n"
+                         "t = E.parse(sys.argv[1]).getroot().find('lastproj/projectname').text\n"
+                         "sys.stdout.buffer.write((t or '').encode('utf-8'))\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        app::AppState s = start();
+        s.Project_Name = c.text;
+        ASSERT_TRUE(testing_support::written(app::Save_Setting(s)));
+        const std::string file = readFile(dir / "Tessaron.xml");
+        EXPECT_NE(file.find(c.written), std::string::npos) << file;
+        EXPECT_EQ(file.find_first_of("\r\t"), std::string::npos) << file;
+
+        app::AppState r;
+        ASSERT_FALSE(app::readSettings(r, dir / "Tessaron.xml"));
+        EXPECT_EQ(r.Project_Name, c.text);
+        const testing_support::ProgramRun python = testing_support::runProgram(
+            "/usr/bin/python3", {"-c", reader, (dir / "Tessaron.xml").string()});
+        ASSERT_EQ(python.status, 0) << python.err;
+        EXPECT_EQ(python.out, c.text);
+    }
+}
+
 TEST_F(StartUpTest, WritesTheExactElementNamesAndNesting) {
     app::AppState s = start();
     s.Double_Click_Auto_Size = true;
-    std::string error;
-    ASSERT_TRUE(app::Save_Setting(s, error));
+    ASSERT_TRUE(testing_support::written(app::Save_Setting(s)));
     const std::string text = readFile(dir / "Tessaron.xml");
     EXPECT_EQ(text.rfind("<Conf_Settings>", 0), 0u) << "nothing before the root";
     pugi::xml_document doc;
@@ -163,8 +200,7 @@ TEST_F(StartUpTest, RemembersAConfigurationWhoseFolderIsGone) {
     const app::AppState s = start();
     EXPECT_TRUE(s.Project_Dir.empty());
     EXPECT_EQ(s.Project_Name, "Gone");
-    std::string error;
-    ASSERT_TRUE(app::Save_Setting(s, error));
+    ASSERT_TRUE(testing_support::written(app::Save_Setting(s)));
     EXPECT_NE(readFile(dir / "Tessaron.xml").find("<projectname>Gone</projectname>"),
               std::string::npos);
 }
@@ -208,9 +244,11 @@ TEST_F(StartUpTest, ReportsAWorkspaceFolderThatCannotBeCreated) {
 TEST_F(StartUpTest, SettingsThatCannotBeWrittenAreReportedAndTheOldFileKept) {
     app::AppState s = start();
     fs::create_directories(dir / "Tessaron.xml" / "blocker");
-    std::string error;
-    EXPECT_FALSE(app::Save_Setting(s, error));
-    EXPECT_FALSE(error.empty());
+    const auto error = app::Save_Setting(s);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->path, dir / "Tessaron.xml");
+    EXPECT_EQ(error->reason, "Is a directory");
+    EXPECT_EQ(error->kind, util::FileError::Kind::NotWritten);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "image/ImageBuilder.h"
+#include "platform/WriteSteps.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using testing_support::readFile;
 using testing_support::writeFile;
@@ -21,7 +24,32 @@ namespace {
 
 const char* const kImages[] = {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"};
 
-// `tessaron-cli build` killed at random moments, as a power cut or a killed script would.
+// The write steps a build passes, and the one at which it stops itself.
+std::vector<std::string> g_steps;
+int g_stepsPassed = 0;
+int g_stopAt = 0;
+
+void recordStep(const char* step) {
+    g_steps.emplace_back(step);
+}
+
+void stopAtStep(const char*) {
+    if (++g_stepsPassed == g_stopAt) {
+        ::raise(SIGKILL); // as a power cut or `kill -9` would
+    }
+}
+
+// What a build stopped at a step left in bin.
+enum class Left { OldSet, NewSet, Mixed };
+
+std::ostream& operator<<(std::ostream& out, Left left) {
+    return out << (left == Left::OldSet   ? "the old set"
+                   : left == Left::NewSet ? "the new set"
+                                          : "a mix");
+}
+
+// `tessaron-cli build` stopped at each step of its write, and killed at random moments, as a
+// power cut or a killed script would.
 class CliKillTest : public ::testing::Test {
 protected:
     // Starts a build of `config`; its output goes nowhere.
@@ -51,11 +79,7 @@ protected:
         fs::remove_all(config / "bin");
         useAddress(config, ip);
         EXPECT_EQ(wait(startBuild(config)), 0);
-        std::vector<std::string> images;
-        for (const char* name : kImages) {
-            images.push_back(readFile(config / "bin" / name));
-        }
-        return images;
+        return images(config);
     }
     void useAddress(const fs::path& config, const std::string& ip) {
         std::string parGen = readFile(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1" / "ParGen.xml");
@@ -72,20 +96,129 @@ protected:
         return result;
     }
 
+    // A build as `tessaron-cli build` makes it, in a child process that kills itself at the
+    // `step`th step of the write (from 1; 0: it runs to its end). Returns its wait status.
+    int buildStoppedAt(const fs::path& config, int step, bool exchange = true) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            g_stepsPassed = 0;
+            g_stopAt = step;
+            platform::setWriteStepHook(&stopAtStep);
+            platform::setFolderExchangeAvailable(exchange);
+            const auto error = image::buildAndWriteImages(image::sourcesIn(config), config);
+            ::_exit(error ? 1 : 0);
+        }
+        return wait(pid);
+    }
+    // The steps one complete build of `config` passes, by name.
+    std::vector<std::string> stepsOfABuild(const fs::path& config, bool exchange = true) {
+        g_steps.clear();
+        platform::setWriteStepHook(&recordStep);
+        platform::setFolderExchangeAvailable(exchange);
+        const auto error = image::buildAndWriteImages(image::sourcesIn(config), config);
+        platform::setWriteStepHook(nullptr);
+        platform::setFolderExchangeAvailable(true);
+        EXPECT_FALSE(error);
+        return g_steps;
+    }
+    std::vector<std::string> images(const fs::path& config) {
+        std::vector<std::string> result;
+        for (const char* name : kImages) {
+            result.push_back(readFile(config / "bin" / name));
+        }
+        return result;
+    }
+    // A configuration whose bin holds the images of address 50 and a file of the user's.
+    fs::path configuration() {
+        const fs::path config = tmp / "Plant1";
+        fs::copy(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1", config, fs::copy_options::recursive);
+        fs::remove_all(config / "bin");
+        fs::create_directory(config / "bin");
+        writeFile(config / "bin" / "notes.txt", "kept");
+        useAddress(config, "50");
+        EXPECT_EQ(wait(startBuild(config)), 0);
+        return config;
+    }
+    // Stops a build that changes the set from address 50 to 51 at each of its steps in turn.
+    // After each stop every image must be whole (the file of one build or the other) and the
+    // user's file kept; then a complete build must put the old set back and leave nothing of
+    // the stopped one. Returns what each stop left, step by step.
+    std::vector<Left> stopAtEachStep(const fs::path& config, bool exchange) {
+        const std::vector<std::string> sets[] = {setFor("50"), setFor("51")};
+        useAddress(config, "51");
+        const std::vector<std::string> steps = stepsOfABuild(config, exchange);
+        useAddress(config, "50");
+        EXPECT_EQ(buildStoppedAt(config, 0, exchange), 0);
+        EXPECT_GE(steps.size(), 6u);
+        std::vector<Left> left;
+        for (std::size_t step = 1; step <= steps.size(); ++step) {
+            SCOPED_TRACE("stopped at step " + std::to_string(step) + ", " + steps[step - 1]);
+            useAddress(config, "51");
+            const int status = buildStoppedAt(config, static_cast<int>(step), exchange);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            const std::vector<std::string> now = images(config);
+            for (std::size_t i = 0; i < now.size(); ++i) {
+                EXPECT_TRUE(now[i] == sets[0][i] || now[i] == sets[1][i]) << kImages[i] << " torn";
+            }
+            left.push_back(now == sets[0]   ? Left::OldSet
+                           : now == sets[1] ? Left::NewSet
+                                            : Left::Mixed);
+            EXPECT_EQ(readFile(config / "bin" / "notes.txt"), "kept");
+
+            useAddress(config, "50");
+            EXPECT_EQ(buildStoppedAt(config, 0, exchange), 0);
+            EXPECT_EQ(images(config), sets[0]);
+            EXPECT_EQ(names(config),
+                      (std::vector<std::string>{"DALI2_Access.xml", "DALI_Access.xml", "ParGen.xml",
+                                                "bin"}));
+            EXPECT_EQ(names(config / "bin"),
+                      (std::vector<std::string>{"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin",
+                                                "notes.txt"}));
+        }
+        return left;
+    }
+
     testing_support::TempDir tmp;
 };
+
+// Stopped at every step of the folder exchange, a build leaves the complete old set up to the
+// exchange and the complete new set from it on: never a mix, whatever the timing.
+TEST_F(CliKillTest, AStopAtEachStepOfTheExchangeLeavesTheOldSetOrTheNew) {
+    const fs::path config = configuration();
+    const std::vector<std::string> steps = stepsOfABuild(config);
+    const std::vector<Left> left = stopAtEachStep(config, true);
+    ASSERT_EQ(left.size(), steps.size());
+    EXPECT_EQ(std::count(left.begin(), left.end(), Left::Mixed), 0)
+        << "a stop left images of two builds side by side";
+    // The one step that changes the set is the exchange of the folders.
+    const auto exchanged = std::find(steps.begin(), steps.end(), std::string("folders exchanged"));
+    const std::size_t firstNew = static_cast<std::size_t>(exchanged - steps.begin());
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        EXPECT_EQ(left[i], i < firstNew ? Left::OldSet : Left::NewSet) << "step " << steps[i];
+    }
+    EXPECT_LT(firstNew, steps.size() - 1) << "steps follow the exchange";
+}
+
+// The fallback of file systems that cannot exchange two folders renames the files one by one:
+// each stays whole, and the next build clears what a stopped one left, but a stop between two
+// renames leaves files of two builds side by side. The check above tells it.
+TEST_F(CliKillTest, TheFileByFileFallbackKeepsEachFileWholeButAStopCanMixTheSet) {
+    const fs::path config = configuration();
+    const std::vector<std::string> steps = stepsOfABuild(config, false);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), std::string("file renamed into place")), 3);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), std::string("folders exchanged")), 0);
+
+    const std::vector<Left> left = stopAtEachStep(config, false);
+    EXPECT_NE(std::find(left.begin(), left.end(), Left::Mixed), left.end());
+    EXPECT_EQ(left.front(), Left::OldSet);
+    EXPECT_EQ(left.back(), Left::NewSet);
+}
 
 TEST_F(CliKillTest, AKilledBuildLeavesTheOldSetOrTheNewAndTheNextBuildLeavesNoTemporary) {
     const std::vector<std::string> sets[] = {setFor("50"), setFor("51")};
     ASSERT_NE(sets[0][0], sets[1][0]);
     ASSERT_NE(sets[0][1], sets[1][1]);
-    const fs::path config = tmp / "Plant1";
-    fs::copy(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1", config, fs::copy_options::recursive);
-    fs::remove_all(config / "bin");
-    fs::create_directory(config / "bin");
-    writeFile(config / "bin" / "notes.txt", "kept");
-    useAddress(config, "50");
-    ASSERT_EQ(wait(startBuild(config)), 0);
+    const fs::path config = configuration();
 
     // How long one build takes here; the kills fall anywhere within it, or just after.
     const auto t0 = std::chrono::steady_clock::now();
@@ -126,10 +259,7 @@ TEST_F(CliKillTest, AKilledBuildLeavesTheOldSetOrTheNewAndTheNextBuildLeavesNoTe
         (done ? completed : killed) += 1;
 
         // Every image is there, all three from the same build.
-        std::vector<std::string> images;
-        for (const char* name : kImages) {
-            images.push_back(readFile(config / "bin" / name));
-        }
+        const std::vector<std::string> images = this->images(config);
         ASSERT_TRUE(images == sets[0] || images == sets[1]) << "a mixed or torn set";
         if (done) {
             ASSERT_EQ(images, sets[next]);
@@ -145,10 +275,8 @@ TEST_F(CliKillTest, AKilledBuildLeavesTheOldSetOrTheNewAndTheNextBuildLeavesNoTe
     ASSERT_EQ(wait(startBuild(config)), 0);
     EXPECT_EQ(names(config), expectedTop);
     EXPECT_EQ(names(config / "bin"), binNames);
-    // the kills fell both before and after the set changed
-    EXPECT_GT(killed, kTrials / 4);
-    EXPECT_GT(sawNew, 0);
-    EXPECT_LT(sawNew, kTrials);
+    // How many kills fell before and after the set changed depends on the machine's timing:
+    // the stops at each step above are what make sure of both.
     std::printf("%d builds killed, %d completed, %d left the new set\n", killed, completed, sawNew);
 }
 

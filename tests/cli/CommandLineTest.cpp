@@ -22,6 +22,20 @@ const char* const kCommandLines[] = {
     "                       exit 0 written, 1 refused or not written\n",
     "  decode FILE          show what a bank file holds\n"
     "                       exit 0 shown, 1 not read or not a bank file\n",
+    "  fetch ADDRESS BIN_DIR [--port N]\n"
+    "                       read the configuration images back from a gateway\n"
+    "                       exit 0 written, 1 the device failed or did not answer, 2 usage or "
+    "BIN_DIR unusable\n",
+    "  diff A B             compare what two configurations, bin folders or bank files hold\n"
+    "                       exit 0 the same, 1 different, 2 unreadable or not comparable\n",
+    "  recover BIN_DIR CONFIG_DIR [--force]\n"
+    "                       write the documents that build the images in BIN_DIR\n"
+    "                       exit 0 recovered, 1 refused, 2 unreadable input or unusable "
+    "CONFIG_DIR\n",
+    "  report [--language NAME] CONFIG_DIR OUT.html|OUT.pdf\n"
+    "                       the as-built report of a configuration\n"
+    "                       exit 0 written and it passes, 1 written and it does not pass, 2 "
+    "nothing written\n",
 };
 
 void expectFullUsage(const std::string& text) {
@@ -66,6 +80,8 @@ TEST(CliCommandLine, AMistakeSaysWhichBeforeTheUsageAndExits2) {
         {{"decode"}, "tessaron-cli: decode: missing argument FILE\n"},
         {{"build", "a", "b"}, "tessaron-cli: build: unexpected argument 'b'\n"},
         {{"lang-template", "extra"}, "tessaron-cli: lang-template: unexpected argument 'extra'\n"},
+        {{"diff", "a"}, "tessaron-cli: diff: missing argument B\n"},
+        {{"diff", "a", "b", "c"}, "tessaron-cli: diff: unexpected argument 'c'\n"},
         // what is shown back cannot break the line or move the cursor
         {{"no\ncommand\x1b[2J"}, "tessaron-cli: unknown command 'no\\x0Acommand\\x1B[2J'\n"},
     };

@@ -51,6 +51,8 @@ TEST_F(CliOutputTest, OutputToAFullDeviceOrAClosedStreamFailsWithItsReason) {
          1},
         {"decode " + quoted(config / "bin" / "bank.bin"), 1},
         {"check " + quoted(tmp / "Failing"), 2},
+        // a diff that could not say what differs has not answered: 2, not 1 ("different")
+        {"diff " + quoted(config) + " " + quoted(tmp / "Failing"), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

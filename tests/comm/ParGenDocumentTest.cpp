@@ -1,6 +1,7 @@
 #include "comm/ParGenDocument.h"
 
 #include "support/TempDir.h"
+#include "support/Written.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -40,12 +41,11 @@ protected:
     }
 
     TempDir dir;
-    std::string error;
 };
 
 TEST_F(ParGenDocumentTest, DefaultsAreWrittenExactlyInTableOrder) {
     EXPECT_EQ(comm::parGenDocument(ParGenValues{}), kDefaultDocument);
-    ASSERT_TRUE(comm::writeParGen(file(), ParGenValues{}, error)) << error;
+    ASSERT_TRUE(testing_support::written(comm::writeParGen(file(), ParGenValues{})));
     EXPECT_EQ(readFile(file()), kDefaultDocument);
 }
 
@@ -80,7 +80,7 @@ TEST_F(ParGenDocumentTest, WrittenValuesReadBackCharacterForCharacter) {
     v.DALI_TIMEOUT = "3600000";
     v.DALI_DISABLE_SCAN = true;
     v.DALI_ENABLE_DALI_2 = true;
-    ASSERT_TRUE(comm::writeParGen(file(), v, error)) << error;
+    ASSERT_TRUE(testing_support::written(comm::writeParGen(file(), v)));
     const comm::ParGenEntries entries = read();
     ASSERT_TRUE(entries.found);
     ASSERT_FALSE(entries.error) << entries.error->reason;
@@ -93,7 +93,7 @@ TEST_F(ParGenDocumentTest, WrittenValuesReadBackCharacterForCharacter) {
 
 TEST_F(ParGenDocumentTest, WriterDiscardsWhateverTheOldFileHeld) {
     writeFile(file(), "<Par_Gen><Unknown>1</Unknown><MTCPs_IP1>1</MTCPs_IP1></Par_Gen>");
-    ASSERT_TRUE(comm::writeParGen(file(), ParGenValues{}, error)) << error;
+    ASSERT_TRUE(testing_support::written(comm::writeParGen(file(), ParGenValues{})));
     EXPECT_EQ(readFile(file()), kDefaultDocument);
 }
 
@@ -185,8 +185,10 @@ TEST_F(ParGenDocumentTest, DocumentsThatCannotBeReadReportTheReason) {
 }
 
 TEST_F(ParGenDocumentTest, WriteIntoAMissingFolderFails) {
-    EXPECT_FALSE(comm::writeParGen(dir / "gone" / "ParGen.xml", ParGenValues{}, error));
-    EXPECT_FALSE(error.empty());
+    const auto error = comm::writeParGen(dir / "gone" / "ParGen.xml", ParGenValues{});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->path, dir / "gone" / "ParGen.xml");
+    EXPECT_FALSE(error->reason.empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
 }
 
@@ -194,8 +196,9 @@ TEST_F(ParGenDocumentTest, WriteProtectedFileIsLeftAsItWas) {
     // Whoever runs the program, the superuser included.
     writeFile(file(), "old");
     ::chmod(file().c_str(), 0444);
-    EXPECT_FALSE(comm::writeParGen(file(), ParGenValues{}, error));
-    EXPECT_FALSE(error.empty());
+    const auto error = comm::writeParGen(file(), ParGenValues{});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->reason, "Permission denied");
     EXPECT_EQ(readFile(file()), "old");
 }
 

@@ -303,3 +303,38 @@ TEST_F(DaliDocuments, FailedSavesReportWhichFileAndLeaveTheOldOne) {
 }
 
 } // namespace
+
+namespace {
+
+// The report's reading: every row, with a rule enabled only as the build enables it.
+TEST(Dali2AllRows, TakesEveryRowAndEnablesOnlyExactY) {
+    TempDir dir;
+    std::string xml = "<DALI2_Access><DALI2_Functions_Rules>";
+    for (int i = 1; i <= 260; ++i) {
+        xml += "<row Function=\"Toggle\" Mnemonic=\"F" + std::to_string(i) + "\"/>";
+    }
+    xml +=
+        "</DALI2_Functions_Rules><DALI2_SetAccess_Rules>"
+        "<row Enable=\"Y\" DeviceSensor=\"Sensor\"/><row Enable=\"N\"/><row/>"
+        "<row Enable=\"n\"/><row Enable=\"Y \"/><!-- note --><row Enable=\"Y\" Mnemonic=\"last\"/>"
+        "</DALI2_SetAccess_Rules></DALI2_Access>";
+    writeFile(dir / "DALI2_Access.xml", xml);
+    dali::Dali2Rows rows;
+    ASSERT_FALSE(dali::readDali2Rows(dir / "DALI2_Access.xml", rows));
+    ASSERT_EQ(rows.functions.size(), 260u);
+    EXPECT_EQ(rows.functions.back().mnemonic, "F260");
+    std::vector<bool> enabled;
+    for (const dali::RuleRow& r : rows.rules) {
+        enabled.push_back(r.enable);
+    }
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false, false, false, false, true}));
+    EXPECT_EQ(rows.rules[0].deviceSensor, "Sensor");
+    EXPECT_EQ(rows.rules.back().mnemonic, "last");
+
+    writeFile(dir / "broken.xml", "<DALI2_Access>");
+    EXPECT_TRUE(dali::readDali2Rows(dir / "broken.xml", rows));
+    EXPECT_TRUE(rows.functions.empty());
+    EXPECT_FALSE(dali::readDali2Rows(dir / "missing.xml", rows));
+}
+
+} // namespace

@@ -140,6 +140,7 @@ TEST_F(ImageBuilderTest, AFileThatCannotBeWrittenChangesNoImageAndIsNamed) {
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->kind, ImageError::Kind::NotWritten);
     EXPECT_EQ(e->path, bin(image::kEsp32SecondFile));
+    EXPECT_EQ(e->file, util::FileError::notWritten(bin(image::kEsp32SecondFile), "Is a directory"));
     EXPECT_THAT(e->message(state.String_Table),
                 HasSubstr(bin(image::kEsp32SecondFile).string() + " : "));
     EXPECT_EQ(readFile(bin(image::kBankFile)), "old bank");

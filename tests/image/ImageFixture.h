@@ -32,15 +32,15 @@ protected:
         return {dir / "ParGen.xml", dir / "DALI_Access.xml", dir / "DALI2_Access.xml", separator};
     }
     const image::ConfigurationImages& build(char separator = ',') {
-        images = image::Build_Configuration_Images(sources(separator));
+        const auto error = image::Build_Configuration_Images(sources(separator), images);
+        EXPECT_FALSE(error) << "the build failed: " << error->path << ": " << error->detail;
         return images;
     }
     // The error of a build that must fail.
     image::ImageError buildError() {
-        try {
-            image::Build_Configuration_Images(sources());
-        } catch (const image::ImageFailure& f) {
-            return f.error;
+        image::ConfigurationImages ignored;
+        if (auto error = image::Build_Configuration_Images(sources(), ignored)) {
+            return *error;
         }
         ADD_FAILURE() << "the build did not fail";
         return {};

@@ -32,7 +32,7 @@ TEST(EnglishTable, HasEveryEntryWithBlanksWhereNoTextIsGiven) {
     EXPECT_EQ(table[11], "Opened Configuration of the Converter : ");
     EXPECT_EQ(table[463], " DALI ");
     EXPECT_EQ(table[317], " to ");
-    EXPECT_EQ(table[1500], " ");
+    EXPECT_EQ(table[1599], " ");
     EXPECT_EQ(table[2799], " ");
     for (int i = 0; i < table.size(); ++i) {
         EXPECT_FALSE(table[i].empty()) << "entry " << i;

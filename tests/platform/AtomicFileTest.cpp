@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
+#include "platform/WriteSteps.h"
 #include "support/TempDir.h"
+#include "support/Written.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -30,8 +32,7 @@ TEST(AtomicFile, ReplacingKeepsThePermissionsOfTheOldFile) {
     const auto target = dir / "ParGen.xml";
     testing_support::writeFile(target, "old");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    std::string error;
-    ASSERT_TRUE(platform::writeFileAtomic(target, "new", error)) << error;
+    ASSERT_TRUE(testing_support::written(platform::writeFileAtomic(target, "new")));
     EXPECT_EQ(testing_support::readFile(target), "new");
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -55,8 +56,7 @@ TEST(AtomicFile, AWriteRemovesTheTemporariesThatKilledWritesOfItsTargetLeft) {
     writeFile(dir / ".ParGen.xml.tmp5", "another target's");
     fs::create_directory(dir / ".Tessaron.xml.tmp9");
 
-    std::string error;
-    ASSERT_TRUE(platform::writeFileAtomic(target, "new", error)) << error;
+    ASSERT_TRUE(testing_support::written(platform::writeFileAtomic(target, "new")));
     ::close(held);
     EXPECT_EQ(readFile(target), "new");
     EXPECT_EQ(
@@ -82,9 +82,11 @@ TEST(AtomicFile, ATargetThatIsNotAPlainFileIsRefusedWithWhatItIs) {
         {"fifo-link", "Is a symbolic link to a FIFO"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(platform::writeFileAtomic(dir / c.name, "data", error)) << c.name;
-        EXPECT_EQ(error, c.reason) << c.name;
+        const auto error = platform::writeFileAtomic(dir / c.name, "data");
+        ASSERT_TRUE(error) << c.name;
+        EXPECT_EQ(error->reason, c.reason) << c.name;
+        EXPECT_EQ(error->path, dir / c.name);
+        EXPECT_EQ(error->kind, util::FileError::Kind::NotWritten);
     }
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_TRUE(fs::is_symlink(dir / "null"));
@@ -93,10 +95,36 @@ TEST(AtomicFile, ATargetThatIsNotAPlainFileIsRefusedWithWhatItIs) {
     // a link to a plain file is replaced, its target left alone
     writeFile(dir / "elsewhere", "keep");
     fs::create_symlink("elsewhere", dir / "Tessaron.xml");
-    std::string error;
-    ASSERT_TRUE(platform::writeFileAtomic(dir / "Tessaron.xml", "new", error)) << error;
+    ASSERT_TRUE(testing_support::written(platform::writeFileAtomic(dir / "Tessaron.xml", "new")));
     EXPECT_FALSE(fs::is_symlink(dir / "Tessaron.xml"));
     EXPECT_EQ(readFile(dir / "elsewhere"), "keep");
+}
+
+// Where the second of two renames finds a folder in its target's place.
+fs::path g_blockAfterFirstRename;
+
+void blockSecondTarget(const char* step) {
+    if (std::string_view(step) == "file renamed into place" && !g_blockAfterFirstRename.empty()) {
+        fs::create_directories(g_blockAfterFirstRename / "inside");
+        g_blockAfterFirstRename.clear();
+    }
+}
+
+TEST(AtomicFile, ARenameThatFailsAfterAnotherSucceededIsReportedAsPartlyWritten) {
+    TempDir dir;
+    writeFile(dir / "first", "old");
+    const platform::FileToWrite files[] = {{dir / "first", "new"}, {dir / "second", "new"}};
+    g_blockAfterFirstRename = dir / "second";
+    platform::setWriteStepHook(&blockSecondTarget);
+    const auto error = platform::writeFilesAtomic(files);
+    platform::setWriteStepHook(nullptr);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, util::FileError::Kind::PartlyWritten);
+    EXPECT_EQ(error->path, dir / "second");
+    EXPECT_FALSE(error->reason.empty());
+    EXPECT_EQ(readFile(dir / "first"), "new");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"first", "second"}))
+        << "no temporary is left behind";
 }
 
 } // namespace

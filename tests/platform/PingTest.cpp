@@ -84,6 +84,8 @@ std::string outcomeText(EchoOutcome o) {
         return "NoReply";
     case EchoOutcome::NoPermission:
         return "NoPermission";
+    case EchoOutcome::Unreachable:
+        return "Unreachable";
     case EchoOutcome::Failed:
         return "Failed";
     }
@@ -167,6 +169,33 @@ TEST(PingTest, UnusableAddressFailsTheSend) {
     }
     EXPECT_EQ(outcome, EchoOutcome::Failed);
     EXPECT_FALSE(echo.error().empty());
+}
+
+// No route (ENETUNREACH: nothing but loopback; EHOSTUNREACH: a reject route) is an outcome of
+// its own, on either kind of socket.
+TEST(PingTest, AddressWithoutARouteIsUnreachable) {
+    for (bool datagram : {false, true}) {
+        SCOPED_TRACE(datagram ? "datagram socket" : "raw socket");
+        EXPECT_CHILD_PASSES(inChild([datagram](std::string& why) {
+            if (!prepareNetworkNamespace(false, why) ||
+                !testing_support::addRejectRoute("10.9.0.0", 16, why) ||
+                (datagram && (!setNetworkSysctl("net/ipv4/ping_group_range", "0 2147483647", why) ||
+                              !becomeNobody(why)))) {
+                return kSkip;
+            }
+            for (const Ipv4Address& address :
+                 {Ipv4Address{10, 1, 2, 3}, Ipv4Address{10, 9, 0, 7}}) {
+                IcmpEcho echo;
+                const EchoOutcome outcome = echo.send(address);
+                if (outcome != EchoOutcome::Unreachable || echo.error().empty()) {
+                    why = "10." + std::to_string(address[1]) + ": outcome " + outcomeText(outcome) +
+                          " " + echo.error();
+                    return 1;
+                }
+            }
+            return 0;
+        }));
+    }
 }
 
 // Replies made by hand from a raw socket: the request is captured, then answered wrongly in

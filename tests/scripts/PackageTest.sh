@@ -44,6 +44,7 @@ for f in README.txt orvane-tessaron.desktop tessaron.svg tessaron.png \
     [ -f "$dir/$f" ] || fail "$f missing"
 done
 [ -d "$dir/MASTER" ] || fail "MASTER missing"
+grep -q "Sim40217_ESP32.sim" "$dir/MASTER/README.txt" || fail "MASTER/README.txt missing or not the one of MASTER"
 if [ -e "$build/bin/Ethernet_Update" ]; then
     [ -x "$dir/Ethernet_Update" ] || fail "the updater is built but not packaged"
 fi

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <net/if.h>
+#include <net/route.h>
 #include <sched.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -50,6 +52,28 @@ inline bool setNetworkSysctl(const char* name, const char* value, std::string& w
     const bool ok = fd >= 0 && ::write(fd, value, size) == static_cast<ssize_t>(size);
     if (!ok) {
         why = path + " cannot be written: " + std::strerror(errno);
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return ok;
+}
+
+// Adds a route that rejects every packet to `net`/`bits` (sends there then fail with
+// EHOSTUNREACH), as "route add -net ... reject" does.
+inline bool addRejectRoute(const char* net, int bits, std::string& why) {
+    rtentry route{};
+    auto* dst = reinterpret_cast<sockaddr_in*>(&route.rt_dst);
+    dst->sin_family = AF_INET;
+    ::inet_pton(AF_INET, net, &dst->sin_addr);
+    auto* mask = reinterpret_cast<sockaddr_in*>(&route.rt_genmask);
+    mask->sin_family = AF_INET;
+    mask->sin_addr.s_addr = htonl(~0U << (32 - bits));
+    route.rt_flags = RTF_UP | RTF_REJECT;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const bool ok = fd >= 0 && ::ioctl(fd, SIOCADDRT, &route) == 0;
+    if (!ok) {
+        why = std::string("the reject route cannot be added: ") + std::strerror(errno);
     }
     if (fd >= 0) {
         ::close(fd);

@@ -228,12 +228,11 @@ TEST(UpdateJobTest, JobThatCannotBeWrittenNamesTheFileAndTheReason) {
     const std::filesystem::path folder = dir / "Ethernet_Update.xml";
     std::filesystem::create_directory(folder);
     for (const auto& target : {missing, folder}) {
-        const std::optional<JobFault> fault = update::writeUpdateJob(target, job);
+        const std::optional<util::FileError> fault = update::writeUpdateJob(target, job);
         ASSERT_TRUE(fault);
-        EXPECT_EQ(fault->kind, JobFault::Kind::NotWritten);
-        EXPECT_EQ(fault->where, target.string());
+        EXPECT_EQ(fault->kind, util::FileError::Kind::NotWritten);
+        EXPECT_EQ(fault->path, target);
         EXPECT_FALSE(fault->reason.empty());
-        EXPECT_NE(fault->message().find(target.string()), std::string::npos);
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }

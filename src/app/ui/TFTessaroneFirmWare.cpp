@@ -269,13 +269,13 @@ bool TFTessaroneFirmWare::Start_Program(const std::filesystem::path& program,
 }
 
 bool TFTessaroneFirmWare::Save_Setting() {
-    std::string error;
-    if (app::Save_Setting(m_state, error)) {
+    const auto error = app::Save_Setting(m_state);
+    if (!error) {
         return true;
     }
-    ui::Messages::error(this, ui::tr(m_state, lang::added::kSettingsNotSaved) +
-                                  ui::qpath(m_state.Exe_Dir / "Tessaron.xml") +
-                                  ui::tr(m_state, lang::added::kReasonSeparator) + ui::qs(error));
+    ui::Messages::error(this,
+                        ui::tr(m_state, lang::added::kSettingsNotSaved) + ui::qpath(error->path) +
+                            ui::tr(m_state, lang::added::kReasonSeparator) + ui::qs(error->reason));
     return false;
 }
 

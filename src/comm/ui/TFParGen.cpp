@@ -1,6 +1,7 @@
 #include "comm/ui/TFParGen.h"
 
 #include "comm/ParGenChecks.h"
+#include "comm/ParGenTexts.h"
 #include "lang/AddedTexts.h"
 #include "lang/FileErrorText.h"
 #include "ui/ComboBox.h"
@@ -37,17 +38,6 @@ constexpr int kButtonsGap = 13;      // from the last box to the buttons
 constexpr int kBottomMargin = 54;    // from the last box to the client bottom
 constexpr int kByteLefts[] = {16, 82, 148, 214};
 constexpr int kDotLefts[] = {77, 143, 209};
-
-// Caption (0: none) and hint of each entry's control, in entry order.
-struct ControlTexts {
-    int text;
-    int hint;
-};
-constexpr std::array<ControlTexts, comm::kParGenEntryCount> kControlTexts{{
-    {0, 427},     {0, 428}, {0, 429},   {0, 430}, {0, 431},     {0, 432},     {0, 433}, {0, 434},
-    {407, 435},   {0, 436}, {0, 437},   {0, 438}, {0, 439},     {0, 584},     {0, 585}, {0, 586},
-    {1264, 1265}, {0, 465}, {553, 555}, {0, 556}, {1290, 1291}, {1292, 1293},
-}};
 
 int bottomOf(const QWidget* w) {
     return w->y() + w->height();
@@ -210,24 +200,24 @@ void TFParGen::createEthernetBox() {
 
 void TFParGen::setControlTexts() {
     ParGenControls& c = controls();
-    const int boxCaptions[] = {580, 463, 468};
     for (std::size_t i = 0; i < c.boxes.size(); ++i) {
-        c.boxes[i].box->setTitle(ui::tr(m_state, boxCaptions[i]));
-        ui::setHint(c.boxes[i].collapse, ui::tr(m_state, 409));
-        ui::setHint(c.boxes[i].expand, ui::tr(m_state, 410));
+        c.boxes[i].box->setTitle(ui::tr(m_state, comm::kBoxCaptions[i]));
+        ui::setHint(c.boxes[i].collapse, ui::tr(m_state, comm::kCollapseHint));
+        ui::setHint(c.boxes[i].expand, ui::tr(m_state, comm::kExpandHint));
     }
-    ui::setAutoText(c.L_Modbus_Slave_Baud, ui::tr(m_state, 581));
-    ui::setAutoText(c.L_Modbus_Slave_Parity, ui::tr(m_state, 582));
-    ui::setAutoText(c.L_Modbus_Slave_ID_Dev, ui::tr(m_state, 583));
-    ui::setAutoText(c.L_DALI_Console_Port, ui::tr(m_state, 464));
-    ui::setAutoText(c.L_DALI_TimeOut, ui::tr(m_state, 554));
-    ui::setAutoText(c.L_ModTCPs_IP, ui::tr(m_state, 405));
-    ui::setAutoText(c.L_ModTCPs_SM, ui::tr(m_state, 406));
+    ui::setAutoText(c.L_Modbus_Slave_Baud, ui::tr(m_state, comm::kLabelBaudRate));
+    ui::setAutoText(c.L_Modbus_Slave_Parity, ui::tr(m_state, comm::kLabelParity));
+    ui::setAutoText(c.L_Modbus_Slave_ID_Dev, ui::tr(m_state, comm::kLabelIdDevice));
+    ui::setAutoText(c.L_DALI_Console_Port, ui::tr(m_state, comm::kLabelConsolePort));
+    ui::setAutoText(c.L_DALI_TimeOut, ui::tr(m_state, comm::kLabelTimeout));
+    ui::setAutoText(c.L_ModTCPs_IP, ui::tr(m_state, comm::kLabelIpAddress));
+    ui::setAutoText(c.L_ModTCPs_SM, ui::tr(m_state, comm::kLabelSubnetMask));
     for (std::size_t i = 0; i < c.entries.size(); ++i) {
-        if (kControlTexts[i].text != 0) {
-            static_cast<QCheckBox*>(c.entries[i])->setText(ui::tr(m_state, kControlTexts[i].text));
+        const comm::ParGenControlTexts& texts = comm::kControlTexts[i];
+        if (texts.text != 0) {
+            static_cast<QCheckBox*>(c.entries[i])->setText(ui::tr(m_state, texts.text));
         }
-        ui::setHint(c.entries[i], ui::tr(m_state, kControlTexts[i].hint));
+        ui::setHint(c.entries[i], ui::tr(m_state, texts.hint));
     }
 }
 
@@ -420,10 +410,8 @@ void TFParGen::Btn_OKClick() {
                                          ui::tr(m_state, lang::added::kParGenReplaceQuestion))) {
         return;
     }
-    std::string error;
-    if (!comm::writeParGen(m_state.File_ParGen, values(), error)) {
-        ui::Messages::error(
-            this, ui::qs(comm::saveErrorText(m_state.String_Table, m_state.File_ParGen, error)));
+    if (const auto error = comm::writeParGen(m_state.File_ParGen, values())) {
+        ui::Messages::error(this, ui::qs(comm::saveErrorText(m_state.String_Table, *error)));
         return;
     }
     accept();

@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QShowEvent>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using dali::GridModel;
@@ -266,14 +265,6 @@ void TFDALI_Access::prepareFirstOpening() {
 
 void TFDALI_Access::completeControls() {
     ensurePageTables();
-}
-
-bool TFDALI_Access::event(QEvent* event) {
-    if (event->type() == QEvent::Paint && !m_pageTablesBuilt && !m_pageTablesQueued) {
-        m_pageTablesQueued = true;
-        QTimer::singleShot(0, this, [this] { ensurePageTables(); });
-    }
-    return DialogWith::event(event);
 }
 
 void TFDALI_Access::setControlTexts() {

@@ -108,7 +108,6 @@ protected:
     void setControlTexts() override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;
     void completeControls() override;
     void layOutControls() override;
 
@@ -145,6 +144,5 @@ private:
     std::unique_ptr<dali::DaliAccessValues> m_read;
     std::vector<std::string> m_compiledFrom;         // the Mnemonics SelFunct was built from
     std::vector<std::filesystem::path> m_unreadable; // documents this opening could not read
-    bool m_pageTablesBuilt = false;
-    bool m_pageTablesQueued = false; // built once the first frame is out
+    bool m_pageTablesBuilt = false; // the Set Access and Functions tables: built when first shown
 };

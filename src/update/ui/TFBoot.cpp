@@ -9,15 +9,18 @@
 #include "ui/Style.h"
 #include "ui/Text.h"
 #include "update/DeviceAddress.h"
+#include "update/FirmwareFiles.h"
 #include "update/UpdateJob.h"
 #include "update/Updater.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <chrono>
 
 namespace {
@@ -33,6 +36,9 @@ constexpr int kClientHeight =
 constexpr int kFieldLefts[4] = {35, 91, 147, 203};
 constexpr int kFieldWidth = 41;
 constexpr int kFieldTop = 23;
+// The ping's status text, right of the fourth field.
+constexpr int kStatusLeft = 256;
+constexpr int kStatusWidth = kClientWidth - kStatusLeft - 16;
 
 // Send_Ping: the dialog looks at the reply every 10 ms, gives up after 5 s or two replies.
 constexpr std::chrono::milliseconds kPingStep(10);
@@ -72,6 +78,11 @@ void TFBoot::buildControls() {
             dot->setGeometry(gapLeft, kFieldTop, kFieldLefts[i] - gapLeft, 17);
         }
     }
+
+    c.L_Ping_Status = ui::makeLabel(c.P_IP_Address, QStringLiteral("L_Ping_Status"), 0, 0);
+    c.L_Ping_Status->setTextFormat(Qt::PlainText);
+    c.L_Ping_Status->setGeometry(kStatusLeft, kFieldTop + 2, kStatusWidth, 17);
+    c.L_Ping_Status->hide();
 
     c.P_Options = new QWidget(this);
     c.P_Options->setObjectName(QStringLiteral("P_Options"));
@@ -134,6 +145,7 @@ void TFBoot::setControlTexts() {
     ui::setHint(c.CB_Update_Option_Read_Back, ui::tr(m_state, 833));
     ui::setHint(c.Btn_Cancel, ui::tr(m_state, 834));
     ui::setHint(c.Btn_Update, ui::tr(m_state, 835));
+    c.L_Ping_Status->setText(ui::tr(m_state, lang::added::kPinging));
 }
 
 void TFBoot::FormShow() {
@@ -221,6 +233,10 @@ bool TFBoot::Send_Ping() {
             m_noPermission = true;
             return false;
         }
+        if (outcome == platform::EchoOutcome::Unreachable) {
+            m_unreachable = true;
+            return false;
+        }
         if (outcome != platform::EchoOutcome::Pending) {
             return false;
         }
@@ -261,22 +277,77 @@ bool TFBoot::Compile_XML_Parameter(int /*Type_dev*/) {
     return true;
 }
 
+bool TFBoot::firmwareFilesPresent() {
+    BootControls& c = controls();
+    update::JobChoices choices;
+    choices.option = update::updateOptionFromIndex(c.CB_Update_Options->currentIndex())
+                         .value_or(update::UpdateOption::FirmwareAndConfiguration);
+    choices.masterDir = m_state.Master_Dir;
+    choices.projectDir = m_state.Project_Dir;
+    const std::vector<std::string> missing = update::missingMasterFiles(choices);
+    if (missing.empty()) {
+        return true;
+    }
+    QStringList names;
+    for (const std::string& name : missing) {
+        names << ui::qs(name);
+    }
+    using namespace lang::added;
+    ui::Messages::error(
+        this,
+        ui::tr(m_state, kFirmwareFilesMissing) + names.join(QStringLiteral(", ")) +
+            QLatin1Char('\n') + ui::tr(m_state, kMasterFolder) + ui::qpath(m_state.Master_Dir) +
+            QLatin1Char('\n') + ui::tr(m_state, kChooseConfigurationOnly) +
+            c.CB_Update_Options->itemText(static_cast<int>(update::UpdateOption::Configuration)));
+    return false;
+}
+
+void TFBoot::showPinging(bool pinging) {
+    BootControls& c = controls();
+    c.L_Ping_Status->setVisible(pinging);
+    const std::array<QWidget*, 6> fields = {c.E_IP[0],           c.E_IP[1],
+                                            c.E_IP[2],           c.E_IP[3],
+                                            c.CB_Update_Options, c.CB_Update_Option_Read_Back};
+    for (QWidget* w : fields) {
+        w->setEnabled(!pinging);
+    }
+    if (pinging) {
+        // The buttons stay live (Cancel ends the wait): the busy cursor, not the wait cursor.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
 void TFBoot::Btn_UpdateClick() {
     BootControls& c = controls();
     // A second press while the ping runs would start a second ping inside the first.
     if (m_pinging) {
         return;
     }
+    if (!firmwareFilesPresent()) {
+        return;
+    }
     m_pinging = true;
     m_noPermission = false;
+    m_unreachable = false;
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    showPinging(true);
     const bool answered = Send_Ping();
+    showPinging(false);
     m_pinging = false;
     if (!isVisible()) {
         return;
     }
+    if (focus && focus->window() == this) {
+        focus->setFocus(); // where it was before the fields were locked
+    }
     if (!answered) {
         if (m_noPermission) {
             ui::Messages::error(this, ui::tr(m_state, lang::added::kPingNotPermitted));
+        } else if (m_unreachable) {
+            ui::Messages::warning(this, ui::tr(m_state, lang::added::kNoRouteToDevice) +
+                                            ui::qs(update::joinDeviceAddress(addressFields())));
         } else if (ping_res == 2) {
             ui::Messages::warning(this, ui::tr(m_state, 836));
         } else {

@@ -24,6 +24,7 @@ struct BootControls {
     QWidget* P_Eth_Search = nullptr;
     QLabel* L_IP_Address = nullptr;
     std::array<QLineEdit*, 4> E_IP{};
+    QLabel* L_Ping_Status = nullptr; // shown while the ping waits
     QLabel* L_Update_Option = nullptr;
     QComboBox* CB_Update_Options = nullptr;
     QCheckBox* CB_Update_Option_Read_Back = nullptr;
@@ -62,10 +63,16 @@ protected:
 
 private:
     std::array<std::string, 4> addressFields();
+    // Before anything is sent: the firmware files the chosen option needs are in MASTER;
+    // otherwise says which are missing and returns false.
+    bool firmwareFilesPresent();
+    // While the ping waits: a status text and the busy cursor, and the fields take no edits.
+    void showPinging(bool pinging);
 
     app::AppState& m_state;
     Windows& m_windows;
     std::unique_ptr<platform::IcmpEcho> Ping;
     bool m_pinging = false;
     bool m_noPermission = false;
+    bool m_unreachable = false;
 };

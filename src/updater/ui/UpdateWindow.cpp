@@ -48,7 +48,7 @@ UpdateWindow::UpdateWindow(const update::UpdateJob& job, ListChoice lists, tftp:
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
-      m_job(job), m_lists(lists), m_settings(std::move(settings)) {
+      m_job(job), m_lists(lists), m_settings(std::move(settings)), m_runner(runPlan) {
     setObjectName(QStringLiteral("TFUpdate"));
     setWindowTitle(qs(job.Title));
     ui::applyWindowLook(this);
@@ -124,12 +124,7 @@ void UpdateWindow::createControls() {
     m_close->setText(QStringLiteral("Close"));
     m_close->setGeometry(kWidth - 16 - 110, 6, 110, 28);
     connect(m_start, &QPushButton::clicked, this, &UpdateWindow::start);
-    connect(m_cancelButton, &QPushButton::clicked, this, [this] {
-        if (running()) {
-            m_cancel = true;
-            appendLog(QStringLiteral("Cancelling..."));
-        }
-    });
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { askToStop(); });
     connect(m_close, &QPushButton::clicked, this, &UpdateWindow::reject);
 
     fillRows();
@@ -244,8 +239,8 @@ void UpdateWindow::start() {
     };
     const std::vector<PlannedOperation> work = m_plan;
     const tftp::Settings settings = m_settings;
-    m_worker = std::thread([this, work, settings, events] {
-        const int status = runPlan(work, settings, events, &m_cancel);
+    m_worker = std::thread([this, work, settings, events, runner = m_runner] {
+        const int status = runner(work, settings, events, &m_cancel);
         QMetaObject::invokeMethod(
             this, [this, status] { onRunEnded(status); }, Qt::QueuedConnection);
     });
@@ -289,26 +284,63 @@ void UpdateWindow::showEvent(QShowEvent* event) {
     }
 }
 
-void UpdateWindow::closeEvent(QCloseEvent* event) {
-    if (running()) {
-        // The transfer is told first; the window closes when it has stopped.
-        m_cancel = true;
-        m_closeWhenDone = true;
-        appendLog(QStringLiteral("Cancelling..."));
-        event->ignore();
-        return;
+QString UpdateWindow::stopQuestion() {
+    return QStringLiteral(
+        "The update is still running. If it is stopped now, the file being written stays "
+        "incomplete on the device, and the device may be left without a working firmware.\n\n"
+        "Stop the update?");
+}
+
+UpdateWindow::StopAnswer UpdateWindow::askToStop() {
+    if (!running()) {
+        return StopAnswer::NotRunning;
     }
-    QDialog::closeEvent(event);
+    if (m_cancel) {
+        return StopAnswer::Stopping; // already told: it ends in a moment
+    }
+    if (m_asking) {
+        return StopAnswer::KeepRunning; // a second key while the question is open
+    }
+    m_asking = true;
+    const bool stop = ui::Messages::confirm(this, stopQuestion());
+    m_asking = false;
+    if (!stop) {
+        return StopAnswer::KeepRunning; // even when it ended meanwhile: the results stay shown
+    }
+    // The transfer goes on while the question is open and may have ended meanwhile.
+    if (!running()) {
+        return StopAnswer::NotRunning;
+    }
+    m_cancel = true;
+    appendLog(QStringLiteral("Cancelling..."));
+    return StopAnswer::Stopping;
+}
+
+void UpdateWindow::closeEvent(QCloseEvent* event) {
+    switch (askToStop()) {
+    case StopAnswer::NotRunning:
+        QDialog::closeEvent(event);
+        return;
+    case StopAnswer::Stopping:
+        m_closeWhenDone = true; // closes when the transfer has stopped
+        break;
+    case StopAnswer::KeepRunning:
+        break;
+    }
+    event->ignore();
 }
 
 void UpdateWindow::reject() {
-    if (running()) {
-        m_cancel = true;
+    switch (askToStop()) {
+    case StopAnswer::NotRunning:
+        QDialog::reject();
+        return;
+    case StopAnswer::Stopping:
         m_closeWhenDone = true;
-        appendLog(QStringLiteral("Cancelling..."));
+        return;
+    case StopAnswer::KeepRunning:
         return;
     }
-    QDialog::reject();
 }
 
 } // namespace updater

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -21,9 +22,18 @@ namespace updater {
 // (list, file, start address, size, progress, result), a log, and Start, Cancel and Close. The
 // transfer starts when the window is first shown and runs on a thread of its own. It has the
 // look of the configurator's dialogs (window colour and font, title panel, flat buttons).
+//
+// While a transfer runs, Escape, the close box (Alt+F4) and Cancel ask first whether to stop it
+// (No is the default): a stopped transfer leaves the device with part of a file. After Yes the
+// transfer is stopped and the device told; Escape and the close box then close the window once
+// the transfer has ended. With nothing running they close at once.
 class UpdateWindow : public QDialog {
     Q_OBJECT
 public:
+    // What carries out a plan on the window's thread of work: runPlan, or a stand-in of a test.
+    using Runner = std::function<int(const std::vector<PlannedOperation>&, const tftp::Settings&,
+                                     const RunEvents&, const std::atomic<bool>*)>;
+
     UpdateWindow(const update::UpdateJob& job, ListChoice lists, tftp::Settings settings = {});
     ~UpdateWindow() override;
 
@@ -34,6 +44,12 @@ public:
 
     // Starts a run of the chosen lists; nothing when one is running.
     void start();
+
+    // Replaces what carries out the plan (before the window is shown).
+    void setRunner(Runner runner) { m_runner = std::move(runner); }
+
+    // The question asked before a running transfer is stopped.
+    static QString stopQuestion();
 
 signals:
     void runFinished(int status);
@@ -51,6 +67,14 @@ private:
     void onRunEnded(int status);
     void setRunning(bool running);
 
+    // What a request to stop or close leads to.
+    enum class StopAnswer {
+        NotRunning,  // nothing runs (any more): close at once
+        Stopping,    // the transfer was told to stop
+        KeepRunning, // the user said No, or the question is already open
+    };
+    StopAnswer askToStop();
+
     update::UpdateJob m_job;
     ListChoice m_lists;
     tftp::Settings m_settings;
@@ -64,11 +88,13 @@ private:
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_close = nullptr;
 
+    Runner m_runner;
     std::thread m_worker;
     std::atomic<bool> m_cancel{false};
     bool m_finished = true;
     bool m_started = false;
     bool m_closeWhenDone = false;
+    bool m_asking = false;
     int m_status = kExitFailed;
 };
 

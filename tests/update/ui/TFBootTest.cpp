@@ -6,6 +6,7 @@
 #include "support/NetworkNamespace.h"
 #include "ui/Text.h"
 #include "ui/UiFixture.h"
+#include "update/DeviceAddress.h"
 #include "update/UpdateJob.h"
 
 #include <QApplication>
@@ -44,14 +45,20 @@ bool mayPing() {
     return probe.send({127, 0, 0, 1}) != platform::EchoOutcome::NoPermission;
 }
 
-// A workspace with the configuration Plant1 open and, in Exe_Dir, a stand-in updater that notes
-// its arguments, its folder's job and its working folder.
+// The files a firmware option writes from MASTER.
+const char* const kFirmwareFiles[] = {"Sim40217.sim", "web_files_dali.bin", "Sim40217_ESP32.sim"};
+
+// A workspace with the configuration Plant1 open, the firmware files in MASTER and, in Exe_Dir,
+// a stand-in updater that notes its arguments, its folder's job and its working folder.
 class TFBootTest : public testing_support::UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
         start();
         ASSERT_EQ(app::createConfiguration(*state, "Plant1"), 0);
+        for (const char* name : kFirmwareFiles) {
+            writeFile(state->Master_Dir / name, "firmware");
+        }
         boot = windows->FBoot.get();
     }
     void TearDown() override { boot->hide(); }
@@ -313,6 +320,72 @@ TEST_F(TFBootTest, DuringTheUpdaterWaitWindowsPaintButTakeNoInput) {
     EXPECT_EQ(readFile(ran()), "0\n"); // the click in the wait started nothing
 }
 
+// A firmware option with firmware files missing from MASTER is refused before anything is sent,
+// naming the files and MASTER and pointing at "Configuration"; "Configuration" needs none.
+TEST_F(TFBootTest, MissingFirmwareFilesAreNamedBeforeThePing) {
+    installUpdater();
+    struct Case {
+        int option;
+        std::vector<std::string> present; // in MASTER; a folder stands in for one file
+        std::string missing;              // as the message lists them; empty: no refusal
+    };
+    const Case cases[] = {
+        {0, {}, "Sim40217.sim, web_files_dali.bin, Sim40217_ESP32.sim"},
+        {1, {}, "Sim40217.sim, web_files_dali.bin, Sim40217_ESP32.sim"},
+        {0, {"web_files_dali.bin"}, "Sim40217.sim, Sim40217_ESP32.sim"},
+        {1, {"Sim40217.sim", "web_files_dali.bin"}, "Sim40217_ESP32.sim"},
+        {0, {"Sim40217.sim", "web_files_dali.bin", "Sim40217_ESP32.sim/"}, "Sim40217_ESP32.sim"},
+        {2, {}, ""},
+        {0, {"Sim40217.sim", "web_files_dali.bin", "Sim40217_ESP32.sim"}, ""},
+    };
+    showDialog();
+    const auto before = stored();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("option " + std::to_string(c.option) + ", missing " + c.missing);
+        fs::remove_all(state->Master_Dir);
+        fs::create_directory(state->Master_Dir);
+        for (const std::string& name : c.present) {
+            if (name.back() == '/') {
+                fs::create_directory(state->Master_Dir / name.substr(0, name.size() - 1));
+            } else {
+                writeFile(state->Master_Dir / name, "firmware");
+            }
+        }
+        ui::Messages::clearShown();
+        control<QComboBox>("CB_Update_Options")->setCurrentIndex(c.option);
+        // Not an address: past the check of the files, the ping refuses it at once.
+        typeAddress({"192", "168", "x", "10"});
+        clickUpdate();
+        ASSERT_EQ(ui::Messages::shown().size(), 1);
+        EXPECT_EQ(ui::Messages::shown().front().kind, MessageKind::Error);
+        if (c.missing.empty()) {
+            EXPECT_EQ(ui::Messages::shownTexts().front(), "Error!!! Check the Ip Address");
+        } else {
+            EXPECT_EQ(ui::Messages::shownTexts().front().toStdString(),
+                      "Error! These firmware files are missing from the folder MASTER, so "
+                      "nothing was sent to the device: " +
+                          c.missing + "\nFolder MASTER: " + state->Master_Dir.string() +
+                          "\nTo update only the configuration, choose the option: "
+                          "Configuration");
+        }
+    }
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(fs::exists(job()));
+    EXPECT_FALSE(fs::exists(ran()));
+    EXPECT_TRUE(boot->isVisible());
+
+    // The option's name follows the language.
+    state->String_Table.set(817, "Configurazione");
+    fs::remove(state->Master_Dir / "Sim40217.sim");
+    boot->hide();
+    showDialog();
+    ui::Messages::clearShown();
+    control<QComboBox>("CB_Update_Options")->setCurrentIndex(1);
+    clickUpdate();
+    ASSERT_EQ(ui::Messages::shown().size(), 1);
+    EXPECT_TRUE(ui::Messages::shownTexts().front().endsWith(": Configurazione"));
+}
+
 // The rest runs in a copy of this program inside a network namespace of its own, where
 // 127.0.0.1 ignores echo requests (or no ICMP socket may be opened at all).
 class TFBootNamespaceTest : public TFBootTest {
@@ -354,11 +427,31 @@ TEST_F(TFBootNamespaceTest, DeviceThatDoesNotAnswerIsNotFoundAfterFiveSeconds) {
     typeAddress({"127", "0", "0", "1"});
     control<QComboBox>("CB_Update_Options")->setCurrentIndex(2);
     const auto before = stored();
-    // A second press while the ping waits is ignored: one ping, one message.
-    QTimer::singleShot(200, boot, [this] { clickUpdate(); });
+    // While the ping waits: the status text and the busy cursor; the fields take no typing.
+    // A second press is ignored: one ping, one message.
+    bool statusShown = false;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    QTimer::singleShot(200, boot, [&] {
+        auto* status = control<QLabel>("L_Ping_Status");
+        statusShown = status->isVisible() && status->text() == "Pinging the device...";
+        if (const QCursor* c = QApplication::overrideCursor()) {
+            cursor = c->shape();
+        }
+        QTest::keyClicks(field(4), "9");
+        control<QComboBox>("CB_Update_Options")->setFocus();
+        QTest::keyClick(control<QComboBox>("CB_Update_Options"), Qt::Key_Up);
+        clickUpdate();
+    });
     const auto start = std::chrono::steady_clock::now();
     clickUpdate();
     const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(statusShown);
+    EXPECT_EQ(cursor, Qt::BusyCursor);
+    EXPECT_EQ(field(4)->text(), "1");
+    EXPECT_EQ(control<QComboBox>("CB_Update_Options")->currentIndex(), 2);
+    EXPECT_FALSE(control<QLabel>("L_Ping_Status")->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(field(4)->isEnabled());
     ASSERT_EQ(ui::Messages::shown().size(), 1);
     EXPECT_EQ(ui::Messages::shown().front().kind, MessageKind::Warning);
     EXPECT_EQ(ui::Messages::shownTexts().front(), "Device Not Found!");
@@ -371,6 +464,39 @@ TEST_F(TFBootNamespaceTest, DeviceThatDoesNotAnswerIsNotFoundAfterFiveSeconds) {
     boot->hide();
     showDialog();
     EXPECT_EQ(control<QComboBox>("CB_Update_Options")->currentIndex(), 0);
+}
+
+// No route to the address (the namespace has only its loopback; a reject route) is said at
+// once as such, not as a bad address.
+TEST_F(TFBootNamespaceTest, AddressWithoutARouteIsSaidToBeUnreachable) {
+    RUN_IN_NAMESPACE((std::vector<std::pair<std::string, std::string>>{}), false);
+    if (!mayPing()) {
+        GTEST_SKIP() << "this user may not ping";
+    }
+    std::string why;
+    ASSERT_TRUE(testing_support::addRejectRoute("10.9.0.0", 16, why)) << why;
+    installUpdater();
+    showDialog();
+    const auto before = stored();
+    for (const std::array<const char*, 4>& parts :
+         {std::array<const char*, 4>{"10", "1", "2", "3"}, // ENETUNREACH
+          {"10", "9", "0", "7"}}) {                        // EHOSTUNREACH
+        SCOPED_TRACE(parts[1]);
+        ui::Messages::clearShown();
+        typeAddress(parts);
+        clickUpdate();
+        ASSERT_EQ(ui::Messages::shown().size(), 1);
+        EXPECT_EQ(ui::Messages::shown().front().kind, MessageKind::Warning);
+        EXPECT_EQ(ui::Messages::shownTexts().front().toStdString(),
+                  "Device Not Found! The network of this computer cannot reach this address "
+                  "(there is no route to it; check the address and this computer's network "
+                  "settings): " +
+                      update::joinDeviceAddress({parts[0], parts[1], parts[2], parts[3]}));
+        EXPECT_EQ(boot->ping_res, 0);
+    }
+    EXPECT_EQ(stored(), before);
+    EXPECT_FALSE(fs::exists(job()));
+    EXPECT_FALSE(fs::exists(ran()));
 }
 
 TEST_F(TFBootNamespaceTest, CancelDuringThePingEndsItQuietly) {

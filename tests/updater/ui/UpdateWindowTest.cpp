@@ -15,8 +15,13 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 
 using namespace testing_support;
@@ -52,7 +57,156 @@ template <class T> T* child(QWidget* w, const char* name) {
     return c;
 }
 
+// Stands in for the transfer: it reports the first operation started and then holds until the
+// window tells it to stop (it ends "cancelled", status 1) or the test lets it finish (status 0).
+class HeldTransfer {
+public:
+    updater::UpdateWindow::Runner runner() {
+        return [this](const std::vector<updater::PlannedOperation>&, const tftp::Settings&,
+                      const updater::RunEvents& events, const std::atomic<bool>* cancel) {
+            events.started(0);
+            events.progress(0, 1, 2);
+            std::unique_lock lock(m_mutex);
+            m_running = true;
+            m_changed.notify_all();
+            // The window's cancel flag is a plain atomic: look at it in short steps.
+            while (!m_released && !*cancel) {
+                m_changed.wait_for(lock, std::chrono::milliseconds(1));
+            }
+            m_sawCancel = cancel->load();
+            updater::OperationOutcome outcome;
+            outcome.ok = !m_sawCancel;
+            outcome.cancelled = m_sawCancel;
+            outcome.text = m_sawCancel ? "cancelled" : "written, verified";
+            events.finished(0, outcome);
+            return m_sawCancel ? updater::kExitFailed : updater::kExitDone;
+        };
+    }
+    void release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    bool sawCancel() {
+        std::lock_guard lock(m_mutex);
+        return m_sawCancel;
+    }
+    bool running() {
+        std::lock_guard lock(m_mutex);
+        return m_running;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_running = false;
+    bool m_released = false;
+    bool m_sawCancel = false;
+};
+
+// The ways a user asks the window to go away, or the transfer to stop.
+enum class Request { Escape, CloseBox, CancelButton };
+
+const char* requestName(Request r) {
+    return r == Request::Escape ? "Escape" : r == Request::CloseBox ? "close box" : "Cancel";
+}
+
+void ask(updater::UpdateWindow& window, Request request) {
+    switch (request) {
+    case Request::Escape:
+        QTest::keyClick(&window, Qt::Key_Escape);
+        break;
+    case Request::CloseBox: {
+        // What the window system sends for the close box and for Alt+F4.
+        QCloseEvent event;
+        QApplication::sendEvent(&window, &event);
+        if (event.isAccepted()) {
+            window.hide();
+        }
+        break;
+    }
+    case Request::CancelButton:
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Btn_Cancel")),
+                          Qt::LeftButton);
+        break;
+    }
+}
+
 } // namespace
+
+// While a transfer runs, every way out asks first; No lets the transfer go on to its end, Yes
+// stops it, and Escape or the close box then close the window once it has stopped.
+TEST(UpdateWindow, StoppingARunningTransferAsksFirst) {
+    struct Case {
+        Request request;
+        bool answer;
+        bool closes; // the window goes once the transfer has ended
+    };
+    const Case cases[] = {
+        {Request::Escape, false, false},       {Request::Escape, true, true},
+        {Request::CloseBox, false, false},     {Request::CloseBox, true, true},
+        {Request::CancelButton, false, false}, {Request::CancelButton, true, false},
+    };
+    TempDir dir;
+    const update::UpdateJob job = makeJob(dir, 9, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(requestName(c.request)) + (c.answer ? ", Yes" : ", No"));
+        ui::Messages::clearShown();
+        HeldTransfer transfer;
+        updater::UpdateWindow window(job, updater::ListChoice::Both);
+        window.setRunner(transfer.runner());
+        QSignalSpy finished(&window, &updater::UpdateWindow::runFinished);
+        QSignalSpy closed(&window, &QDialog::finished);
+        window.show();
+        QTRY_VERIFY(transfer.running());
+        ASSERT_TRUE(window.running());
+
+        ui::Messages::scriptAnswers({c.answer});
+        ask(window, c.request);
+        ASSERT_EQ(ui::Messages::shown().size(), 1);
+        EXPECT_EQ(ui::Messages::shown().front().kind, ui::MessageKind::Confirm);
+        EXPECT_EQ(ui::Messages::shownTexts().front(), updater::UpdateWindow::stopQuestion());
+        EXPECT_THAT(ui::Messages::shownTexts().front().toStdString(),
+                    testing::HasSubstr("without a working firmware"));
+        // Nothing closes while the transfer is still on its way out.
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(closed.count(), 0);
+
+        if (!c.answer) {
+            transfer.release();
+        }
+        ASSERT_TRUE(finished.wait(5000));
+        EXPECT_EQ(transfer.sawCancel(), c.answer);
+        EXPECT_EQ(window.exitStatus(), c.answer ? updater::kExitFailed : updater::kExitDone);
+        auto* table = window.findChild<QTableWidget*>(QStringLiteral("T_Operations"));
+        EXPECT_EQ(table->item(0, 5)->text(), c.answer ? "cancelled" : "written, verified");
+        EXPECT_EQ(window.isVisible(), !c.closes);
+        EXPECT_EQ(closed.count(), c.closes ? 1 : 0);
+        EXPECT_EQ(ui::Messages::shown().size(), 1); // asked once only
+    }
+}
+
+// With nothing running, Escape and the close box close the window at once, without a question.
+TEST(UpdateWindow, WithNothingRunningItClosesAtOnce) {
+    TempDir dir;
+    const update::UpdateJob job = makeJob(dir, 9, 100);
+    for (Request request : {Request::Escape, Request::CloseBox}) {
+        SCOPED_TRACE(requestName(request));
+        ui::Messages::clearShown();
+        HeldTransfer transfer;
+        updater::UpdateWindow window(job, updater::ListChoice::Both);
+        window.setRunner(transfer.runner());
+        QSignalSpy finished(&window, &updater::UpdateWindow::runFinished);
+        window.show();
+        QTRY_VERIFY(transfer.running());
+        transfer.release();
+        ASSERT_TRUE(finished.wait(5000));
+        ASSERT_FALSE(window.running());
+        ask(window, request);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(ui::Messages::shown().isEmpty());
+    }
+}
 
 TEST(UpdateWindow, StartsAtOnceAndShowsEveryOperation) {
     if (!haveAtftpd()) {
@@ -103,7 +257,8 @@ TEST(UpdateWindow, StartsAtOnceAndShowsEveryOperation) {
     EXPECT_EQ(closed.count(), 1);
 }
 
-// Cancel in the middle of a transfer stops it, tells the server and ends with status 1.
+// Cancel in the middle of a transfer, confirmed, stops it, tells the server and ends with
+// status 1.
 TEST(UpdateWindow, CancelInTheMiddle) {
     if (!haveAtftpd()) {
         GTEST_SKIP() << "atftpd is not installed";
@@ -123,7 +278,9 @@ TEST(UpdateWindow, CancelInTheMiddle) {
     auto* cancel = child<QPushButton>(&window, "Btn_Cancel");
     ASSERT_TRUE(cancel->isEnabled());
     EXPECT_FALSE(child<QPushButton>(&window, "Btn_Close")->isEnabled());
+    ui::Messages::scriptAnswers({true});
     QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(ui::Messages::shownTexts(), QStringList{updater::UpdateWindow::stopQuestion()});
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(window.exitStatus(), updater::kExitFailed);
     EXPECT_EQ(table->item(0, 5)->text(), QStringLiteral("cancelled"));

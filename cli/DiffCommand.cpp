@@ -1,0 +1,43 @@
+#include "GatewayImageCommands.h"
+
+#include "dali/Numbers.h"
+#include "image/ImageDiff.h"
+#include "lang/StringTable.h"
+
+#include <iostream>
+
+namespace cli {
+
+int diffCommand(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        std::cerr << "Usage: tessaron-cli diff A B (each a configuration folder, a bin folder "
+                     "or one bank file)\n";
+        return 2;
+    }
+    lang::StringTable table;
+    table.Fill_English_Table();
+    const char separator = dali::Get_Decimal_Separator();
+    const image::ComparableRead a = image::readComparable(args[0], table, separator);
+    if (a.error) {
+        std::cerr << *a.error << '\n';
+        return 2;
+    }
+    const image::ComparableRead b = image::readComparable(args[1], table, separator);
+    if (b.error) {
+        std::cerr << *b.error << '\n';
+        return 2;
+    }
+    if (image::commonKinds(a.images, b.images).empty()) {
+        std::cerr << "Not comparable: " << args[0] << " and " << args[1]
+                  << " hold no image of the same kind (a main processor image against an ESP32 "
+                     "one?)\n";
+        return 2;
+    }
+    const std::vector<std::string> lines = image::diffImageSets(a.images, b.images);
+    for (const std::string& line : lines) {
+        std::cout << line << '\n';
+    }
+    return lines.empty() ? 0 : 1;
+}
+
+} // namespace cli

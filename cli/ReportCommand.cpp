@@ -1,0 +1,143 @@
+#include "ReportCommand.h"
+
+#include "dali/Numbers.h"
+#include "lang/AddedTexts.h"
+#include "lang/StringTable.h"
+#include "lang/WorkspaceLanguage.h"
+#include "platform/AtomicFile.h"
+#include "platform/Process.h"
+#include "report/Report.h"
+#include "report/ReportHtml.h"
+#include "report/pdf/ReportPdf.h"
+#include "util/Convert.h"
+
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "Usage: tessaron-cli report [--language NAME] CONFIG_DIR OUT.html|OUT.pdf\n";
+
+struct Arguments {
+    std::optional<std::string> language;
+    fs::path configDir;
+    fs::path out;
+};
+
+std::optional<Arguments> parse(int argc, char* argv[]) {
+    Arguments a;
+    std::vector<std::string> positional;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--language" && i + 1 < argc && !a.language) {
+            a.language = argv[++i];
+        } else if (arg.rfind("--", 0) == 0) {
+            return std::nullopt;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 2) {
+        return std::nullopt;
+    }
+    a.configDir = positional[0];
+    a.out = positional[1];
+    return a;
+}
+
+std::string shown(const fs::path& path) {
+    return report::displayText(path.string());
+}
+
+std::string localTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[64];
+    const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S %z", &local);
+    return std::string(buf, n);
+}
+
+enum class Form { Html, Pdf };
+
+std::optional<Form> formOf(const fs::path& out) {
+    const std::string ext = util::toLowerAscii(out.extension().string());
+    if (ext == ".html" || ext == ".htm") {
+        return Form::Html;
+    }
+    if (ext == ".pdf") {
+        return Form::Pdf;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int reportCommand(int argc, char* argv[]) {
+    const std::optional<Arguments> args = parse(argc, argv);
+    if (!args) {
+        std::cerr << kUsage;
+        return 2;
+    }
+
+    // The workspace is the folder of the executable, as for the configurator itself.
+    const fs::path workspace = platform::executableFolder();
+    const fs::path languageDir = workspace / lang::kLanguageFolder;
+    lang::StringTable table;
+    table.Fill_English_Table();
+    std::string language = args->language
+                               ? *args->language
+                               : lang::settingsFileLanguage(workspace / lang::kSettingsFile);
+    if (args->language && !lang::languageFile(languageDir, language)) {
+        std::cerr << table.text(lang::added::kReportNoLanguage) << report::displayText(language)
+                  << '\n';
+        return 2;
+    }
+    lang::loadLanguage(table, languageDir, language);
+
+    std::error_code ec;
+    if (!fs::is_directory(args->configDir, ec)) {
+        std::cerr << table.text(lang::added::kNotAConfigurationFolder) << shown(args->configDir)
+                  << '\n';
+        return 2;
+    }
+    const std::optional<Form> form = formOf(args->out);
+    if (!form) {
+        std::cerr << table.text(lang::added::kReportUnknownForm) << shown(args->out) << '\n';
+        return 2;
+    }
+
+    const report::Report r = report::buildReport(
+        args->configDir, table, {localTime(), language, dali::Get_Decimal_Separator()});
+    std::string bytes;
+    std::string error;
+    if (*form == Form::Html) {
+        bytes = report::reportHtml(r);
+    } else if (!report::pdf::reportPdf(r, bytes, error)) {
+        std::cerr << table.text(lang::added::kReportPdfFailed) << error << '\n';
+        return 2;
+    }
+    if (const auto failed = platform::writeFileAtomic(args->out, bytes)) {
+        std::cerr << table.text(lang::added::kReportNotWritten) << shown(args->out)
+                  << table.text(lang::added::kReasonSeparator) << failed->reason << '\n';
+        return 2;
+    }
+    if (!r.valid()) {
+        std::cerr << table.text(lang::added::kReportRefused) << shown(args->out) << '\n';
+        for (const std::string& p : r.problems) {
+            std::cerr << report::displayText(p) << '\n';
+        }
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace cli

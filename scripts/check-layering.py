@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Checks that every quoted #include of src/, cli/ and updater/ runs the documented way.
+
+Dependencies point one way (docs/development.md, "Layout and the direction of dependencies"):
+a folder includes its own headers and those of the folders it is allowed below it, never one
+above or beside it. And no window includes another window's header: the windows reach each
+other only through the window set (src/app/ui/Windows.cpp), which alone includes them all.
+
+    python3 scripts/check-layering.py [ROOT]
+
+Prints one line `FILE:LINE: what is wrong` per fault and exits 1 when there is one, 0 when
+there is none, 2 when ROOT is not a source tree.
+"""
+
+import os
+import re
+import sys
+
+# The core's folders from the bottom up, as docs/development.md draws them: a folder may include
+# every folder of a lower level, none of its own level or above.
+LEVELS = [
+    ["util"],
+    ["platform"],
+    ["lang"],
+    ["tftp"],
+    ["comm", "dali", "update"],
+    ["image"],
+    ["updater", "report"],
+    ["app"],
+]
+BELOW = {}
+for level, folders in enumerate(LEVELS):
+    lower = {f for below in LEVELS[:level] for f in below}
+    for folder in folders:
+        BELOW[folder] = set(lower)
+CORE = set(BELOW)
+# The shared window parts: the updater's window uses them too, so never app/ (nor updater/).
+BELOW["ui"] = {"util", "platform", "lang"}
+# The windows: the shared parts and the whole core; a window folder X/ui also its core folder X.
+WINDOW_FOLDERS = {"app/ui", "comm/ui", "dali/ui", "update/ui", "updater/ui"}
+for folder in WINDOW_FOLDERS:
+    BELOW[folder] = {"ui"} | CORE
+# The updater's window, like its program, never reaches the configurator.
+BELOW["updater/ui"] = {"ui"} | BELOW["updater"] | {"updater"}
+# The programs.
+BELOW["cli"] = CORE - {"app"}
+BELOW["updater(program)"] = {"updater/ui", "ui"} | BELOW["updater"] | {"updater"}
+BELOW["main"] = CORE | WINDOW_FOLDERS | {"ui"}
+
+WINDOW_SET = "src/app/ui/Windows.cpp"
+WINDOWS_LIST = "src/app/ui/Windows.h"
+# Windows that are not in the configurator's window set.
+OTHER_WINDOWS = {"UpdateWindow"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def folder_of_file(rel):
+    """The folder a source file belongs to, as the table names it."""
+    parts = rel.split("/")
+    if parts[0] == "src":
+        if len(parts) == 2:
+            return "main"
+        if len(parts) >= 4 and parts[2] == "ui":
+            return parts[1] + "/ui"
+        return parts[1]
+    if parts[0] == "updater":
+        return "updater(program)"
+    return parts[0]
+
+
+def folder_of_include(name):
+    """The folder an include names, or None for a header beside the file."""
+    parts = name.split("/")
+    if len(parts) == 1:
+        return None
+    if len(parts) >= 3 and parts[1] == "ui":
+        return parts[0] + "/ui"
+    return parts[0]
+
+
+def allowed(folder, target):
+    if target == folder:
+        return True
+    if folder.endswith("/ui") and target == folder[: -len("/ui")]:
+        return True
+    return target in BELOW.get(folder, set())
+
+
+def window_classes(root):
+    """The classes of the window set, from its one-line-per-window list."""
+    path = os.path.join(root, WINDOWS_LIST)
+    try:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    except OSError:
+        return set()
+    return set(re.findall(r"^\s*WINDOW\((\w+),\s*\w+\)", text, re.M))
+
+
+def window_of(rel, windows):
+    """The window a file under src/X/ui/ is, or None."""
+    parts = rel.split("/")
+    if len(parts) != 4 or parts[0] != "src" or parts[2] != "ui":
+        return None
+    stem = os.path.splitext(parts[3])[0]
+    return stem if stem in windows else None
+
+
+def sources(root):
+    for top in ("src", "cli", "updater"):
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs.sort()
+            for name in sorted(files):
+                if name.endswith((".h", ".cpp")):
+                    path = os.path.join(folder, name)
+                    yield os.path.relpath(path, root).replace(os.sep, "/"), path
+
+
+def check(root):
+    windows = window_classes(root) | OTHER_WINDOWS
+    faults = []
+    for rel, path in sources(root):
+        folder = folder_of_file(rel)
+        if folder not in BELOW:
+            faults.append(f"{rel}:1: a folder the direction does not name: {folder}/")
+            continue
+        window = window_of(rel, windows)
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                m = INCLUDE.match(line)
+                if not m:
+                    continue
+                name = m.group(1)
+                target = folder_of_include(name)
+                if target is None:
+                    continue
+                if not allowed(folder, target) and rel != WINDOW_SET:
+                    faults.append(
+                        f'{rel}:{number}: "{name}": {folder}/ may not include {target}/')
+                    continue
+                included = window_of("src/" + name, windows)
+                if window is not None and included is not None and included != window:
+                    faults.append(f'{rel}:{number}: "{name}": the window {window} includes '
+                                  f"the window {included}")
+    return faults
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    if not os.path.isdir(os.path.join(root, "src")):
+        print(f"{root}: no src folder", file=sys.stderr)
+        return 2
+    faults = check(root)
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,446 @@
+#include "image/ImageRecovery.h"
+
+#include "dali/DaliVocabulary.h"
+#include "image/DaliCodes.h"
+#include "image/DaliTables.h"
+#include "image/ImageBuilder.h"
+#include "image/ParameterBlock.h"
+#include "lang/FileErrorText.h"
+#include "platform/AtomicFile.h"
+#include "util/Document.h"
+#include "util/Identity.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace image {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string text(std::uint32_t v) {
+    return std::to_string(v);
+}
+
+// A 32-bit field as the text the build reads back into the same bits.
+std::string signedText(std::uint32_t v) {
+    return std::to_string(static_cast<std::int32_t>(v));
+}
+
+// The shortest decimal that reads back as `v`; fixed notation, as a person types a number.
+std::string numberText(float v) {
+    char buf[80];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+}
+
+std::string name(std::span<const codes::Code> table, int code) {
+    const std::string_view n = codes::nameOf(table, code);
+    // A code outside the list came from a text the build did not know; it reads as the first
+    // item's code, and the rebuild shows the difference.
+    return std::string(n.empty() ? table.front().text : n);
+}
+
+// ---- the parameter block ----
+
+std::optional<comm::ParGenValues> recoverParGen(ImageBytes b, std::vector<std::string>& notes) {
+    bool version = false;
+    for (std::size_t i = 0; i < par::kVersionTextSize; ++i) {
+        version = version || b[par::kVersionText + i] != 0;
+    }
+    if (!version) {
+        notes.push_back("The images were built without ParGen.xml: none is recovered.");
+        return std::nullopt;
+    }
+    comm::ParGenValues v;
+    std::string* ip[] = {&v.MTCPs_IP1, &v.MTCPs_IP2, &v.MTCPs_IP3, &v.MTCPs_IP4};
+    std::string* sub[] = {&v.MTCPs_SUB1, &v.MTCPs_SUB2, &v.MTCPs_SUB3, &v.MTCPs_SUB4};
+    std::string* gat[] = {&v.MTCPs_GAT1, &v.MTCPs_GAT2, &v.MTCPs_GAT3, &v.MTCPs_GAT4};
+    for (std::size_t i = 0; i < 4; ++i) {
+        *ip[i] = text(b[par::kIpAddress + i]);
+        *sub[i] = text(b[par::kSubnetMask + i]);
+    }
+    // All four bytes 255 is how the device is told there is no default gateway.
+    v.MTCPs_EN_GAT = get32(b, par::kGateway) != 0xFFFFFFFFu;
+    if (v.MTCPs_EN_GAT) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            *gat[i] = text(b[par::kGateway + i]);
+        }
+    } else {
+        notes.push_back("The default gateway is not enabled: its address is not held and is "
+                        "recovered as " +
+                        v.MTCPs_GAT1 + "." + v.MTCPs_GAT2 + "." + v.MTCPs_GAT3 + "." +
+                        v.MTCPs_GAT4 + ".");
+    }
+    const std::string rate = text(get32(b, par::kBaudRate));
+    for (std::size_t i = 0; i < comm::kBaudRateItems.size(); ++i) {
+        if (rate == comm::kBaudRateItems[i]) {
+            v.MODBUS_SLAVE_BAUDRATE = static_cast<int>(i);
+        }
+    }
+    v.MODBUS_SLAVE_PARITY = b[par::kParity];
+    v.MODBUS_SLAVE_IDDEVICE = signedText(get32(b, par::kModbusDeviceId));
+    v.MODBUS_SLAVE_DALI_MAP = (b[par::kMapOption] & par::kMapEveryDevice) != 0;
+    v.DALI_CONSOLE_PORT = text(get16(b, par::kDaliConsolePort));
+    const std::uint32_t timeout = get32(b, par::kDaliTimeout);
+    v.DALI_SWITCH_OFF = timeout != 0;
+    if (v.DALI_SWITCH_OFF) {
+        v.DALI_TIMEOUT = signedText(timeout);
+    } else {
+        notes.push_back("DALI switch-off is off: its time-out is not held and is recovered as " +
+                        v.DALI_TIMEOUT + ".");
+    }
+    const std::uint32_t flags = get32(b, par::kDaliFlags);
+    v.DALI_DISABLE_SCAN = (flags & par::kFlagScanDisabled) != 0;
+    v.DALI_ENABLE_DALI_2 = (flags & par::kFlagDali2Enabled) != 0;
+    return v;
+}
+
+// ---- the DALI tables ----
+
+void recoverDevices(ImageBytes t, dali::DeviceTable& devices) {
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const std::uint16_t w = get16(t, 4 + 2 * i);
+        dali::DeviceRow& d = devices[i];
+        d.enable = (w & device::kEnabled) != 0 ? dali::vocab::kYes : dali::vocab::kNo;
+        d.minMax = (w & device::kMinMaxValue) != 0 ? dali::vocab::kYes : dali::vocab::kNo;
+        d.recallLevel = (w & device::kRecallMinMax) != 0     ? dali::vocab::kRecallMinMax
+                        : (w & device::kRecallOldValue) != 0 ? dali::vocab::kRecallOldValue
+                                                             : dali::vocab::kRecallNone;
+    }
+}
+
+// A function value in the words the dialog offers: the event a number stands for where the
+// condition is the one that event requires, else the number.
+std::string valueText(float value, int condition) {
+    if (value == std::floor(value) && value >= 0 && value <= 65535) {
+        const int v = static_cast<int>(value);
+        if (condition == codes::kConditionEqual) {
+            const std::string_view n = codes::nameOf(codes::buttonEvents(), v);
+            if (!n.empty()) {
+                return std::string(n);
+            }
+        }
+        for (const auto& o : codes::occupancyValues()) {
+            if (o.code == v && o.condition == condition) {
+                return std::string(o.text);
+            }
+        }
+    }
+    return numberText(value);
+}
+
+std::string channelText(std::uint8_t index) {
+    // Indexes past the broadcast have no name; "DALI Channel n" still builds to n.
+    return index <= codes::kBroadcast ? channelName(index)
+                                      : dali::vocab::kChannelPrefix + text(index);
+}
+
+void recoverFunctions(ImageBytes t, std::size_t count, dali::FunctionTable& functions) {
+    for (std::size_t n = 1; n <= count; ++n) {
+        const ImageBytes f = t.subspan(n * kFunctionRecordSize, kFunctionRecordSize);
+        dali::FunctionRow& row = functions[n - 1];
+        row.function = name(codes::functions(), f[1]);
+        row.condition = name(codes::conditions(), f[2]);
+        float value = 0;
+        const std::uint32_t bits = get32(f, 4);
+        std::memcpy(&value, &bits, sizeof value);
+        row.value = valueText(value, f[2]);
+        row.channel = channelText(f[8]);
+        row.val = text(f[9]);
+        row.nextFunction = text(f[0]);
+    }
+}
+
+std::string ruleFunctionText(std::uint32_t k, const dali::FunctionTable& functions) {
+    // As the dialog's list offers it: the number, " - " and the function's mnemonic.
+    if (k == 0) {
+        return "0 - None";
+    }
+    const std::string mnemonic = k <= functions.size() ? functions[k - 1].mnemonic : "";
+    return signedText(k) + " - " + mnemonic;
+}
+
+void recoverRules(ImageBytes t, std::size_t count, const dali::FunctionTable& functions,
+                  dali::RuleTable& rules) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const ImageBytes r = t.subspan(k * kRuleRecordSize, kRuleRecordSize);
+        const std::uint32_t word = get32(r, 0);
+        const bool sensor = ((word >> 18) & 1u) != 0;
+        dali::RuleRow& row = rules[k];
+        row.enable = true;
+        row.deviceSensor = sensor ? dali::vocab::kSensor : dali::vocab::kDevice;
+        row.type = name(sensor ? codes::sensorTypes() : codes::deviceTypes(),
+                        static_cast<int>((word >> 14) & 0xFu));
+        row.channelNumber = text((word >> 8) & 0x3Fu);
+        row.instance = text(word & 0xFFu);
+        row.command = text(r[14]);
+        row.timeSend = signedText(get32(r, 4));
+        row.timeOut = signedText(get32(r, 8));
+        row.function = ruleFunctionText(get32(r, 16), functions);
+        row.position = text(get16(r, 12));
+        row.numBytes = sensor ? (((word >> 29) & 1u) != 0 ? "2" : "1") : "";
+    }
+}
+
+// The functions the documents must list: every stored record, and every one a rule or a
+// function names, so that the dialog's checks accept what the image refers to.
+std::size_t functionCount(ImageBytes functions, ImageBytes rules, std::size_t ruleCount) {
+    std::size_t count = functionsShown(functions);
+    for (std::size_t n = 1; n < kFunctionRecords; ++n) {
+        count = std::max<std::size_t>(count, functions[n * kFunctionRecordSize]);
+    }
+    for (std::size_t k = 0; k < ruleCount; ++k) {
+        count = std::max<std::size_t>(count, get32(rules, k * kRuleRecordSize + 16));
+    }
+    return std::min<std::size_t>(count, dali::kFunctionRows);
+}
+
+// ---- checks ----
+
+std::optional<std::string> checksumRefusal(ImageBytes block, const char* file) {
+    const std::uint32_t stored = get32(block, par::kChecksum);
+    const std::uint32_t sum = parameterChecksum(block);
+    if (stored == sum) {
+        return std::nullopt;
+    }
+    return std::string(file) + ": the parameter block's checksum is wrong: it holds " +
+           text(stored) + ", the bytes add up to " + text(sum) + ".";
+}
+
+// bank.bin carries what the two ESP32 images carry; the first field where they differ.
+std::optional<std::string> disagreement(const ImageSet& images) {
+    const ImageBytes bank = *images.bank;
+    const ImageBytes first = *images.esp32First;
+    const ImageBytes second = *images.esp32Second;
+    std::vector<std::string> lines =
+        diffParameterBlocks(bank.subspan(kBankParameterBlock, kParameterBlockSize), first, true);
+    const char* other = kEsp32FirstFile;
+    if (lines.empty()) {
+        other = kEsp32SecondFile;
+        const auto count = get32(bank, kBankParameterBlock + par::kEnabledRuleCount);
+        lines = diffRuleTables(bank.subspan(kBankRuleTable, kRuleTableSize),
+                               second.subspan(kEsp32RuleTable, kRuleTableSize), count, count);
+        const auto f = diffFunctionTables(bank.subspan(kBankFunctionTable, kFunctionTableSize),
+                                          second.subspan(kEsp32FunctionTable, kFunctionTableSize));
+        const auto d = diffDeviceTables(bank.subspan(kBankDeviceTable, kDeviceTableSize),
+                                        second.subspan(kEsp32DeviceTable, kDeviceTableSize));
+        lines.insert(lines.end(), f.begin(), f.end());
+        lines.insert(lines.end(), d.begin(), d.end());
+    }
+    if (lines.empty()) {
+        return std::nullopt;
+    }
+    return std::string(kBankFile) + " and " + other +
+           " disagree where they hold the same thing: " + lines.front() + " (" + kBankFile +
+           " -> " + other + ")";
+}
+
+// A fresh folder of our own for the trial build.
+fs::path makeScratchFolder() {
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path p = fs::temp_directory_path() /
+                           ("tessaron-recover-" + std::to_string(rd()) + std::to_string(rd()));
+        std::error_code ec;
+        if (fs::create_directory(p, ec)) {
+            return p;
+        }
+    }
+    throw fs::filesystem_error("no folder for the trial build", fs::temp_directory_path(),
+                               std::make_error_code(std::errc::file_exists));
+}
+
+// The images the recovered documents build, from a trial build in a folder of its own; when they
+// cannot be written or do not build, why.
+std::optional<std::string> rebuild(const RecoveredConfiguration& configuration, char separator,
+                                   ConfigurationImages& images) {
+    const fs::path scratch = makeScratchFolder();
+    struct Remove {
+        fs::path p;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+        }
+    } remove{scratch};
+    for (const auto& [file, content] : recoveredDocuments(configuration)) {
+        if (const auto error = platform::writeFileAtomic(scratch / file, content)) {
+            return "The recovered documents could not be tried: " + (scratch / file).string() +
+                   ": " + error->reason;
+        }
+    }
+    ImageSources sources = sourcesIn(scratch);
+    sources.decimalSeparator = separator;
+    if (const auto error = Build_Configuration_Images(sources, images)) {
+        return "The recovered documents do not build: " + error->detail;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+BinFolderRead readBinFolder(const fs::path& binDir, const lang::StringTable& table) {
+    BinFolderRead read;
+    for (ImageKind kind : kImageKinds) {
+        const fs::path file = binDir / fileNameOf(kind);
+        std::string data;
+        if (const auto error = util::readFile(file, data)) {
+            read.unreadable = lang::fileErrorText(table, *error);
+            return read;
+        }
+        if (data.size() != imageSizeOf(kind)) {
+            read.wrongSize = file.string() + ": " + text(static_cast<std::uint32_t>(data.size())) +
+                             " bytes, where " + fileNameOf(kind) + " has " +
+                             text(static_cast<std::uint32_t>(imageSizeOf(kind))) + ".";
+            return read;
+        }
+        read.images.of(kind) = ImageBuffer(data.begin(), data.end());
+    }
+    return read;
+}
+
+Recovery recoverConfiguration(const ImageSet& images, char separator) {
+    Recovery out;
+    const ImageBytes bank = *images.bank;
+    const ImageBytes block = bank.subspan(kBankParameterBlock, kParameterBlockSize);
+    if (auto refused = checksumRefusal(block, kBankFile)) {
+        out.refusal = *refused;
+        return out;
+    }
+    if (auto refused = checksumRefusal(*images.esp32First, kEsp32FirstFile)) {
+        out.refusal = *refused;
+        return out;
+    }
+    if (auto refused = disagreement(images)) {
+        out.refusal = *refused;
+        return out;
+    }
+    const std::uint32_t ruleCount = get32(block, par::kEnabledRuleCount);
+    if (ruleCount > kRuleRecords) {
+        out.refusal = std::string(kBankFile) + ": the parameter block counts " + text(ruleCount) +
+                      " enabled rules, more than the rule table holds (" +
+                      text(static_cast<std::uint32_t>(kRuleRecords)) + ").";
+        return out;
+    }
+
+    RecoveredConfiguration c;
+    std::vector<std::string>& notes = c.notHeld;
+    notes.push_back("Disabled DALI-2 rules are not held in the images: only the enabled ones "
+                    "are recovered.");
+    c.parGen = recoverParGen(block, notes);
+    recoverDevices(bank.subspan(kBankDeviceTable, kDeviceTableSize), c.dali.devices);
+    const ImageBytes rules = bank.subspan(kBankRuleTable, kRuleTableSize);
+    const ImageBytes functions = bank.subspan(kBankFunctionTable, kFunctionTableSize);
+    const std::size_t count = functionCount(functions, rules, ruleCount);
+    recoverFunctions(functions, count, c.dali.functions);
+    recoverRules(rules, ruleCount, c.dali.functions, c.dali.rules);
+    if (count > 0 || ruleCount > 0) {
+        notes.push_back("Mnemonics are not held in the images: functions and rules are "
+                        "recovered without them.");
+        notes.push_back("Texts are held as the codes they stand for: each is recovered as the "
+                        "dialog's list item of its code.");
+    }
+    if (count > 0) {
+        notes.push_back("Function values are held as numbers: a value is recovered as the event "
+                        "it stands for where its condition is the one that event requires, "
+                        "else as the number.");
+    }
+    const auto deviceRule = [](const dali::RuleRow& r) {
+        return r.deviceSensor == dali::vocab::kDevice;
+    };
+    if (std::any_of(c.dali.rules.begin(), c.dali.rules.begin() + ruleCount, deviceRule)) {
+        notes.push_back("Num Bytes of a device rule is not held: it is recovered empty.");
+    }
+
+    // What the dialogs can write must build the very same bytes; where it cannot, the first
+    // field that would change is the reason.
+    ConfigurationImages rebuilt;
+    try {
+        if (auto refusal = rebuild(c, separator, rebuilt)) {
+            out.refusal = std::move(*refusal);
+            return out;
+        }
+    } catch (const std::exception& e) {
+        out.refusal = std::string("The recovered documents could not be tried: ") + e.what();
+        return out;
+    }
+    ImageSet again;
+    again.bank = rebuilt.bank;
+    again.esp32First = rebuilt.esp32First;
+    again.esp32Second = rebuilt.esp32Second;
+    const std::vector<std::string> lines = diffImageSets(images, again);
+    if (!lines.empty() || rebuilt.bank != *images.bank ||
+        rebuilt.esp32First != *images.esp32First || rebuilt.esp32Second != *images.esp32Second) {
+        out.refusal = "The images hold what the dialogs cannot write: " +
+                      (lines.empty() ? std::string("the bytes differ") : lines.front()) +
+                      " (image -> what the recovered documents build)";
+        return out;
+    }
+    out.configuration = std::move(c);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>>
+recoveredDocuments(const RecoveredConfiguration& configuration) {
+    std::vector<std::pair<std::string, std::string>> documents;
+    if (configuration.parGen) {
+        documents.emplace_back(identity::kParGenFile, comm::parGenDocument(*configuration.parGen));
+    }
+    documents.emplace_back(identity::kDaliAccessFile,
+                           dali::daliAccessXml(configuration.dali.devices));
+    documents.emplace_back(
+        identity::kDali2AccessFile,
+        dali::dali2AccessXml(configuration.dali.functions, configuration.dali.rules));
+    return documents;
+}
+
+std::optional<std::string> recoveryTargetRefusal(const fs::path& configDir, bool force) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(configDir, ec);
+    if (status.type() == fs::file_type::not_found) {
+        return std::nullopt; // made when written
+    }
+    if (status.type() != fs::file_type::directory) {
+        return configDir.string() + " is not a folder.";
+    }
+    if (force) {
+        return std::nullopt;
+    }
+    if (!fs::is_empty(configDir, ec) || ec) {
+        return configDir.string() +
+               " is not empty: recover into a new or empty folder, or add --force to replace "
+               "its documents.";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> writeRecoveredConfiguration(const RecoveredConfiguration& configuration,
+                                                       const fs::path& configDir) {
+    std::error_code ec;
+    fs::create_directories(configDir, ec);
+    if (ec) {
+        return configDir.string() + ": the folder could not be made: " + ec.message();
+    }
+    if (configuration.parGen) {
+        if (const auto error =
+                comm::writeParGen(configDir / identity::kParGenFile, *configuration.parGen)) {
+            return (configDir / identity::kParGenFile).string() + ": " + error->reason;
+        }
+    } else if (fs::remove(configDir / identity::kParGenFile, ec); ec) {
+        // A ParGen.xml left behind would build other images.
+        return (configDir / identity::kParGenFile).string() + ": not removed: " + ec.message();
+    }
+    const dali::WriteReport report =
+        dali::writeDaliDocuments(configDir / identity::kDaliAccessFile,
+                                 configDir / identity::kDali2AccessFile, configuration.dali);
+    if (report.error) {
+        return report.error->path.string() + ": " + report.error->reason;
+    }
+    return std::nullopt;
+}
+
+} // namespace image

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "comm/ParGenDocument.h"
+#include "dali/DaliDocuments.h"
+#include "image/ImageDiff.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lang {
+class StringTable;
+}
+
+// From the three images of one build back to the documents that build them: the way to a
+// configuration when only a gateway (or its bin folder) is left.
+namespace image {
+
+// The three images of a bin folder, each of its image's size.
+struct BinFolderRead {
+    ImageSet images;
+    std::optional<std::string> unreadable; // a file missing or not readable
+    std::optional<std::string> wrongSize;  // a file that is no image of its name
+};
+BinFolderRead readBinFolder(const std::filesystem::path& binDir, const lang::StringTable& table);
+
+struct RecoveredConfiguration {
+    std::optional<comm::ParGenValues> parGen; // none: the images were built without ParGen.xml
+    dali::DaliAccessValues dali;
+    // What the images do not hold and was recovered as the dialogs' defaults, one line each.
+    std::vector<std::string> notHeld;
+};
+
+struct Recovery {
+    std::optional<RecoveredConfiguration> configuration;
+    std::string refusal; // why not, naming the image and the field
+};
+
+// The documents whose build gives exactly `images` (all three present). Refused when a
+// checksum is wrong, when the images disagree where they carry the same sections, and when no
+// documents the dialogs write would build the same bytes. `separator` is the one the build of
+// the recovered documents will use.
+Recovery recoverConfiguration(const ImageSet& images, char separator);
+
+// The documents' texts, as the dialogs write them: ParGen.xml (when recovered),
+// DALI_Access.xml and DALI2_Access.xml, by file name.
+std::vector<std::pair<std::string, std::string>>
+recoveredDocuments(const RecoveredConfiguration& configuration);
+
+// What refuses `configDir` as the target of a recovery: it must be a folder that is new or
+// empty, or, with `force`, a folder whose documents may be replaced.
+std::optional<std::string> recoveryTargetRefusal(const std::filesystem::path& configDir,
+                                                 bool force);
+
+// Writes the documents into `configDir` (made when missing) with the dialogs' writers; a
+// ParGen.xml there is removed when none was recovered. The error on failure.
+std::optional<std::string> writeRecoveredConfiguration(const RecoveredConfiguration& configuration,
+                                                       const std::filesystem::path& configDir);
+
+} // namespace image

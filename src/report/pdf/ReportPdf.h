@@ -1,0 +1,17 @@
+#pragma once
+
+#include "report/Report.h"
+
+#include <string>
+
+// The report as PDF, through Qt's own PDF writer: the one part of tessaron-cli that takes in
+// Qt (QtGui, no widgets). It needs no display.
+namespace report::pdf {
+
+// Makes `pdf` from the report: A4 landscape (the rules take twelve columns), fonts embedded, a
+// table that goes on over a page repeats its header row there, pages numbered. Without a
+// QGuiApplication it makes one, on the offscreen platform unless QT_QPA_PLATFORM names another.
+// False with the reason when no PDF was made.
+bool reportPdf(const Report& report, std::string& pdf, std::string& error);
+
+} // namespace report::pdf

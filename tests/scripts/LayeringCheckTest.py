@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""scripts/check-layering.py on small trees: one include each, against the direction or along it.
+
+    python3 tests/scripts/LayeringCheckTest.py SOURCE_ROOT
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+WINDOWS_H = """#define TESSARON_WINDOWS(WINDOW) \\
+    WINDOW(TFTessaroneFirmWare, FTessaroneFirmWare) \\
+    WINDOW(TFAbout, FAbout) \\
+    WINDOW(TFBoot, FBoot)
+"""
+
+# (file, include, the fault's words or None when the include is fine)
+CASES = [
+    ("src/update/ui/TFBoot.cpp", "app/ui/TFTessaroneFirmWare.h", "update/ui/ may not include app/ui/"),
+    ("src/app/ui/TFTessaroneFirmWare.cpp", "app/ui/TFAbout.h",
+     "the window TFTessaroneFirmWare includes the window TFAbout"),
+    ("src/app/ui/TFAbout.h", "app/ui/TFTessaroneFirmWare.h",
+     "the window TFAbout includes the window TFTessaroneFirmWare"),
+    ("src/ui/Text.h", "app/AppState.h", "ui/ may not include app/"),
+    ("src/util/Convert.cpp", "platform/AtomicFile.h", "util/ may not include platform/"),
+    ("src/comm/ParGenDocument.cpp", "dali/DaliDocuments.h", "comm/ may not include dali/"),
+    ("src/image/ImageBuilder.cpp", "app/AppState.h", "image/ may not include app/"),
+    ("src/dali/DaliChecks.cpp", "dali/ui/GridModel.h", "dali/ may not include dali/ui/"),
+    ("cli/main.cpp", "app/AppState.h", "cli/ may not include app/"),
+    ("cli/main.cpp", "ui/Messages.h", "cli/ may not include ui/"),
+    ("updater/main.cpp", "app/AppState.h", "updater(program)/ may not include app/"),
+    ("src/updater/ui/UpdateWindow.cpp", "app/AppState.h", "updater/ui/ may not include app/"),
+    ("src/newthing/Thing.cpp", "util/Convert.h", "a folder the direction does not name"),
+    # along the direction
+    ("src/app/ui/Windows.cpp", "update/ui/TFBoot.h", None),
+    ("src/app/ui/TFAbout.cpp", "app/ui/TFAbout.h", None),
+    ("src/app/ui/TFAbout.cpp", "app/ui/Windows.h", None),
+    ("src/dali/ui/TFDALI_Access.cpp", "dali/ui/GridModel.h", None),
+    ("src/update/ui/TFBoot.cpp", "app/AppState.h", None),
+    ("src/platform/AtomicFile.cpp", "util/FileError.h", None),
+    ("src/image/ImageBuilder.cpp", "comm/ParGenDocument.h", None),
+    ("cli/main.cpp", "platform/AtomicFile.h", None),
+    ("cli/main.cpp", "Commands.h", None),
+    ("cli/FetchCommand.cpp", "updater/UpdateRun.h", None),
+    ("updater/main.cpp", "update/UpdateJob.h", None),
+    ("updater/main.cpp", "updater/ui/UpdateWindow.h", None),
+    ("src/main.cpp", "app/ui/Windows.h", None),
+]
+
+
+def run_case(script, path, include):
+    with tempfile.TemporaryDirectory() as root:
+        windows = os.path.join(root, "src", "app", "ui", "Windows.h")
+        os.makedirs(os.path.dirname(windows))
+        with open(windows, "w", encoding="utf-8") as f:
+            f.write(WINDOWS_H)
+        target = os.path.join(root, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "a", encoding="utf-8") as f:
+            f.write(f'#pragma once\n\n#include <string>\n#include "{include}"\n')
+        return subprocess.run([sys.executable, script, root], capture_output=True, text=True)
+
+
+def main():
+    source = sys.argv[1]
+    script = os.path.join(source, "scripts", "check-layering.py")
+    failures = 0
+    for path, include, fault in CASES:
+        run = run_case(script, path, include)
+        expected = 1 if fault else 0
+        if run.returncode != expected or (fault and f"{path}:" not in run.stdout) or (
+                fault and fault not in run.stdout) or (not fault and run.stdout):
+            failures += 1
+            print(f"FAIL {path} including {include}: exit {run.returncode}, expected {expected}"
+                  f" with {fault!r}\n{run.stdout}{run.stderr}")
+    missing = subprocess.run([sys.executable, script, os.path.join(source, "no-such-tree")],
+                             capture_output=True, text=True)
+    if missing.returncode != 2:
+        failures += 1
+        print(f"FAIL a missing tree: exit {missing.returncode}, expected 2")
+    print(f"{len(CASES) + 1 - failures} of {len(CASES) + 1} cases passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -47,6 +47,9 @@ constexpr EnglishEntry kAdded[] = {
      "This document could not be read when the window was opened: "},
     {added::kParGenReplaceQuestion,
      "Do you want to replace it with the values shown? Its present content will be lost."},
+    {added::kParGenDocumentTooLarge,
+     "Error! The document would be larger than 16 MiB and could not be read again. Nothing was "
+     "saved. Shorten this field: "},
     // block 7: DALI Access dialog
     {added::kDaliDocumentNotSaved, "Error! This document could not be saved: "},
     {added::kDaliFirstSavedOnly,

@@ -39,6 +39,7 @@ inline constexpr int kParGenNotSaved = 491;
 inline constexpr int kParGenDefaultsShown = 492;
 inline constexpr int kParGenReplaceUnreadable = 493;
 inline constexpr int kParGenReplaceQuestion = 494;
+inline constexpr int kParGenDocumentTooLarge = 495;
 // block 7: DALI Access dialog (780-789 for the documents and checks)
 inline constexpr int kDaliDocumentNotSaved = 782;
 inline constexpr int kDaliFirstSavedOnly = 783;

@@ -9,6 +9,7 @@
 #include "ui/PlainText.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
+#include "util/Document.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -109,6 +111,7 @@ QLineEdit* TFParGen::makeEdit(QWidget* parent, ParGenEntry entry, const char* na
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setGeometry(x, y, w, 21);
+    e->setMaxLength(std::numeric_limits<int>::max()); // a long text read is kept whole
     connect(e, &QLineEdit::textChanged, this, [this] { Is_Change = true; }); // On_Change
     c.entries[comm::index(entry)] = e;
     return e;
@@ -399,8 +402,34 @@ bool TFParGen::Controllo_Dati() {
     return true;
 }
 
+bool TFParGen::fitsItsReader() {
+    const comm::ParGenValues v = values();
+    if (comm::parGenDocument(v).size() <= util::kMaxFileSize) {
+        return true;
+    }
+    // Escaping has grown a field past what the reader takes: the longest one is named.
+    std::size_t longest = 0;
+    std::size_t at = 0;
+    comm::forEachEntry(v, [&](ParGenEntry e, const auto& member) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(member)>, std::string>) {
+            if (member.size() > longest) {
+                longest = member.size();
+                at = comm::index(e);
+            }
+        }
+    });
+    ParGenControls& c = controls();
+    c.entries[at]->setFocus();
+    ui::Messages::error(this, ui::tr(m_state, lang::added::kParGenDocumentTooLarge) +
+                                  ui::tr(m_state, comm::kControlTexts[at].hint));
+    return false;
+}
+
 void TFParGen::Btn_OKClick() {
     if (!Controllo_Dati()) {
+        return;
+    }
+    if (!fitsItsReader()) {
         return;
     }
     // The document that could not be read is replaced only when the user says so.

@@ -100,6 +100,9 @@ private:
     void setExpanded(ParGenBox& box, bool expanded);
 
     app::AppState& m_state;
+    // False, with the message, when the document would be too large for its reader.
+    bool fitsItsReader();
+
     QString m_loadError;
     std::optional<std::filesystem::path> m_unreadable; // the document this opening could not read
 };

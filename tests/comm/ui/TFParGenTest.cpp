@@ -2,6 +2,7 @@
 #include "app/Configurations.h"
 #include "app/ui/TFTessaroneFirmWare.h"
 #include "comm/ParGenDocument.h"
+#include "comm/ParGenTexts.h"
 #include "lang/AddedTexts.h"
 #include "ui/Text.h"
 #include "ui/UiFixture.h"
@@ -644,4 +645,38 @@ TEST_F(TFParGenTest, ADialogThatGrowsMovesUpToStayOnTheScreen) {
     }
     EXPECT_EQ(dlg->height(), 676); // the screen holds it all: nothing scrolls
     EXPECT_EQ(bottom("GB_Modbus_TCP_Slave"), 622);
+}
+
+TEST_F(TFParGenTest, ALongFieldIsKeptWholeAndNotSavedPastTheReadersBound) {
+    // A text longer than an edit field's usual limit comes back whole.
+    const std::string longText(40000, 'x');
+    writeFile(file(),
+              "<Par_Gen><MODBUS_SLAVE_IDDEVICE>" + longText + "</MODBUS_SLAVE_IDDEVICE></Par_Gen>");
+    open();
+    ASSERT_TRUE(shown().isEmpty());
+    EXPECT_EQ(edit("E_ID_Modbus_Slave")->text().size(), 40000);
+    click("Btn_Cancel");
+
+    // 3.5 MiB of a control character in a field no check reads (the gateway is off): escaped,
+    // the document would pass the readers' 16 MiB bound.
+    const std::string huge(3500 * 1024, '\x1f');
+    const std::string document =
+        "<Par_Gen><MTCPs_EN_GAT>0</MTCPs_EN_GAT><MTCPs_GAT1>" + huge + "</MTCPs_GAT1></Par_Gen>";
+    writeFile(file(), document);
+    open();
+    ASSERT_TRUE(shown().isEmpty());
+    ui::Messages::clearShown();
+    click("Btn_OK");
+    const int hint = comm::kControlTexts[comm::index(comm::ParGenEntry::MTCPs_GAT1)].hint;
+    EXPECT_EQ(ui::Messages::shownTexts(),
+              QStringList({text(lang::added::kParGenDocumentTooLarge) + text(hint)}));
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(readFile(file()) == document); // (not printed: megabytes)
+
+    // Shortened, it is saved and read back as typed.
+    type("E_GAT1", "7");
+    ui::Messages::clearShown();
+    click("Btn_OK");
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(comm::readParGenEntries(file())[comm::ParGenEntry::MTCPs_GAT1], "7");
 }

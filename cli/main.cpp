@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,7 +20,9 @@ int usage() {
                  "  check CONFIG_DIR     check a configuration's documents as the dialogs do on "
                  "OK\n"
                  "  build CONFIG_DIR     build the configuration images into CONFIG_DIR/bin\n"
-                 "  decode FILE          show what a bank file holds\n";
+                 "  decode FILE          show what a bank file holds\n"
+                 "  update CONFIG_DIR [ADDRESS]  write a configuration into its gateway\n"
+                 "  fleet FLEET.csv      update the gateways a fleet file lists\n";
     return 2;
 }
 
@@ -48,6 +51,10 @@ int run(int argc, char* argv[]) {
     }
     if (command == "decode" && argc == 3) {
         return cli::decodeCommand(argv[2]);
+    }
+    if (command == "update" || command == "fleet") {
+        const std::vector<std::string> args(argv + 2, argv + argc);
+        return command == "update" ? cli::updateCommand(args) : cli::fleetCommand(args);
     }
     return usage();
 }

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <iostream>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace cli {
@@ -45,6 +47,35 @@ std::optional<int> parseParallel(const std::string& text) {
     }
     return *value;
 }
+
+// Every line checked, `parallel` at a time (the checks only read).
+std::vector<CheckedGateway> checkAll(const lang::StringTable& table,
+                                     const std::vector<fleet::FleetLine>& lines,
+                                     const fleet::Workspace& workspace, int parallel) {
+    std::vector<CheckedGateway> out(lines.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = next++) < lines.size();) {
+            const fleet::FleetLine& line = lines[i];
+            out[i] = checkGateway(table, {line.configDir, line.address, line.option, line.readBack},
+                                  workspace);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < std::min<std::size_t>(lines.size(), parallel); ++t) {
+        threads.emplace_back(work);
+    }
+    work();
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    return out;
+}
+
+struct ImagesOnce {
+    std::once_flag flag;
+    std::optional<std::string> problem;
+};
 
 } // namespace
 
@@ -87,24 +118,24 @@ int fleetCommand(const std::vector<std::string>& args) {
     lang::StringTable table;
     table.Fill_English_Table();
     const fleet::FleetFile file = fleet::readFleetFile(fleetFile);
+    const std::vector<CheckedGateway> checked = checkAll(table, file.lines, workspace, parallel);
     std::vector<fleet::FleetProblem> problems = file.problems;
     std::vector<fleet::FleetGateway> gateways;
     std::map<platform::Ipv4Address, int> lineOfAddress;
-    for (const fleet::FleetLine& line : file.lines) {
-        const CheckedGateway checked = checkGateway(
-            table, {line.configDir, line.address, line.option, line.readBack}, workspace);
-        for (const std::string& problem : checked.problems) {
+    for (std::size_t i = 0; i < file.lines.size(); ++i) {
+        const fleet::FleetLine& line = file.lines[i];
+        for (const std::string& problem : checked[i].problems) {
             problems.push_back({line.lineNumber, line.configuration + ": " + problem});
         }
-        if (!checked.gateway.address.empty()) {
-            const auto [seen, fresh] = lineOfAddress.emplace(checked.device, line.lineNumber);
+        if (!checked[i].gateway.address.empty()) {
+            const auto [seen, fresh] = lineOfAddress.emplace(checked[i].device, line.lineNumber);
             if (!fresh) {
-                problems.push_back({line.lineNumber, "the address " + checked.gateway.address +
+                problems.push_back({line.lineNumber, "the address " + checked[i].gateway.address +
                                                          " is also on line " +
                                                          std::to_string(seen->second)});
             }
         }
-        gateways.push_back({line.configuration, checked.gateway.address, checked.job, {}});
+        gateways.push_back({line.configuration, checked[i].gateway.address, checked[i].job, {}});
     }
     if (!problems.empty()) {
         std::stable_sort(problems.begin(), problems.end(),
@@ -117,17 +148,17 @@ int fleetCommand(const std::vector<std::string>& args) {
         return kNothingSent;
     }
 
-    // The images of every configuration, once each, as "Update Device UDP" writes them.
-    std::map<std::filesystem::path, std::optional<std::string>> images;
+    // Each gateway's thread writes its configuration's images, as "Update Device UDP" does,
+    // before its transfer; a configuration named on several lines is written once.
+    std::map<std::filesystem::path, ImagesOnce> images;
     for (std::size_t i = 0; i < gateways.size(); ++i) {
         const std::filesystem::path& dir = file.lines[i].configDir;
         std::error_code ec;
-        const std::filesystem::path key = std::filesystem::weakly_canonical(dir, ec);
-        auto found = images.find(key);
-        if (found == images.end()) {
-            found = images.emplace(key, writeImages(table, dir)).first;
-        }
-        gateways[i].refused = found->second;
+        ImagesOnce& once = images[std::filesystem::weakly_canonical(dir, ec)];
+        gateways[i].prepare = [&table, &once, dir] {
+            std::call_once(once.flag, [&] { once.problem = writeImages(table, dir); });
+            return once.problem;
+        };
     }
 
     std::vector<std::string> names;

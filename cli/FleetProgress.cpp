@@ -1,11 +1,24 @@
 #include "FleetProgress.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace cli {
 
 namespace {
 
 constexpr int kBarWidth = 20;
 constexpr std::chrono::milliseconds kRedrawEvery(100);
+
+// Rows of the table that fit on the terminal with a line to spare: a table taller than the
+// screen could not be erased again.
+int tableRowsThatFit(std::FILE* out) {
+    winsize size{};
+    if (::ioctl(::fileno(out), TIOCGWINSZ, &size) != 0 || size.ws_row < 4) {
+        return 20;
+    }
+    return size.ws_row - 2;
+}
 
 } // namespace
 
@@ -37,10 +50,20 @@ void FleetProgress::drawTable() {
     if (!m_live) {
         return;
     }
+    const int fit = tableRowsThatFit(m_out);
+    int running = 0;
+    for (const Row& row : m_rows) {
+        running += row.running ? 1 : 0;
+    }
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows[i];
         if (!row.running) {
             continue;
+        }
+        if (m_tableLines == fit - 1 && running > fit) {
+            std::fprintf(m_out, "  ... and %d more\n", running - m_tableLines);
+            ++m_tableLines;
+            break;
         }
         const int percent = row.total ? static_cast<int>(row.done * 100 / row.total) : 0;
         const int filled = percent * kBarWidth / 100;

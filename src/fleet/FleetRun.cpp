@@ -72,9 +72,10 @@ std::vector<GatewayReport> runFleet(const std::vector<FleetGateway>& gateways, i
             const FleetGateway& gateway = gateways[i];
             const auto start = std::chrono::steady_clock::now();
             GatewayReport report;
-            if (gateway.refused) {
+            const auto refused = gateway.prepare ? gateway.prepare() : std::nullopt;
+            if (refused) {
                 report.result = GatewayResult::Failed;
-                report.reason = printableText(*gateway.refused, 400);
+                report.reason = printableText(*refused, 400);
             } else {
                 TransferEvents transfer;
                 transfer.progress = [&](std::uint64_t done, std::uint64_t total) {

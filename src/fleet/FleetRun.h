@@ -23,9 +23,9 @@ struct FleetGateway {
     std::string configuration; // as the fleet file names it
     std::string address;
     update::UpdateJob job;
-    // Set when the gateway cannot be started (its images could not be written): it fails
-    // with this reason without a packet sent.
-    std::optional<std::string> refused;
+    // Run on the gateway's thread before its transfer (the images written); a message fails
+    // the gateway with it, and nothing is sent to it.
+    std::function<std::optional<std::string>()> prepare;
 };
 
 enum class GatewayResult { NotStarted, Updated, Failed };

@@ -56,6 +56,7 @@ struct Measured {
     double wall = 0;
     double cpu = 0; // user + system of the process and its threads
     std::string out;
+    std::string err;
 };
 
 // Runs a program with its output in a file, measuring wall and CPU time.
@@ -72,7 +73,9 @@ Measured measure(const fs::path& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const fs::path errFile = outFile.string() + ".err";
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     Measured m;
     pid_t pid = -1;
     const auto start = std::chrono::steady_clock::now();
@@ -88,6 +91,7 @@ Measured measure(const fs::path& program, const std::vector<std::string>& args,
             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     m.out = readFile(outFile);
+    m.err = readFile(errFile);
     return m;
 }
 
@@ -226,7 +230,8 @@ int main(int argc, char** argv) {
             const std::string expected =
                 std::to_string(count) + " of " + std::to_string(count) + " gateways updated\n";
             if (m.status != 0 || m.out != expected || !site.landedAndCleared(count)) {
-                std::fprintf(stderr, "fleet of %d failed: %s\n", count, m.out.c_str());
+                std::fprintf(stderr, "fleet of %d failed: %s%s\n", count, m.out.c_str(),
+                             m.err.c_str());
                 failed = true;
             }
             return m;
@@ -244,7 +249,7 @@ int main(int argc, char** argv) {
             if (f.status != 0 ||
                 std::sscanf(f.out.c_str(), "%lf %d", &floorSeconds, &verified) != 2 ||
                 verified != kGateways * 7 || !site.landedAndCleared(kGateways)) {
-                std::fprintf(stderr, "floor failed: %s\n", f.out.c_str());
+                std::fprintf(stderr, "floor failed: %s%s\n", f.out.c_str(), f.err.c_str());
                 failed = true;
             }
             single.push_back(s.wall);

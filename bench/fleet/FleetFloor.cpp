@@ -141,13 +141,16 @@ bool write(const std::string& address, std::uint16_t port, const std::string& na
         }
     }
     ::close(p.fd);
-    return acked == blocks;
+    // Every block sent but the last acknowledgement lost (the server may have ended): the
+    // read-back decides, as it does for the program.
+    return acked == blocks || (started && acked + kWindow >= blocks);
 }
 
 bool read(const std::string& address, std::uint16_t port, const std::string& name, Bytes& out) {
     Peer p = open(address, port);
     Bytes last = request(1, name, 0);
     unsigned got = 0;
+    bool gap = false;
     unsigned char buf[2048];
     int tries = 0;
     send(p, last);
@@ -171,8 +174,17 @@ bool read(const std::string& address, std::uint16_t port, const std::string& nam
         }
         const unsigned block = get16(buf + 2);
         if (block != ((got + 1) & 0xFFFF)) {
-            continue; // out of order: the server sends the window again after its time-out
+            // A gap: acknowledge what arrived in order, and the server goes on from there.
+            if (!gap) {
+                last.clear();
+                put16(last, 4);
+                put16(last, got & 0xFFFF);
+                send(p, last);
+                gap = true;
+            }
+            continue;
         }
+        gap = false;
         ++got;
         out.insert(out.end(), buf + 4, buf + n);
         const bool end = n - 4 < kBlock;
@@ -225,6 +237,7 @@ int main(int argc, char** argv) {
                 Bytes back;
                 if (!write(a, port, job.remote, job.data) || !read(a, port, job.remote, back) ||
                     back != job.data) {
+                    std::fprintf(stderr, "%s %s: not verified\n", a.c_str(), job.remote.c_str());
                     return;
                 }
                 ++verified[at];

@@ -36,15 +36,6 @@ std::string address(int i) {
     return "127.0.0." + std::to_string(i + 2);
 }
 
-std::string randomData(std::size_t n, std::uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::string out(n, '\0');
-    for (char& c : out) {
-        c = static_cast<char>(rng());
-    }
-    return out;
-}
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
@@ -62,27 +53,13 @@ struct Measured {
 // Runs a program with its output in a file, measuring wall and CPU time.
 Measured measure(const fs::path& program, const std::vector<std::string>& args,
                  const fs::path& outFile) {
-    std::vector<std::string> all{program.string()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    const fs::path errFile = outFile.string() + ".err";
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
     Measured m;
-    pid_t pid = -1;
+    const fs::path errFile = outFile.string() + ".err";
     const auto start = std::chrono::steady_clock::now();
-    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    const pid_t pid = spawnProgram(program, args, outFile, errFile);
+    if (pid < 0) {
         return m;
     }
-    posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);

@@ -22,15 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string randomData(std::size_t n, std::uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::string out(n, '\0');
-    for (char& c : out) {
-        c = static_cast<char>(rng());
-    }
-    return out;
-}
-
 // The remote names and the files they must hold, for a configuration in `config`.
 std::vector<std::pair<std::string, fs::path>> configurationFiles(const fs::path& config) {
     return {{"main/0x66000", config / "bin" / "bank.bin"},
@@ -283,21 +274,7 @@ struct RunningProgram {
 
 RunningProgram start(const std::vector<std::string>& args, const fs::path& out,
                      const fs::path& err) {
-    std::vector<std::string> all{TESSARON_CLI_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    RunningProgram program;
-    ::posix_spawn(&program.pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return program;
+    return {spawnProgram(TESSARON_CLI_PATH, args, out, err)};
 }
 
 TEST_F(GatewayUpdate, FleetStoppedBySigtermCancelsTheRunningTransferAndReports) {

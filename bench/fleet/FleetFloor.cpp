@@ -7,6 +7,7 @@
 //
 // MANIFEST: one line per file, "ADDRESS REMOTE_NAME LOCAL_FILE"; a gateway's files are written
 // in the order given, the gateways at once. Prints "<seconds> <files verified>".
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int kBlock = 1428;
 constexpr int kWindow = 16;
-constexpr int kTimeoutMs = 200;
+constexpr int kTimeoutMs = 1000; // a request sent again makes a second session on the server
 constexpr int kTries = 20;
 
 using Bytes = std::vector<unsigned char>;
@@ -235,9 +236,24 @@ int main(int argc, char** argv) {
         threads.emplace_back([&, at = i++, a = address] {
             for (const Job& job : gateways[a]) {
                 Bytes back;
-                if (!write(a, port, job.remote, job.data) || !read(a, port, job.remote, back) ||
-                    back != job.data) {
-                    std::fprintf(stderr, "%s %s: not verified\n", a.c_str(), job.remote.c_str());
+                bool written = write(a, port, job.remote, job.data);
+                bool readBack = written && read(a, port, job.remote, back);
+                // A server may acknowledge the last blocks before they are in the file (atftpd
+                // writes through a buffer): a shorter copy is read again, as the program does.
+                for (int again = 0; again < 4 && readBack && back.size() < job.data.size() &&
+                                    std::equal(back.begin(), back.end(), job.data.begin());
+                     ++again) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100 << again));
+                    back.clear();
+                    readBack = read(a, port, job.remote, back);
+                }
+                const char* failed = !written           ? "not written"
+                                     : !readBack        ? "not read back"
+                                     : back != job.data ? "read back different"
+                                                        : nullptr;
+                if (failed) {
+                    std::fprintf(stderr, "%s %s: %s (%zu of %zu bytes back)\n", a.c_str(),
+                                 job.remote.c_str(), failed, back.size(), job.data.size());
                     return;
                 }
                 ++verified[at];

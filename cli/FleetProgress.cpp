@@ -105,7 +105,7 @@ void FleetProgress::progress(std::size_t index, std::uint64_t done, std::uint64_
 void FleetProgress::finished(std::size_t index, const fleet::GatewayReport& report) {
     m_rows[index].running = false;
     char figures[96];
-    std::snprintf(figures, sizeof figures, "%.1f s, %llu bytes written", report.seconds,
+    std::snprintf(figures, sizeof figures, "%.2f s, %llu bytes written", report.seconds,
                   static_cast<unsigned long long>(report.bytesWritten));
     std::string text = fleet::resultName(report.result);
     text += std::string(" (") + figures + ")";

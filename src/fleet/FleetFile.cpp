@@ -1,6 +1,7 @@
 #include "fleet/FleetFile.h"
 
 #include "fleet/GatewayTransfer.h"
+#include "util/Convert.h"
 #include "util/Document.h"
 
 #include <algorithm>
@@ -14,27 +15,6 @@ namespace {
 enum Column { kConfiguration, kAddress, kOption, kReadBack, kColumnCount };
 constexpr std::array<const char*, kColumnCount> kColumnNames = {"configuration", "address",
                                                                 "option", "read_back"};
-
-std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
 
 // Splits one line into its fields; nullopt when a quote is not closed or text follows a
 // closing quote.
@@ -77,7 +57,7 @@ std::optional<std::vector<std::string>> splitFields(std::string_view line, char 
             at = i;
         } else {
             const std::size_t end = std::min(line.find(separator, at), line.size());
-            fields.emplace_back(trimmed(line.substr(at, end - at)));
+            fields.push_back(util::trimmed(line.substr(at, end - at)));
             at = end;
         }
         if (at >= line.size()) {
@@ -103,7 +83,7 @@ char headerSeparator(std::string_view header) {
         }
         int count = 0;
         for (const std::string& f : *fields) {
-            const std::string name = lower(f);
+            const std::string name = util::toLowerAscii(f);
             count += std::find(kColumnNames.begin(), kColumnNames.end(), name) != kColumnNames.end()
                          ? 1
                          : 0;
@@ -134,7 +114,7 @@ FleetFile parseFleet(std::string_view bytes, const std::filesystem::path& folder
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        const std::string_view content = trimmed(line);
+        const std::string content = util::trimmed(line);
         if (content.empty() || content.front() == '#') {
             continue;
         }
@@ -156,7 +136,7 @@ FleetFile parseFleet(std::string_view bytes, const std::filesystem::path& folder
             }
             headerFields = names->size();
             for (std::size_t i = 0; i < names->size(); ++i) {
-                const std::string name = lower((*names)[i]);
+                const std::string name = util::toLowerAscii((*names)[i]);
                 const auto known = std::find(kColumnNames.begin(), kColumnNames.end(), name);
                 if (known == kColumnNames.end()) {
                     problem("unknown column \"" + printableText((*names)[i], 80) +

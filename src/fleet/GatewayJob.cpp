@@ -1,21 +1,14 @@
 #include "fleet/GatewayJob.h"
 
 #include "comm/ParGenDocument.h"
+#include "util/Convert.h"
 #include "util/Identity.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace fleet {
 
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 // Bank type of the firmware and web files (the configuration images are "2").
 constexpr const char* kFirmwareBank = "1";
@@ -23,7 +16,7 @@ constexpr const char* kFirmwareBank = "1";
 } // namespace
 
 std::optional<update::UpdateOption> parseOptionName(std::string_view text) {
-    const std::string name = lower(text);
+    const std::string name = util::toLowerAscii(text);
     if (name == "configuration") {
         return update::UpdateOption::Configuration;
     }
@@ -37,7 +30,7 @@ std::optional<update::UpdateOption> parseOptionName(std::string_view text) {
 }
 
 std::optional<bool> parseReadBack(std::string_view text, bool defaultValue) {
-    const std::string value = lower(text);
+    const std::string value = util::toLowerAscii(text);
     if (value.empty()) {
         return defaultValue;
     }

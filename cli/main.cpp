@@ -29,9 +29,10 @@ int usage() {
                  "files hold\n"
                  "  recover BIN_DIR CONFIG_DIR [--force]\n"
                  "                       write the documents that build the images in BIN_DIR\n"
-
                  "  report [--language NAME] CONFIG_DIR OUT.html|OUT.pdf\n"
-                 "                       the as-built report of a configuration\n";
+                 "                       the as-built report of a configuration\n"
+                 "  update CONFIG_DIR [ADDRESS]  write a configuration into its gateway\n"
+                 "  fleet FLEET.csv      update the gateways a fleet file lists\n";
     return 2;
 }
 
@@ -73,6 +74,9 @@ int run(int argc, char* argv[]) {
     }
     if (command == "recover") {
         return cli::recoverCommand(args);
+    }
+    if (command == "update" || command == "fleet") {
+        return command == "update" ? cli::updateCommand(args) : cli::fleetCommand(args);
     }
     return usage();
 }

@@ -1,6 +1,6 @@
 # Shortcuts for the scripts: `make run`, `make test`, `make test-asan`, `make bench`,
-# `make package`, `make bench-tftp`.
-.PHONY: run test test-asan bench bench-tftp package format clean
+# `make package`, `make bench-tftp`, `make bench-fleet`.
+.PHONY: run test test-asan bench bench-tftp bench-fleet package format clean
 
 run:
 	bash scripts/run.sh
@@ -23,6 +23,11 @@ package:
 bench-tftp:
 	bash scripts/build.sh release
 	./build-release/bin/tessaron-tftp-bench
+
+# The fleet benchmark: 32 atftpd servers on 127.0.0.2 to 127.0.0.33, port 2008 (about a minute).
+bench-fleet:
+	bash scripts/build.sh release
+	./build-release/bin/tessaron-fleet-bench
 
 format:
 	find src cli updater tests bench fuzz tools \( -name '*.cpp' -o -name '*.h' \) | xargs clang-format -i

@@ -18,42 +18,46 @@ namespace cli {
 namespace {
 
 // The communication parameters, read and checked as the Set Communication dialog does on OK.
-int checkParGen(const lang::StringTable& table, const std::filesystem::path& configDir) {
+CheckFinding checkParGen(const lang::StringTable& table, const std::filesystem::path& configDir) {
     const comm::ParGenEntries entries = comm::readParGenEntries(configDir / identity::kParGenFile);
     if (entries.error) {
-        std::cerr << lang::fileErrorText(table, *entries.error) << '\n';
-        return 2;
+        return {2, lang::fileErrorText(table, *entries.error)};
     }
     if (const auto failed = comm::Controllo_Dati(comm::dialogValues(entries))) {
-        std::cout << lang::messageText(table, *failed) << '\n';
-        return 1;
+        return {1, lang::messageText(table, *failed)};
     }
-    return 0;
+    return {};
 }
 
 } // namespace
 
-int checkCommand(const std::filesystem::path& configDir) {
+CheckFinding checkConfiguration(const lang::StringTable& table,
+                                const std::filesystem::path& configDir) {
     std::error_code ec;
-    lang::StringTable table;
-    table.Fill_English_Table();
     if (!std::filesystem::is_directory(configDir, ec)) {
-        std::cerr << table.text(lang::added::kConfigurationFolderMissing) << configDir.string()
-                  << '\n';
-        return 2;
+        return {2, table.text(lang::added::kConfigurationFolderMissing) + configDir.string()};
     }
-
     // Each document's checks in turn; the first that fails or cannot read its document ends
-    // the command with its result.
-    if (const int result = checkParGen(table, configDir); result != 0) {
-        return result;
+    // the check with its result.
+    if (CheckFinding found = checkParGen(table, configDir); found.status != 0) {
+        return found;
     }
     // Then the DALI tables, as the DALI Access dialog checks them on OK.
-    if (const int result = checkDali(table, configDir); result != 0) {
-        return result;
+    if (CheckFinding found = checkDali(table, configDir); found.status != 0) {
+        return found;
     }
     // Last, what the build itself refuses (limits of the device's tables, for one).
     return checkBuild(table, configDir);
+}
+
+int checkCommand(const std::filesystem::path& configDir) {
+    lang::StringTable table;
+    table.Fill_English_Table();
+    const CheckFinding found = checkConfiguration(table, configDir);
+    if (found.status != 0) {
+        (found.status == 2 ? std::cerr : std::cout) << found.message << '\n' << std::flush;
+    }
+    return found.status;
 }
 
 } // namespace cli

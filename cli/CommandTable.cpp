@@ -72,7 +72,7 @@ constexpr std::size_t kSummaryColumn = 23;
 } // namespace
 
 std::span<const Command> commandTable() {
-    static const std::array<Command, 9> table = {{
+    static const std::array<Command, 11> table = {{
         {"lang-template",
          {},
          "print the built-in English table as a language file",
@@ -124,6 +124,20 @@ std::span<const Command> commandTable() {
          "the as-built report of a configuration",
          "exit 0 written and it passes, 1 written and it does not pass, 2 nothing written",
          report,
+         1,
+         true},
+        {"update",
+         {"CONFIG_DIR", "[ADDRESS]", "[--option ...]", "[--no-read-back]"},
+         "write a configuration into its gateway",
+         "exit 0 done, 1 the device refused, failed or did not answer, 2 nothing sent",
+         updateCommand,
+         1,
+         true},
+        {"fleet",
+         {"FLEET.csv", "[--parallel N]", "[--report FILE.csv]"},
+         "update the gateways a fleet file lists",
+         "exit 0 all updated, 1 not all updated, 2 nothing sent",
+         fleetCommand,
          1,
          true},
     }};

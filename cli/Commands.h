@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -13,5 +14,11 @@ int decodeCommand(const std::string& file);
 // tessaron-cli lang-check FILE: the table the program shows with a language file, and what a
 // translator should fix in it.
 int langCheckCommand(const std::string& file);
+
+// tessaron-cli update CONFIG_DIR [ADDRESS] [--option ...] [--no-read-back]: one gateway.
+int updateCommand(const std::vector<std::string>& args);
+
+// tessaron-cli fleet FLEET.csv [--parallel N] [--report FILE.csv]: many gateways.
+int fleetCommand(const std::vector<std::string>& args);
 
 } // namespace cli

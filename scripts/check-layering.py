@@ -26,6 +26,7 @@ LEVELS = [
     ["comm", "dali", "update"],
     ["image"],
     ["updater", "report"],
+    ["fleet"],
     ["app"],
 ]
 BELOW = {}

@@ -17,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-smoke}"
-all_targets=(settings pargen dali_access dali2_access language image_decoder image_diff update_job)
+all_targets=(settings pargen dali_access dali2_access language image_decoder image_diff update_job fleet_file)
 
 bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
@@ -28,9 +28,10 @@ out="$PWD/build-fuzz"
 gather_seeds() {
     local seeds="$out/seeds.new"
     rm -rf "$seeds"
-    mkdir -p "$seeds"/{settings,pargen,dali_access,dali2_access,language,image_decoder,image_diff,update_job}
+    mkdir -p "$seeds"/{settings,pargen,dali_access,dali2_access,language,image_decoder,image_diff,update_job,fleet_file}
     cp fuzz/seeds/settings/* "$seeds/settings/"
     cp fuzz/seeds/update_job/* "$seeds/update_job/"
+    cp fuzz/seeds/fleet_file/* "$seeds/fleet_file/"
     local n=0 f
     while IFS= read -r -d '' f; do
         n=$((n + 1))

@@ -36,6 +36,13 @@ const char* const kCommandLines[] = {
     "                       the as-built report of a configuration\n"
     "                       exit 0 written and it passes, 1 written and it does not pass, 2 "
     "nothing written\n",
+    "  update CONFIG_DIR [ADDRESS] [--option ...] [--no-read-back]\n"
+    "                       write a configuration into its gateway\n"
+    "                       exit 0 done, 1 the device refused, failed or did not answer, 2 "
+    "nothing sent\n",
+    "  fleet FLEET.csv [--parallel N] [--report FILE.csv]\n"
+    "                       update the gateways a fleet file lists\n"
+    "                       exit 0 all updated, 1 not all updated, 2 nothing sent\n",
 };
 
 void expectFullUsage(const std::string& text) {

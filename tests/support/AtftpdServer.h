@@ -43,18 +43,19 @@ public:
     explicit AtftpdServer(const std::filesystem::path& root,
                           std::vector<std::string> extraArgs = {})
         : m_root(root) {
-        namespace fs = std::filesystem;
-        for (const char* sub : {"main", "esp32"}) {
-            fs::create_directories(root / sub);
-            fs::permissions(root / sub, fs::perms::all);
-        }
-        fs::permissions(root, fs::perms::all);
-        // The server's user must reach the served folder.
-        fs::permissions(root.parent_path(), fs::perms::group_exec | fs::perms::others_exec,
-                        fs::perm_options::add);
+        prepare(root);
         for (int attempt = 0; attempt < 20 && m_pid <= 0; ++attempt) {
             start(freeUdpPort(), extraArgs);
         }
+    }
+
+    // The same on `address` (any 127.x address reaches loopback) and exactly `port`; running()
+    // is false when the port was taken there.
+    AtftpdServer(const std::filesystem::path& root, std::string address, std::uint16_t port,
+                 std::vector<std::string> extraArgs = {})
+        : m_root(root), m_address(std::move(address)) {
+        prepare(root);
+        start(port, extraArgs);
     }
     ~AtftpdServer() { stop(); }
     AtftpdServer(const AtftpdServer&) = delete;
@@ -81,6 +82,18 @@ public:
     }
 
 private:
+    static void prepare(const std::filesystem::path& root) {
+        namespace fs = std::filesystem;
+        for (const char* sub : {"main", "esp32"}) {
+            fs::create_directories(root / sub);
+            fs::permissions(root / sub, fs::perms::all);
+        }
+        fs::permissions(root, fs::perms::all);
+        // The server's user must reach the served folder.
+        fs::permissions(root.parent_path(), fs::perms::group_exec | fs::perms::others_exec,
+                        fs::perm_options::add);
+    }
+
     static std::string runAs() {
         if (::getuid() == 0) {
             return "nobody";
@@ -93,7 +106,7 @@ private:
     void start(std::uint16_t port, const std::vector<std::string>& extraArgs) {
         std::vector<std::string> args = {
             "/usr/sbin/atftpd",   "--daemon",       "--no-fork", "--user",    runAs(), "--port",
-            std::to_string(port), "--bind-address", "127.0.0.1", "--logfile", "-"};
+            std::to_string(port), "--bind-address", m_address,   "--logfile", "-"};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         args.push_back(m_root.string());
         std::vector<char*> argv;
@@ -123,7 +136,7 @@ private:
             return;
         }
         bool ended = false;
-        if (probe(port, pid, ended)) {
+        if (probe(m_address, port, pid, ended)) {
             m_pid = pid;
             m_port = port;
             return;
@@ -137,7 +150,7 @@ private:
 
     // Ready once the port is taken. Probing with a request instead can leave the server's
     // threads waiting on the probe's socket.
-    static bool probe(std::uint16_t port, pid_t pid, bool& ended) {
+    static bool probe(const std::string& address, std::uint16_t port, pid_t pid, bool& ended) {
         for (int i = 0; i < 500; ++i) {
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {
@@ -147,7 +160,7 @@ private:
             const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
             sockaddr_in a{};
             a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
             a.sin_port = htons(port);
             const bool taken =
                 ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno == EADDRINUSE;
@@ -161,6 +174,7 @@ private:
     }
 
     std::filesystem::path m_root;
+    std::string m_address = "127.0.0.1";
     pid_t m_pid = -1;
     std::uint16_t m_port = 0;
 };

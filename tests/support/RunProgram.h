@@ -19,6 +19,39 @@ struct ProgramRun {
     std::string err;
 };
 
+// The argument vector of `all`, ending in a null pointer; valid while `all` is.
+inline std::vector<char*> argvOf(std::vector<std::string>& all) {
+    std::vector<char*> argv;
+    for (auto& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Starts `program` with `args` (no shell), its standard output and error into the two files;
+// the process id, -1 when it could not be started. The caller waits for it.
+inline pid_t spawnProgram(const std::filesystem::path& program,
+                          const std::vector<std::string>& args,
+                          const std::filesystem::path& outFile,
+                          const std::filesystem::path& errFile) {
+    std::vector<std::string> all{program.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv = argvOf(all);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 // Runs `program` with `args` (no shell) in `cwd`, collecting its standard output and error.
 inline ProgramRun runProgram(const std::filesystem::path& program,
                              const std::vector<std::string>& args,
@@ -31,11 +64,7 @@ inline ProgramRun runProgram(const std::filesystem::path& program,
     }
     std::vector<std::string> all{program.string()};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvOf(all);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);

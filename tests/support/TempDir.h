@@ -32,6 +32,16 @@ private:
     std::filesystem::path m_path;
 };
 
+// `n` bytes of a fixed pseudo-random sequence: the same for the same seed.
+inline std::string randomData(std::size_t n, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::string out(n, '\0');
+    for (char& c : out) {
+        c = static_cast<char>(rng());
+    }
+    return out;
+}
+
 inline void writeFile(const std::filesystem::path& path, const std::string& data) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);

@@ -17,15 +17,6 @@ using ::testing::HasSubstr;
 
 namespace {
 
-std::string randomData(std::size_t n, std::uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::string out(n, '\0');
-    for (char& c : out) {
-        c = static_cast<char>(rng());
-    }
-    return out;
-}
-
 // A whole job ("Firmware + Configuration", both lists) with its files in a temporary folder
 // and atftpd serving another one.
 class UpdaterProgram : public ::testing::Test {

@@ -2,9 +2,7 @@
 
 #include "app/LanguageList.h"
 #include "app/VendorSite.h"
-#include "app/ui/TFTessaroneFirmWare.h"
 #include "app/ui/VersionCheckJob.h"
-#include "app/ui/Windows.h"
 #include "ui/Clickable.h"
 #include "ui/Links.h"
 #include "ui/Messages.h"
@@ -22,6 +20,16 @@
 namespace {
 
 constexpr int kFlagSize = 48;
+
+// Texts composed of parts or chosen by an answer.
+constexpr int kSelectedLanguage = 304;   // "Selected Language : ", then the language
+constexpr int kPage = 305;               // "Page ", then the page number
+constexpr int kPageOf = 306;             // " / ", then the page count
+constexpr int kNewVersionLink = 314;     // "New Version Available. Click Here for more Details"
+constexpr int kNoUpdate = 315;           // "No Update Available"
+constexpr int kChangeLanguageFrom = 316; // "Do you want to change the Language from "
+constexpr int kChangeLanguageTo = 317;   // " to "
+constexpr int kChangeLanguageEnd = 318;  // "?"
 
 // Flag pictures and name labels of the six positions: left column 1 to 3, right column 4 to 6.
 constexpr struct {
@@ -87,10 +95,10 @@ private:
 
 } // namespace
 
-TFSoftOptions::TFSoftOptions(app::AppState& state, Windows& windows)
+TFSoftOptions::TFSoftOptions(app::AppState& state, SoftOptionsCalls calls)
     : DialogWith(QStringLiteral("FSoftOptions"), 509, 373, ui::qs(state.SW_Code),
                  state.String_Table, {300, 301, 312, 313}),
-      m_state(state), m_windows(windows), m_versionServer(app::vendorBaseUrl()) {}
+      m_state(state), m_calls(std::move(calls)), m_versionServer(app::vendorBaseUrl()) {}
 
 void TFSoftOptions::buildControls() {
     SoftOptionsControls& c = controls();
@@ -177,20 +185,20 @@ void TFSoftOptions::buildControls() {
 
 void TFSoftOptions::setControlTexts() {
     SoftOptionsControls& c = controls();
-    c.PC_Options->setTabText(c.PC_Options->indexOf(c.TS_Language), ui::tr(m_state, 302));
-    c.PC_Options->setTabText(c.PC_Options->indexOf(c.TS_Con_Options), ui::tr(m_state, 303));
-    c.PC_Options->setTabText(c.PC_Options->indexOf(c.TS_Soft_Settings), ui::tr(m_state, 319));
+    c.PC_Options->setTabText(c.PC_Options->indexOf(c.TS_Language), text(302));
+    c.PC_Options->setTabText(c.PC_Options->indexOf(c.TS_Con_Options), text(303));
+    c.PC_Options->setTabText(c.PC_Options->indexOf(c.TS_Soft_Settings), text(319));
     setLanguageLabels();
-    c.Btn_Prev->setText(ui::tr(m_state, 307));
-    c.Btn_Next->setText(ui::tr(m_state, 308));
-    c.Btn_Check_Update->setText(ui::tr(m_state, 311));
+    c.Btn_Prev->setText(text(307));
+    c.Btn_Next->setText(text(308));
+    c.Btn_Check_Update->setText(text(311));
     // check boxes fit their captions, as auto-sized ones do
     const std::pair<QCheckBox*, int> boxes[] = {{c.CB_En_Con, 309},
                                                 {c.CB_Update, 310},
                                                 {c.CB_Soft_Set_Jump_Table, 320},
                                                 {c.CB_DoubleClick_Auto_Size, 321}};
     for (const auto& [box, entry] : boxes) {
-        box->setText(ui::tr(m_state, entry));
+        box->setText(text(entry));
         box->adjustSize();
     }
 }
@@ -201,9 +209,9 @@ int TFSoftOptions::pageCount() const {
 
 void TFSoftOptions::setLanguageLabels() {
     SoftOptionsControls& c = controls();
-    ui::setAutoText(c.L_Sel_Lang, ui::tr(m_state, 304) + ui::qs(Language_In_Use));
-    ui::setAutoText(c.L_Page_Lang, ui::tr(m_state, 305) + QString::number(Show_Page) +
-                                       ui::tr(m_state, 306) + QString::number(pageCount()));
+    ui::setAutoText(c.L_Sel_Lang, text(kSelectedLanguage) + ui::qs(Language_In_Use));
+    ui::setAutoText(c.L_Page_Lang, text(kPage) + QString::number(Show_Page) + text(kPageOf) +
+                                       QString::number(pageCount()));
 }
 
 void TFSoftOptions::showEvent(QShowEvent* event) {
@@ -294,8 +302,8 @@ void TFSoftOptions::LangClick(int position) {
         return;
     }
     const std::string name = app::languageName(SL_Languages[static_cast<std::size_t>(index)]);
-    const QString question = ui::tr(m_state, 316) + ui::qs(Language_In_Use) + ui::tr(m_state, 317) +
-                             ui::qs(name) + ui::tr(m_state, 318);
+    const QString question = text(kChangeLanguageFrom) + ui::qs(Language_In_Use) +
+                             text(kChangeLanguageTo) + ui::qs(name) + text(kChangeLanguageEnd);
     if (!ui::Messages::confirm(this, question)) {
         return;
     }
@@ -305,7 +313,7 @@ void TFSoftOptions::LangClick(int position) {
     m_state.Language_Name = name;
     app::Load_Language(m_state);
     m_state.Language_Name = kept;
-    m_windows.Change_Language();
+    m_calls.changeLanguage();
     setLanguageLabels();
 }
 
@@ -356,10 +364,10 @@ void TFSoftOptions::showCheckResult(bool newer) {
         c.LL_Check_Update->setTextFormat(Qt::RichText);
         c.LL_Check_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                        .arg(ui::qs(app::downloadPageUrl()).toHtmlEscaped(),
-                                            ui::tr(m_state, 314).toHtmlEscaped()));
+                                            text(kNewVersionLink).toHtmlEscaped()));
     } else {
         c.LL_Check_Update->setTextFormat(Qt::PlainText);
-        c.LL_Check_Update->setText(ui::tr(m_state, 315));
+        c.LL_Check_Update->setText(text(kNoUpdate));
     }
     c.LL_Check_Update->adjustSize();
     c.LL_Check_Update->show();
@@ -383,8 +391,7 @@ void TFSoftOptions::Btn_OKClick() {
     m_state.Language_Name = Language_In_Use;
     m_state.Enable_Internet = c.CB_En_Con->isChecked();
     m_state.Enable_Update = c.CB_Update->isChecked();
-    m_windows.FTessaroneFirmWare->setUpdateTimerEnabled(m_state.Enable_Internet &&
-                                                        m_state.Enable_Update);
+    m_calls.setUpdateTimerEnabled(m_state.Enable_Internet && m_state.Enable_Update);
     m_state.Enable_Jump_Field_Tables = c.CB_Soft_Set_Jump_Table->isChecked();
     m_state.Double_Click_Auto_Size = c.CB_DoubleClick_Auto_Size->isChecked();
     accept();

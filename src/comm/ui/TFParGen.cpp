@@ -30,6 +30,7 @@ using comm::ParGenEntry;
 namespace {
 
 constexpr int kClientWidth = 312;
+constexpr int kMsgExitUnsaved = 424; // "Do you want to exit without saving changes?"
 constexpr int kBoxLeft = 8;
 constexpr int kBoxWidth = 296;
 constexpr int kFirstBoxTop = 70;
@@ -204,23 +205,23 @@ void TFParGen::createEthernetBox() {
 void TFParGen::setControlTexts() {
     ParGenControls& c = controls();
     for (std::size_t i = 0; i < c.boxes.size(); ++i) {
-        c.boxes[i].box->setTitle(ui::tr(m_state, comm::kBoxCaptions[i]));
-        ui::setHint(c.boxes[i].collapse, ui::tr(m_state, comm::kCollapseHint));
-        ui::setHint(c.boxes[i].expand, ui::tr(m_state, comm::kExpandHint));
+        c.boxes[i].box->setTitle(text(comm::kBoxCaptions[i]));
+        ui::setHint(c.boxes[i].collapse, text(comm::kCollapseHint));
+        ui::setHint(c.boxes[i].expand, text(comm::kExpandHint));
     }
-    ui::setAutoText(c.L_Modbus_Slave_Baud, ui::tr(m_state, comm::kLabelBaudRate));
-    ui::setAutoText(c.L_Modbus_Slave_Parity, ui::tr(m_state, comm::kLabelParity));
-    ui::setAutoText(c.L_Modbus_Slave_ID_Dev, ui::tr(m_state, comm::kLabelIdDevice));
-    ui::setAutoText(c.L_DALI_Console_Port, ui::tr(m_state, comm::kLabelConsolePort));
-    ui::setAutoText(c.L_DALI_TimeOut, ui::tr(m_state, comm::kLabelTimeout));
-    ui::setAutoText(c.L_ModTCPs_IP, ui::tr(m_state, comm::kLabelIpAddress));
-    ui::setAutoText(c.L_ModTCPs_SM, ui::tr(m_state, comm::kLabelSubnetMask));
+    ui::setAutoText(c.L_Modbus_Slave_Baud, text(comm::kLabelBaudRate));
+    ui::setAutoText(c.L_Modbus_Slave_Parity, text(comm::kLabelParity));
+    ui::setAutoText(c.L_Modbus_Slave_ID_Dev, text(comm::kLabelIdDevice));
+    ui::setAutoText(c.L_DALI_Console_Port, text(comm::kLabelConsolePort));
+    ui::setAutoText(c.L_DALI_TimeOut, text(comm::kLabelTimeout));
+    ui::setAutoText(c.L_ModTCPs_IP, text(comm::kLabelIpAddress));
+    ui::setAutoText(c.L_ModTCPs_SM, text(comm::kLabelSubnetMask));
     for (std::size_t i = 0; i < c.entries.size(); ++i) {
         const comm::ParGenControlTexts& texts = comm::kControlTexts[i];
         if (texts.text != 0) {
-            static_cast<QCheckBox*>(c.entries[i])->setText(ui::tr(m_state, texts.text));
+            static_cast<QCheckBox*>(c.entries[i])->setText(text(texts.text));
         }
-        ui::setHint(c.entries[i], ui::tr(m_state, texts.hint));
+        ui::setHint(c.entries[i], text(texts.hint));
     }
 }
 
@@ -420,8 +421,8 @@ bool TFParGen::fitsItsReader() {
     });
     ParGenControls& c = controls();
     c.entries[at]->setFocus();
-    ui::Messages::error(this, ui::tr(m_state, lang::added::kParGenDocumentTooLarge) +
-                                  ui::tr(m_state, comm::kControlTexts[at].hint));
+    ui::Messages::error(this, text(lang::added::kParGenDocumentTooLarge) +
+                                  text(comm::kControlTexts[at].hint));
     return false;
 }
 
@@ -434,9 +435,9 @@ void TFParGen::Btn_OKClick() {
     }
     // The document that could not be read is replaced only when the user says so.
     if (m_unreadable &&
-        !ui::Messages::confirm(this, ui::tr(m_state, lang::added::kParGenReplaceUnreadable) +
+        !ui::Messages::confirm(this, text(lang::added::kParGenReplaceUnreadable) +
                                          ui::qpath(*m_unreadable) + QLatin1Char('\n') +
-                                         ui::tr(m_state, lang::added::kParGenReplaceQuestion))) {
+                                         text(lang::added::kParGenReplaceQuestion))) {
         return;
     }
     if (const auto error = comm::writeParGen(m_state.File_ParGen, values())) {
@@ -447,7 +448,7 @@ void TFParGen::Btn_OKClick() {
 }
 
 void TFParGen::Btn_CancelClick() {
-    if (Is_Change && !ui::Messages::confirm(this, ui::tr(m_state, 424))) {
+    if (Is_Change && !ui::Messages::confirm(this, text(kMsgExitUnsaved))) {
         return;
     }
     reject();

@@ -1,7 +1,5 @@
 #include "update/ui/TFBoot.h"
 
-#include "app/ui/TFTessaroneFirmWare.h"
-#include "app/ui/Windows.h"
 #include "lang/AddedTexts.h"
 #include "platform/Ipv4Address.h"
 #include "ui/Messages.h"
@@ -12,6 +10,7 @@
 #include "update/FirmwareFiles.h"
 #include "update/UpdateJob.h"
 #include "update/Updater.h"
+#include "update/ui/ProgramRunner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,17 +39,28 @@ constexpr int kFieldTop = 23;
 constexpr int kStatusLeft = 256;
 constexpr int kStatusWidth = kClientWidth - kStatusLeft - 16;
 
+// The sign of a running updater: right of L_SW_Code, above L_SW_Desc.
+constexpr int kRunningLeft = 190;
+constexpr int kRunningTop = 6;
+constexpr int kRunningHeight = 34;
+
 // Send_Ping: the dialog looks at the reply every 10 ms, gives up after 5 s or two replies.
 constexpr std::chrono::milliseconds kPingStep(10);
 constexpr std::chrono::milliseconds kPingGiveUp(5000);
 constexpr int kRepliesWanted = 2;
 
+constexpr int kMsgDeviceNotFound = 836; // "Device Not Found!"
+constexpr int kMsgCheckAddress = 837;   // "Error!!! Check the Ip Address"
+
 } // namespace
 
-TFBoot::TFBoot(app::AppState& state, Windows& windows)
+TFBoot::TFBoot(app::AppState& state, ProgramRunner& programs)
     : DialogWith(QStringLiteral("FBoot"), kClientWidth, kClientHeight, ui::qs(state.SW_Code),
                  state.String_Table, {802, 803, ui::kNoText, ui::kNoText}),
-      m_state(state), m_windows(windows) {}
+      m_state(state), m_programs(programs) {
+    connect(&m_programs, &ProgramRunner::runningChanged, this,
+            [this](bool running) { showUpdaterRunning(running); });
+}
 
 TFBoot::~TFBoot() = default;
 
@@ -104,6 +114,19 @@ void TFBoot::buildControls() {
     c.P_Eth_Search->setObjectName(QStringLiteral("P_Eth_Search"));
     c.P_Eth_Search->hide();
 
+    c.L_Update_Running = ui::makeLabel(titlePanel(), QStringLiteral("L_Update_Running"),
+                                       kRunningLeft, kRunningTop, true);
+    c.L_Update_Running->setGeometry(kRunningLeft, kRunningTop, kClientWidth - 8 - kRunningLeft,
+                                    kRunningHeight);
+    c.L_Update_Running->setWordWrap(true);
+    c.L_Update_Running->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    {
+        QPalette pal = c.L_Update_Running->palette();
+        pal.setColor(QPalette::WindowText, ui::kPressed);
+        c.L_Update_Running->setPalette(pal);
+    }
+    c.L_Update_Running->setVisible(m_programs.running());
+
     // Not the frame's OK and Cancel: this dialog's command is Btn_Update, and it stays open.
     c.Btn_Cancel = new ui::FlatButton(buttonPanel(), QStringLiteral("Btn_Cancel"),
                                       QStringLiteral("cancel"), 24, ui::HotTrack::Yellow);
@@ -128,24 +151,32 @@ void TFBoot::buildControls() {
 
 void TFBoot::setControlTexts() {
     BootControls& c = controls();
-    ui::setAutoText(c.L_IP_Address, ui::tr(m_state, 806));
-    ui::setAutoText(c.L_Update_Option, ui::tr(m_state, 814));
+    ui::setAutoText(c.L_IP_Address, text(806));
+    ui::setAutoText(c.L_Update_Option, text(814));
     c.CB_Update_Options->clear();
     for (int i = 815; i <= 817; ++i) {
-        c.CB_Update_Options->addItem(ui::tr(m_state, i));
+        c.CB_Update_Options->addItem(text(i));
     }
     c.CB_Update_Options->setCurrentIndex(0);
-    c.CB_Update_Option_Read_Back->setText(ui::tr(m_state, 818));
-    c.Btn_Cancel->setText(ui::tr(m_state, 819));
-    c.Btn_Update->setText(ui::tr(m_state, 820));
+    c.CB_Update_Option_Read_Back->setText(text(818));
+    c.Btn_Cancel->setText(text(819));
+    c.Btn_Update->setText(text(820));
     for (int i = 0; i < 4; ++i) {
-        ui::setHint(c.E_IP[i], ui::tr(m_state, 821 + i));
+        ui::setHint(c.E_IP[i], text(821 + i));
     }
-    ui::setHint(c.CB_Update_Options, ui::tr(m_state, 832));
-    ui::setHint(c.CB_Update_Option_Read_Back, ui::tr(m_state, 833));
-    ui::setHint(c.Btn_Cancel, ui::tr(m_state, 834));
-    ui::setHint(c.Btn_Update, ui::tr(m_state, 835));
-    c.L_Ping_Status->setText(ui::tr(m_state, lang::added::kPinging));
+    ui::setHint(c.CB_Update_Options, text(832));
+    ui::setHint(c.CB_Update_Option_Read_Back, text(833));
+    ui::setHint(c.Btn_Cancel, text(834));
+    ui::setHint(c.Btn_Update, text(835));
+    c.L_Ping_Status->setText(text(lang::added::kPinging));
+    c.L_Update_Running->setText(text(lang::added::kUpdateRunning));
+}
+
+void TFBoot::showUpdaterRunning(bool running) {
+    // Controls built later take the state then.
+    if (controlsCreated()) {
+        controls().L_Update_Running->setVisible(running);
+    }
 }
 
 void TFBoot::FormShow() {
@@ -269,9 +300,8 @@ bool TFBoot::Compile_XML_Parameter(int /*Type_dev*/) {
     choices.projectDir = m_state.Project_Dir;
     const std::filesystem::path file = m_state.Exe_Dir / update::kJobFileName;
     if (const auto fault = update::writeUpdateJob(file, update::buildUpdateJob(choices))) {
-        ui::Messages::error(this, ui::tr(m_state, lang::added::kJobNotWritten) + ui::qpath(file) +
-                                      ui::tr(m_state, lang::added::kReasonSeparator) +
-                                      ui::qs(fault->reason));
+        ui::Messages::error(this, text(lang::added::kJobNotWritten) + ui::qpath(file) +
+                                      text(lang::added::kReasonSeparator) + ui::qs(fault->reason));
         return false;
     }
     return true;
@@ -295,9 +325,9 @@ bool TFBoot::firmwareFilesPresent() {
     using namespace lang::added;
     ui::Messages::error(
         this,
-        ui::tr(m_state, kFirmwareFilesMissing) + names.join(QStringLiteral(", ")) +
-            QLatin1Char('\n') + ui::tr(m_state, kMasterFolder) + ui::qpath(m_state.Master_Dir) +
-            QLatin1Char('\n') + ui::tr(m_state, kChooseConfigurationOnly) +
+        text(kFirmwareFilesMissing) + names.join(QStringLiteral(", ")) + QLatin1Char('\n') +
+            text(kMasterFolder) + ui::qpath(m_state.Master_Dir) + QLatin1Char('\n') +
+            text(kChooseConfigurationOnly) +
             c.CB_Update_Options->itemText(static_cast<int>(update::UpdateOption::Configuration)));
     return false;
 }
@@ -325,6 +355,10 @@ void TFBoot::Btn_UpdateClick() {
     if (m_pinging) {
         return;
     }
+    // Nothing is pinged or written while the updater started before still works on a device.
+    if (m_programs.refuseWhileRunning(this)) {
+        return;
+    }
     if (!firmwareFilesPresent()) {
         return;
     }
@@ -344,14 +378,14 @@ void TFBoot::Btn_UpdateClick() {
     }
     if (!answered) {
         if (m_noPermission) {
-            ui::Messages::error(this, ui::tr(m_state, lang::added::kPingNotPermitted));
+            ui::Messages::error(this, text(lang::added::kPingNotPermitted));
         } else if (m_unreachable) {
-            ui::Messages::warning(this, ui::tr(m_state, lang::added::kNoRouteToDevice) +
+            ui::Messages::warning(this, text(lang::added::kNoRouteToDevice) +
                                             ui::qs(update::joinDeviceAddress(addressFields())));
         } else if (ping_res == 2) {
-            ui::Messages::warning(this, ui::tr(m_state, 836));
+            ui::Messages::warning(this, text(kMsgDeviceNotFound));
         } else {
-            ui::Messages::error(this, ui::tr(m_state, 837));
+            ui::Messages::error(this, text(kMsgCheckAddress));
         }
         return;
     }
@@ -361,6 +395,5 @@ void TFBoot::Btn_UpdateClick() {
     if (!Compile_XML_Parameter(0)) {
         return;
     }
-    m_windows.FTessaroneFirmWare->Start_Program(m_state.Exe_Dir / update::kUpdaterProgram, {},
-                                                false);
+    m_programs.Start_Program(m_state.Exe_Dir / update::kUpdaterProgram, {}, false);
 }

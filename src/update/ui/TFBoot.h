@@ -11,7 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class Windows;
+class ProgramRunner;
 
 namespace ui {
 class FlatButton;
@@ -30,6 +30,8 @@ struct BootControls {
     QCheckBox* CB_Update_Option_Read_Back = nullptr;
     ui::FlatButton* Btn_Cancel = nullptr;
     ui::FlatButton* Btn_Update = nullptr;
+    // In the title panel while the updater started from here runs: its window has the progress.
+    QLabel* L_Update_Running = nullptr;
 };
 
 // Update Device by Ethernet (UDP): the device's address and what to update; "Execute Update
@@ -38,7 +40,8 @@ struct BootControls {
 class TFBoot : public ui::DialogWith<BootControls> {
     Q_OBJECT
 public:
-    TFBoot(app::AppState& state, Windows& windows);
+    // `programs` starts the updater (Start_Program) and knows whether it still runs.
+    TFBoot(app::AppState& state, ProgramRunner& programs);
     ~TFBoot() override;
 
     void FormShow();
@@ -68,9 +71,10 @@ private:
     bool firmwareFilesPresent();
     // While the ping waits: a status text and the busy cursor, and the fields take no edits.
     void showPinging(bool pinging);
+    void showUpdaterRunning(bool running);
 
     app::AppState& m_state;
-    Windows& m_windows;
+    ProgramRunner& m_programs;
     std::unique_ptr<platform::IcmpEcho> Ping;
     bool m_pinging = false;
     bool m_noPermission = false;

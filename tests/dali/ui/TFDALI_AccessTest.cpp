@@ -8,10 +8,12 @@
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
 #include "ui/ComboBox.h"
+#include "ui/QtMessages.h"
 #include "ui/TableCells.h"
 #include "ui/Text.h"
 #include "ui/UiFixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -25,6 +27,7 @@
 #include <QTableView>
 #include <functional>
 
+using testing_support::QtMessages;
 using testing_support::readFile;
 using testing_support::UiFixture;
 using testing_support::writeFile;
@@ -35,6 +38,8 @@ using namespace testing_support::cells;
 
 namespace {
 
+// Every test also runs the dialog's three table models under QAbstractItemModelTester: each
+// change they signal is checked against the rules of Qt's item models.
 class DaliAccessTest : public UiFixture {
 protected:
     void SetUp() override {
@@ -43,15 +48,27 @@ protected:
         fs::create_directories(state->Projects_Dir / "Plant1");
         app::openConfiguration(*state, "Plant1");
         app::Set_Files(*state);
+        for (const char* name : {"ACG_DALI_Device", "ASG", "ACG"}) {
+            m_modelTesters.push_back(std::make_unique<QAbstractItemModelTester>(
+                table(name)->model(), QAbstractItemModelTester::FailureReportingMode::Warning));
+        }
+        m_modelMessages = std::make_unique<QtMessages>();
     }
     void TearDown() override {
         if (dlg().isVisible()) {
             dlg().reject();
         }
+        const QStringList faults = QtMessages::modelTest();
+        m_modelMessages.reset();
+        m_modelTesters.clear();
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     }
 
     TFDALI_Access& dlg() { return *windows->FDALI_Access; }
     QTableView* table(const char* name) { return child<QTableView>(&dlg(), name); }
+
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> m_modelTesters;
+    std::unique_ptr<QtMessages> m_modelMessages;
     QTabWidget* pages() { return child<QTabWidget>(&dlg(), "PC_DALI"); }
     QPushButton* button(const char* name) { return child<QPushButton>(&dlg(), name); }
     void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
@@ -69,7 +86,7 @@ protected:
         QApplication::processEvents();
     }
 
-    QString msg(int index) { return ui::tr(*state, index); }
+    QString msg(int index) { return ui::qs(state->str(index)); }
     QString msg(int index, std::initializer_list<int> args) {
         return ui::qs(lang::formatMessage(state->str(index), args));
     }
@@ -689,6 +706,39 @@ TEST_F(DaliAccessTest, EnterJumpsToTheNextCellOnlyWithTheOption) {
     EXPECT_EQ(text(acg, 1, dali::fun::kBrightness), "17");
     EXPECT_EQ(acg->currentIndex(), at(acg, 1, dali::fun::kBrightness + 1));
     EXPECT_TRUE(dlg().isVisible());
+}
+
+TEST_F(DaliAccessTest, EnterOnACellThatCannotBeEditedOpensNothingAndSaysNothing) {
+    open();
+    struct Case {
+        int page;
+        const char* table;
+        int row, column;
+        bool editable;
+    };
+    const Case cases[] = {
+        {0, "ACG_DALI_Device", 1, 0, false},                      // the fixed column
+        {0, "ACG_DALI_Device", 1, dali::dev::kEnable, false},     // a check box
+        {0, "ACG_DALI_Device", 1, dali::dev::kRecallLevel, true}, // a list
+        {2, "ACG", 3, 0, false},
+        {2, "ACG", 3, dali::fun::kBrightness, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " column " + std::to_string(c.column));
+        showPage(c.page);
+        QTableView* view = table(c.table);
+        view->setFocus();
+        view->setCurrentIndex(at(view, c.row, c.column));
+        QtMessages::all().clear();
+        QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_TRUE(QtMessages::all().isEmpty()) << QtMessages::all().join('\n').toStdString();
+        // An editor that opens takes the focus from the table.
+        EXPECT_EQ(QApplication::focusWidget() != view, c.editable);
+        EXPECT_TRUE(dlg().isVisible());
+        if (c.editable) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+    }
 }
 
 TEST_F(DaliAccessTest, HeaderDoubleClickFitsTheColumnOnlyWithTheOption) {

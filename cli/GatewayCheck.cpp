@@ -1,0 +1,129 @@
+#include "GatewayCheck.h"
+
+#include "CheckCommand.h"
+
+#include "fleet/GatewayTransfer.h"
+#include "image/ImageBuilder.h"
+#include "lang/StringTable.h"
+#include "update/DeviceAddress.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace cli {
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+extern "C" void onStopSignal(int) {
+    g_stop = true;
+}
+
+} // namespace
+
+CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest& request,
+                            const fleet::Workspace& workspace) {
+    CheckedGateway out;
+    out.gateway.configDir = request.configDir;
+    const CheckFinding found = checkConfiguration(table, request.configDir);
+    if (found.status != 0) {
+        out.problems.push_back(found.message);
+    }
+    std::optional<update::AddressFields> fields;
+    if (request.address.empty()) {
+        std::string problem;
+        fields = fleet::parGenAddress(request.configDir, problem);
+        // A ParGen.xml that cannot be read is reported by the check above already.
+        if (!fields && found.status != 2) {
+            out.problems.push_back(problem);
+        }
+    } else {
+        fields = update::splitDeviceAddress(request.address);
+        if (!fields) {
+            out.problems.push_back("the address \"" + fleet::printableText(request.address, 80) +
+                                   "\" is not four numbers from 0 to 255");
+        }
+    }
+    if (fields) {
+        out.gateway.address = update::joinDeviceAddress(*fields);
+        if (const auto device = platform::parseIpv4(out.gateway.address)) {
+            out.device = *device;
+        }
+    }
+    const auto option = request.option.empty() ? update::UpdateOption::Configuration
+                                               : fleet::parseOptionName(request.option);
+    if (option) {
+        out.gateway.option = *option;
+    } else {
+        out.problems.push_back("the option \"" + fleet::printableText(request.option, 80) +
+                               "\" is not configuration, firmware or all");
+    }
+    const auto readBack = fleet::parseReadBack(request.readBack);
+    if (readBack) {
+        out.gateway.readBack = *readBack;
+    } else {
+        out.problems.push_back("the read-back choice \"" +
+                               fleet::printableText(request.readBack, 80) +
+                               "\" is not 1 or 0 (yes or no)");
+    }
+    out.job = fleet::gatewayJob(out.gateway, workspace);
+    const auto missing = fleet::missingFirmware(out.job);
+    if (!missing.empty()) {
+        std::string names;
+        for (const auto& file : missing) {
+            names += (names.empty() ? "" : ", ") + file.filename().string();
+        }
+        out.problems.push_back("the firmware files " + names + " are not in MASTER (" +
+                               workspace.masterDir.string() +
+                               "); the option configuration needs none");
+    }
+    return out;
+}
+
+std::optional<std::string> writeImages(const lang::StringTable& table,
+                                       const std::filesystem::path& configDir) {
+    if (const auto error = image::buildAndWriteImages(image::sourcesIn(configDir), configDir)) {
+        return error->message(table);
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path defaultMasterDir() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (ec ? std::filesystem::current_path(ec) : exe.parent_path()) / "MASTER";
+}
+
+bool sharedOption(const std::vector<std::string>& args, std::size_t& at,
+                  fleet::Workspace& workspace, std::string& problem) {
+    const std::string& name = args[at];
+    if (name != "--port" && name != "--master") {
+        return false;
+    }
+    if (at + 1 >= args.size()) {
+        problem = name + " needs a value";
+        return true;
+    }
+    const std::string& value = args[++at];
+    if (name == "--master") {
+        workspace.masterDir = value;
+    } else if (const auto port = update::parsePort(value)) {
+        workspace.port = *port;
+    } else {
+        problem =
+            "--port takes a port from 1 to 65535, not \"" + fleet::printableText(value, 80) + "\"";
+    }
+    return true;
+}
+
+const std::atomic<bool>* stopOnSignals() {
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    return &g_stop;
+}
+
+} // namespace cli

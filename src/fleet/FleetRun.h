@@ -1,0 +1,62 @@
+#pragma once
+
+// Many gateways updated in one process, at most N at a time. A gateway that fails never stops
+// the others; a stop request lets no new gateway start and cancels the running transfers.
+
+#include "fleet/GatewayTransfer.h"
+#include "update/UpdateJob.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fleet {
+
+inline constexpr int kDefaultParallel = 8;
+inline constexpr int kMaxParallel = 64;
+
+struct FleetGateway {
+    std::string configuration; // as the fleet file names it
+    std::string address;
+    update::UpdateJob job;
+    // Run on the gateway's thread before its transfer (the images written); a message fails
+    // the gateway with it, and nothing is sent to it.
+    std::function<std::optional<std::string>()> prepare;
+};
+
+enum class GatewayResult { NotStarted, Updated, Failed };
+
+// "updated", "failed", "not started".
+const char* resultName(GatewayResult result);
+
+struct GatewayReport {
+    GatewayResult result = GatewayResult::NotStarted;
+    double seconds = 0;
+    std::uint64_t bytesWritten = 0;
+    std::string reason; // printable
+};
+
+// Called from the gateways' threads, one call at a time.
+struct FleetEvents {
+    std::function<void(std::size_t index)> started;
+    std::function<void(std::size_t index, std::uint64_t done, std::uint64_t total)> progress;
+    std::function<void(std::size_t index, const std::string& line)> log;
+    std::function<void(std::size_t index, const GatewayReport&)> finished;
+};
+
+// Updates the gateways, at most `parallel` at a time, in the order given. Returns one report
+// per gateway, in that order.
+std::vector<GatewayReport> runFleet(const std::vector<FleetGateway>& gateways, int parallel,
+                                    const FleetEvents& events, const std::atomic<bool>* stop);
+
+// The report: a header, then one row per gateway in order (configuration, address, result,
+// seconds, bytes_written, reason), separated by `separator`. Fields are quoted where needed;
+// a reason that a spreadsheet would take for a formula is kept as text.
+std::string reportDocument(const std::vector<FleetGateway>& gateways,
+                           const std::vector<GatewayReport>& reports, char separator);
+
+} // namespace fleet

@@ -1,0 +1,103 @@
+#include "fleet/GatewayJob.h"
+
+#include "comm/ParGenDocument.h"
+#include "util/Convert.h"
+#include "util/Identity.h"
+
+#include <algorithm>
+
+namespace fleet {
+
+namespace {
+
+// Bank type of the firmware and web files (the configuration images are "2").
+constexpr const char* kFirmwareBank = "1";
+
+} // namespace
+
+std::optional<update::UpdateOption> parseOptionName(std::string_view text) {
+    const std::string name = util::toLowerAscii(text);
+    if (name == "configuration") {
+        return update::UpdateOption::Configuration;
+    }
+    if (name == "firmware") {
+        return update::UpdateOption::Firmware;
+    }
+    if (name == "all") {
+        return update::UpdateOption::FirmwareAndConfiguration;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> parseReadBack(std::string_view text, bool defaultValue) {
+    const std::string value = util::toLowerAscii(text);
+    if (value.empty()) {
+        return defaultValue;
+    }
+    for (const char* yes : {"1", "yes", "true", "on"}) {
+        if (value == yes) {
+            return true;
+        }
+    }
+    for (const char* no : {"0", "no", "false", "off"}) {
+        if (value == no) {
+            return false;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<update::AddressFields> parGenAddress(const std::filesystem::path& configDir,
+                                                   std::string& problem) {
+    const comm::ParGenEntries entries = comm::readParGenEntries(configDir / identity::kParGenFile);
+    if (entries.error) {
+        problem = entries.error->path.string() + ": " + entries.error->reason;
+        return std::nullopt;
+    }
+    const comm::ParGenValues values = comm::dialogValues(entries);
+    const std::string joined = update::joinDeviceAddress(
+        {values.MTCPs_IP1, values.MTCPs_IP2, values.MTCPs_IP3, values.MTCPs_IP4});
+    auto fields = update::splitDeviceAddress(joined);
+    if (!fields) {
+        problem =
+            "the address in ParGen.xml, \"" + joined + "\", is not four numbers from 0 to 255";
+    }
+    return fields;
+}
+
+update::UpdateJob gatewayJob(const Gateway& gateway, const Workspace& workspace) {
+    update::JobChoices choices;
+    choices.option = gateway.option;
+    choices.readBack = gateway.readBack;
+    choices.deviceAddress = gateway.address;
+    choices.masterDir = workspace.masterDir;
+    choices.projectDir = gateway.configDir;
+    update::UpdateJob job = update::buildUpdateJob(choices);
+    if (workspace.port) {
+        const std::string port = std::to_string(*workspace.port);
+        for (auto* list : {&job.Operations, &job.ESP32_Operations}) {
+            for (update::JobOperation& op : *list) {
+                op.Ope_Port = port;
+                op.Ope_Port_Sec = port;
+            }
+        }
+    }
+    return job;
+}
+
+std::vector<std::filesystem::path> missingFirmware(const update::UpdateJob& job) {
+    std::vector<std::filesystem::path> out;
+    for (const auto* list : {&job.Operations, &job.ESP32_Operations}) {
+        for (const update::JobOperation& op : *list) {
+            std::error_code ec;
+            const std::filesystem::path file = op.Ope_FileName;
+            if (op.Ope_Bank_Type == kFirmwareBank && !std::filesystem::is_regular_file(file, ec) &&
+                std::find(out.begin(), out.end(), file) == out.end()) {
+                out.push_back(file);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace fleet

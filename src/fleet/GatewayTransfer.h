@@ -1,0 +1,47 @@
+#pragma once
+
+// One gateway's transfer: the operations of an update job carried out as the updater program
+// carries them out (same planning, same TFTP client, same read-back and guarantees). This is
+// the one place the fleet and `tessaron-cli update` reach into the updater's run.
+
+#include "update/UpdateJob.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace fleet {
+
+struct TransferEvents {
+    // Bytes done of the whole job (writes and read-backs) and its total.
+    std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+    // A line of the updater's log.
+    std::function<void(const std::string&)> log;
+    // The updater's result line of one operation ("OK main 3 ..." / "FAILED ...").
+    std::function<void(const std::string&)> operation;
+};
+
+struct TransferOutcome {
+    enum class Status {
+        Done,     // every operation written (and verified where asked)
+        Failed,   // the device refused, failed or did not answer; or cancelled
+        Unusable, // the job could not be planned: nothing was sent
+    };
+    Status status = Status::Failed;
+    std::string reason;             // of a failure: which operation and why, printable
+    std::uint64_t bytesWritten = 0; // file bytes the device took (read-backs not counted)
+};
+
+// Carries out `job` (both processors' lists). `cancel` stops the running transfer; the device
+// gets the ERROR packet.
+TransferOutcome transferJob(const update::UpdateJob& job, const TransferEvents& events,
+                            const std::atomic<bool>* cancel);
+
+// A text that came from a device or the network as one printable line: control characters
+// (C0, DEL, C1) and bytes that are not UTF-8 written as \xNN, at most `limit` characters
+// (then "..."). Printable text passes unchanged.
+std::string printableText(std::string_view text, std::size_t limit = 200);
+
+} // namespace fleet

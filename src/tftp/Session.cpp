@@ -84,10 +84,11 @@ Wait Session::receive(Clock::time_point deadline, std::span<const unsigned char>
         if (m_cancel && m_cancel->load()) {
             return Wait::Cancelled;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        // Past the deadline the socket is still looked at once, without waiting.
-        const bool last = left <= 0;
+        // Past the deadline the socket is still looked at once, without waiting; before it,
+        // the wait is rounded up, so that a time-out never comes early.
+        const auto now = Clock::now();
+        const bool last = now >= deadline;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
         pollfd p{m_fd, POLLIN, 0};
         const int r =
             ::poll(&p, 1, last ? 0 : static_cast<int>(std::min<long long>(left, kPollSliceMs)));

@@ -326,7 +326,7 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
     std::uint64_t next = 1;           // the next block to send
     std::uint64_t highest = 0;        // the highest block sent so far
     std::uint64_t resentFrom = kNone; // a repeated ACK of this block was answered already
-    // In lock-step, a block sent twice whose acknowledgement came: when a second
+    // In lock-step, a block sent again whose acknowledgement came: when a second
     // acknowledgement of it follows, both copies were answered and the resend was not needed.
     // (In a window, servers answer repeated blocks with repeated acknowledgements anyway.)
     std::uint64_t answeredResent = kNone;
@@ -435,7 +435,7 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
         } else {
             m_timer.answeredResent();
         }
-        if (W == 1 && sends[idx] == 2) {
+        if (W == 1) {
             answeredResent = idx;
             answeredResentMs = msSince(firstSentAt[idx]);
         }

@@ -284,6 +284,10 @@ private:
             ++expected;
             ++inWindow;
             const bool final = static_cast<int>(p.size()) - 4 < block;
+            if (final && !m_script.throwAway) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_files[name] = got;
+            }
             if (final && m_script.noFinalAck) {
                 break;
             }
@@ -300,16 +304,12 @@ private:
             }
             if (final) {
                 // Stays a while for a repeat of the last block.
-                const Bytes again = receive(peer, 200);
+                const Bytes again = receive(peer, 50);
                 if (!again.empty()) {
                     send(peer, last);
                 }
                 break;
             }
-        }
-        if (expected > 1 && !m_script.throwAway) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_files[name] = got;
         }
     }
 

@@ -34,15 +34,23 @@ inline bool haveAtftpd() {
     return ::access("/usr/sbin/atftpd", X_OK) == 0;
 }
 
-// atftpd (Debian's TFTP server) serving `root` on a free port of 127.0.0.1, in the
-// foreground, stopped when this object goes. `extraArgs` such as "--no-windowsize".
-// As root it runs as nobody, so that folder permissions count; `root` and its main/ and
-// esp32/ folders are made writable for everyone.
-class AtftpdServer {
+// tftpd-hpa conflicts with atftpd as a Debian package (whose /usr/sbin/in.tftpd is atftpd):
+// scripts/install-deps.sh unpacks it into this folder instead of installing it.
+inline constexpr const char* kTftpdHpaPath = "/opt/tessaron-peers/tftpd-hpa/usr/sbin/in.tftpd";
+inline bool haveTftpdHpa() {
+    return ::access(kTftpdHpaPath, X_OK) == 0;
+}
+
+// A TFTP server from Debian's packages serving `root` on a free port of 127.0.0.1, in the
+// foreground, stopped when this object goes. As root it runs as nobody, so that folder
+// permissions count; `root` and its main/ and esp32/ folders are made writable for everyone.
+class TftpServerProcess {
 public:
-    explicit AtftpdServer(const std::filesystem::path& root,
-                          std::vector<std::string> extraArgs = {})
-        : m_root(root) {
+    enum class Kind { Atftpd, TftpdHpa };
+
+    TftpServerProcess(const std::filesystem::path& root, Kind kind,
+                      std::vector<std::string> extraArgs)
+        : m_root(root), m_kind(kind) {
         namespace fs = std::filesystem;
         for (const char* sub : {"main", "esp32"}) {
             fs::create_directories(root / sub);
@@ -56,13 +64,13 @@ public:
             start(freeUdpPort(), extraArgs);
         }
     }
-    ~AtftpdServer() { stop(); }
-    AtftpdServer(const AtftpdServer&) = delete;
-    AtftpdServer& operator=(const AtftpdServer&) = delete;
+    ~TftpServerProcess() { stop(); }
+    TftpServerProcess(const TftpServerProcess&) = delete;
+    TftpServerProcess& operator=(const TftpServerProcess&) = delete;
 
     bool running() const { return m_pid > 0; }
     std::filesystem::path logFile() const {
-        return m_root.parent_path() / (m_root.filename().string() + ".atftpd.log");
+        return m_root.parent_path() / (m_root.filename().string() + ".tftpd.log");
     }
     std::uint16_t port() const { return m_port; }
 
@@ -81,19 +89,43 @@ public:
     }
 
 private:
-    static std::string runAs() {
+    static std::string runAs(bool withGroup) {
         if (::getuid() == 0) {
             return "nobody";
         }
         const passwd* pw = ::getpwuid(::getuid());
         const group* gr = ::getgrgid(::getgid());
-        return std::string(pw ? pw->pw_name : "nobody") + "." + (gr ? gr->gr_name : "nogroup");
+        return std::string(pw ? pw->pw_name : "nobody") +
+               (withGroup ? std::string(".") + (gr ? gr->gr_name : "nogroup") : std::string());
     }
 
     void start(std::uint16_t port, const std::vector<std::string>& extraArgs) {
-        std::vector<std::string> args = {
-            "/usr/sbin/atftpd",   "--daemon",       "--no-fork", "--user",    runAs(), "--port",
-            std::to_string(port), "--bind-address", "127.0.0.1", "--logfile", "-"};
+        std::vector<std::string> args;
+        if (m_kind == Kind::Atftpd) {
+            args = {"/usr/sbin/atftpd",
+                    "--daemon",
+                    "--no-fork",
+                    "--user",
+                    runAs(true),
+                    "--port",
+                    std::to_string(port),
+                    "--bind-address",
+                    "127.0.0.1",
+                    "--logfile",
+                    "-"};
+        } else {
+            args = {kTftpdHpaPath,
+                    "--foreground",
+                    "--listen",
+                    "--address",
+                    "127.0.0.1:" + std::to_string(port),
+                    "--secure",
+                    "--user",
+                    runAs(false),
+                    "--umask",
+                    "022",
+                    "--permissive"};
+        }
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         args.push_back(m_root.string());
         std::vector<char*> argv;
@@ -161,8 +193,26 @@ private:
     }
 
     std::filesystem::path m_root;
+    Kind m_kind;
     pid_t m_pid = -1;
     std::uint16_t m_port = 0;
+};
+
+// atftpd; `extraArgs` such as "--no-windowsize".
+class AtftpdServer : public TftpServerProcess {
+public:
+    explicit AtftpdServer(const std::filesystem::path& root,
+                          std::vector<std::string> extraArgs = {})
+        : TftpServerProcess(root, Kind::Atftpd, std::move(extraArgs)) {}
+};
+
+// tftpd-hpa (blksize, tsize and timeout; no windowsize); `extraArgs` such as "--create" or
+// "--refuse", "blksize".
+class TftpdHpaServer : public TftpServerProcess {
+public:
+    explicit TftpdHpaServer(const std::filesystem::path& root,
+                            std::vector<std::string> extraArgs = {})
+        : TftpServerProcess(root, Kind::TftpdHpa, std::move(extraArgs)) {}
 };
 
 } // namespace testing_support

@@ -106,71 +106,55 @@ tftp::OptionList jobOptions(const update::UpdateJob& job, const update::JobOpera
 std::optional<std::string> planJob(const update::UpdateJob& job, ListChoice lists,
                                    std::vector<PlannedOperation>& plan) {
     plan.clear();
-    std::vector<PlannedOperation> out;
-    const auto device = platform::parseIpv4(job.IP_Address_Dev);
-    if (!device) {
-        return "IP_Address_Dev: \"" + job.IP_Address_Dev + "\" is not an IPv4 address";
+    // The job reader owns every check of the job's forms: a job that did not come from it
+    // (built in memory, changed since) is put through it here, so the values below parse.
+    update::UpdateJob checked;
+    if (const auto fault = update::parseUpdateJob(update::updateJobDocument(job), checked,
+                                                  update::FileCheck::Skip)) {
+        return fault->message();
     }
+    const auto device = platform::parseIpv4(checked.IP_Address_Dev);
+    std::vector<PlannedOperation> out;
     auto add = [&](const std::string& list, const std::vector<update::JobOperation>& ops,
                    const std::string& addressProtection) -> std::optional<std::string> {
         int number = 0;
         for (const update::JobOperation& op : ops) {
             ++number;
             const std::string where = list + " operation " + std::to_string(number);
+            // The files of the lists carried out only: an update of one processor does not
+            // need the other's files.
+            if (const std::string problem = update::jobFileProblem(op.Ope_FileName);
+                !problem.empty()) {
+                return update::JobFault{update::JobFault::Kind::FileNotReadable, op.Ope_FileName,
+                                        problem}
+                           .message() +
+                       " (" + where + ")";
+            }
             PlannedOperation p;
             p.list = list;
             p.number = number;
             p.file = op.Ope_FileName;
             p.startAddress = op.Ope_Start_Address;
-            if (!update::parseHex(op.Ope_Start_Address)) {
-                return where + ": Ope_Start_Address \"" + op.Ope_Start_Address +
-                       "\" is not a hexadecimal number with 0x";
-            }
             p.remoteName = remoteName(list, op.Ope_Start_Address);
-            if (op.Ope_IP_Address.empty()) {
-                p.host = platform::formatIpv4(*device);
-            } else if (const auto own = platform::parseIpv4(op.Ope_IP_Address)) {
-                p.host = platform::formatIpv4(*own);
-            } else {
-                return where + ": Ope_IP_Address \"" + op.Ope_IP_Address +
-                       "\" is not an IPv4 address";
-            }
-            const auto port = update::parsePort(op.Ope_Port);
-            const auto portSec = update::parsePort(op.Ope_Port_Sec);
-            if (!port || !portSec) {
-                return where + ": Ope_Port and Ope_Port_Sec must be ports from 1 to 65535";
-            }
-            p.port = *port;
-            p.portSec = *portSec;
+            const auto own = platform::parseIpv4(op.Ope_IP_Address);
+            p.host = platform::formatIpv4(own ? *own : *device);
+            p.port = update::parsePort(op.Ope_Port).value_or(0);
+            p.portSec = update::parsePort(op.Ope_Port_Sec).value_or(0);
             p.readBack = op.Ope_Read_Back == "1";
             std::error_code ec;
-            const auto status = std::filesystem::status(p.file, ec);
-            if (ec || !std::filesystem::is_regular_file(status)) {
-                return "File not found or not a regular file: " + p.file.string() + " (" + where +
-                       ")";
-            }
-            const int fd = ::open(p.file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-            if (fd < 0) {
-                return "File cannot be read: " + p.file.string() + " (" + where +
-                       "): " + std::strerror(errno);
-            }
-            ::close(fd);
             p.size = std::filesystem::file_size(p.file, ec);
-            if (ec || p.size > kMaxFileBytes) {
-                return "File too large: " + p.file.string() + " (" + where + ")";
-            }
-            p.jobOptions = jobOptions(job, op, addressProtection);
+            p.jobOptions = jobOptions(checked, op, addressProtection);
             out.push_back(std::move(p));
         }
         return std::nullopt;
     };
     if (lists != ListChoice::Esp32) {
-        if (auto fault = add("main", job.Operations, job.Address_Protection)) {
+        if (auto fault = add("main", checked.Operations, checked.Address_Protection)) {
             return fault;
         }
     }
     if (lists != ListChoice::Main) {
-        if (auto fault = add("esp32", job.ESP32_Operations, job.ESP32_Address_Protection)) {
+        if (auto fault = add("esp32", checked.ESP32_Operations, checked.ESP32_Address_Protection)) {
             return fault;
         }
     }
@@ -185,8 +169,6 @@ std::optional<std::string> loadAndPlan(const std::filesystem::path& jobFile, Lis
                                        update::UpdateJob& job,
                                        std::vector<PlannedOperation>& plan) {
     plan.clear();
-    // The files are checked for the lists carried out only: an update of one processor does
-    // not need the other's files.
     if (const auto fault = update::readUpdateJob(jobFile, job, update::FileCheck::Skip)) {
         return fault->message();
     }

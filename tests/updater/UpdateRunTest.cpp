@@ -4,10 +4,12 @@
 #include "support/TempDir.h"
 #include "tftp/TftpPacket.h"
 #include "update/UpdateJob.h"
+#include "update/UpdateJobReader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <unistd.h>
 
 // Every value of an operation travels with its request, named after its element.
@@ -214,4 +216,31 @@ TEST(UpdateRun, BoundFollowsTheSizeWithAFloor) {
                            updater::defaultTransferSettings());
     EXPECT_TRUE(ran.outcome.ok) << ran.outcome.text;
     EXPECT_TRUE(ran.logHas("bound 60 s"));
+}
+
+// The planner leaves the job's checks to the job reader: a job changed in memory gets the
+// reader's own words for its fault.
+TEST(UpdateRun, PlannerFaultsAreTheJobReadersFaults) {
+    update::JobChoices choices;
+    choices.deviceAddress = "192.168.0.10";
+    choices.masterDir = "/m";
+    choices.projectDir = "/p";
+    const update::UpdateJob good = update::buildUpdateJob(choices);
+    const std::vector<std::function<void(update::UpdateJob&)>> changes = {
+        [](update::UpdateJob& j) { j.IP_Address_Dev = "192.168.0"; },
+        [](update::UpdateJob& j) { j.Operations[0].Ope_Port = "0"; },
+        [](update::UpdateJob& j) { j.ESP32_Operations[1].Ope_Start_Address = "66000"; },
+        [](update::UpdateJob& j) { j.Operations[2].Ope_IP_Address = "10.0.0.256"; },
+    };
+    for (const auto& change : changes) {
+        update::UpdateJob job = good;
+        change(job);
+        update::UpdateJob read;
+        const auto fault =
+            update::parseUpdateJob(update::updateJobDocument(job), read, update::FileCheck::Skip);
+        ASSERT_TRUE(fault);
+        std::vector<updater::PlannedOperation> plan;
+        EXPECT_EQ(updater::planJob(job, updater::ListChoice::Both, plan), fault->message());
+        EXPECT_TRUE(plan.empty());
+    }
 }

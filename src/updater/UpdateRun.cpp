@@ -289,6 +289,7 @@ OperationOutcome runOperation(const PlannedOperation& op, std::size_t index,
         memory.timeoutFloorMs[op.host] = r.timeoutFloorMs;
     }
     const bool confirmed = r.ok();
+    const std::string unconfirmedWhy = confirmed ? std::string() : failureText(r, "");
     if (!confirmed && !r.unconfirmed) {
         outcome.cancelled = r.outcome == tftp::Outcome::Cancelled;
         outcome.text = r.outcome == tftp::Outcome::NoAnswer
@@ -305,8 +306,7 @@ OperationOutcome runOperation(const PlannedOperation& op, std::size_t index,
     } else {
         // Every block went out, but the device did not confirm the end (its last
         // acknowledgement lost, or it ended its side first). Only its copy can tell.
-        log("every block was sent but the device did not confirm the end (" +
-            std::string(tftp::outcomeText(r.outcome)) + ": " + r.message +
+        log("every block was sent but the device did not confirm the end (" + unconfirmedWhy +
             "); reading the copy back to compare");
     }
     if (!op.readBack && confirmed) {
@@ -344,7 +344,8 @@ OperationOutcome runOperation(const PlannedOperation& op, std::size_t index,
         outcome.cancelled = rb.outcome == tftp::Outcome::Cancelled;
         if (!confirmed) {
             log(failureText(rb, "read-back "));
-            outcome.text = outcome.cancelled ? "cancelled" : "not confirmed by the device";
+            outcome.text =
+                outcome.cancelled ? "cancelled" : "not confirmed by the device: " + unconfirmedWhy;
         } else {
             outcome.text = failureText(rb, "read-back ");
         }
@@ -353,7 +354,7 @@ OperationOutcome runOperation(const PlannedOperation& op, std::size_t index,
     if (const auto differs = difference(back, data)) {
         outcome.text = *differs;
         if (!confirmed) {
-            outcome.text += "; the write was not confirmed by the device";
+            outcome.text += "; the write was not confirmed by the device: " + unconfirmedWhy;
         }
         return finish(outcome);
     }

@@ -13,7 +13,7 @@ Dialog::Dialog(const QString& objectName, int clientWidth, int clientHeight, con
     : LazyDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               (resizable ? Qt::WindowFlags() : Qt::MSWindowsFixedSizeDialogHint)),
-      m_table(table), m_texts(texts) {
+      Translatable(table), m_texts(texts) {
     setObjectName(objectName);
     setModal(true);
     applyWindowLook(this);
@@ -29,10 +29,6 @@ Dialog::Dialog(const QString& objectName, int clientWidth, int clientHeight, con
         setFixedSize(clientWidth, clientHeight);
     }
     setWindowTitle(text(m_texts.caption));
-}
-
-QString Dialog::text(int index) const {
-    return QString::fromStdString(m_table.text(index));
 }
 
 void Dialog::createControls() {

@@ -69,9 +69,6 @@ protected:
     FlatButton* okButton() const { return m_ok; }
     FlatButton* cancelButton() const { return m_cancel; }
 
-    // Entry n of the string table.
-    QString text(int index) const;
-
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -79,7 +76,6 @@ private:
     void createControls() final;
     void setFrameTexts();
 
-    const lang::StringTable& m_table;
     FrameTexts m_texts;
     QWidget* m_title = nullptr;
     QWidget* m_buttons = nullptr;

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "app/AppState.h"
-
 #include <QString>
 #include <filesystem>
+#include <string>
 
 namespace ui {
-
-// Entry n of the string table as Qt text.
-inline QString tr(const app::AppState& state, int index) {
-    return QString::fromStdString(state.str(index));
-}
 
 inline QString qs(const std::string& s) {
     return QString::fromStdString(s);

@@ -27,8 +27,8 @@ void TFNew_Project::buildControls() {
 
 void TFNew_Project::setControlTexts() {
     NewProjectControls& c = controls();
-    ui::setAutoText(c.Label1, ui::tr(m_state, 102));
-    ui::setHint(c.E_New_Proj, ui::tr(m_state, 108));
+    ui::setAutoText(c.Label1, text(102));
+    ui::setHint(c.E_New_Proj, text(108));
 }
 
 void TFNew_Project::showEvent(QShowEvent* event) {
@@ -52,7 +52,7 @@ bool TFNew_Project::eventFilter(QObject* watched, QEvent* event) {
 void TFNew_Project::Btn_OKClick() {
     const int message = app::createConfiguration(m_state, ui::ss(controls().E_New_Proj->text()));
     if (message != 0) {
-        ui::Messages::error(this, ui::tr(m_state, message));
+        ui::Messages::error(this, text(message));
         return;
     }
     accept();

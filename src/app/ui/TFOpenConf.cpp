@@ -56,8 +56,8 @@ void TFOpenConf::layOutControls() {
 
 void TFOpenConf::setControlTexts() {
     OpenConfControls& c = controls();
-    ui::setAutoText(c.Label1, ui::tr(m_state, 202));
-    ui::setHint(c.ListBox1, ui::tr(m_state, 205));
+    ui::setAutoText(c.Label1, text(202));
+    ui::setHint(c.ListBox1, text(205));
 }
 
 void TFOpenConf::Load_Existing_Configuration() {

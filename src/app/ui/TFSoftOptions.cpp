@@ -114,20 +114,20 @@ void TFSoftOptions::buildControls() {
 
 void TFSoftOptions::setControlTexts() {
     SoftOptionsControls& c = controls();
-    c.PC_Options->setTabText(c.PC_Options->indexOf(c.TS_Language), ui::tr(m_state, 302));
-    c.PC_Options->setTabText(c.PC_Options->indexOf(c.TS_Con_Options), ui::tr(m_state, 303));
-    c.PC_Options->setTabText(c.PC_Options->indexOf(c.TS_Soft_Settings), ui::tr(m_state, 319));
+    c.PC_Options->setTabText(c.PC_Options->indexOf(c.TS_Language), text(302));
+    c.PC_Options->setTabText(c.PC_Options->indexOf(c.TS_Con_Options), text(303));
+    c.PC_Options->setTabText(c.PC_Options->indexOf(c.TS_Soft_Settings), text(319));
     setLanguageLabels();
-    c.Btn_Prev->setText(ui::tr(m_state, 307));
-    c.Btn_Next->setText(ui::tr(m_state, 308));
-    c.Btn_Check_Update->setText(ui::tr(m_state, 311));
+    c.Btn_Prev->setText(text(307));
+    c.Btn_Next->setText(text(308));
+    c.Btn_Check_Update->setText(text(311));
     // check boxes fit their captions, as auto-sized ones do
     const std::pair<QCheckBox*, int> boxes[] = {{c.CB_En_Con, 309},
                                                 {c.CB_Update, 310},
                                                 {c.CB_Soft_Set_Jump_Table, 320},
                                                 {c.CB_DoubleClick_Auto_Size, 321}};
     for (const auto& [box, entry] : boxes) {
-        box->setText(ui::tr(m_state, entry));
+        box->setText(text(entry));
         box->adjustSize();
     }
 }
@@ -138,9 +138,9 @@ int TFSoftOptions::pageCount() const {
 
 void TFSoftOptions::setLanguageLabels() {
     SoftOptionsControls& c = controls();
-    ui::setAutoText(c.L_Sel_Lang, ui::tr(m_state, 304) + ui::qs(Language_In_Use));
-    ui::setAutoText(c.L_Page_Lang, ui::tr(m_state, 305) + QString::number(Show_Page) +
-                                       ui::tr(m_state, 306) + QString::number(pageCount()));
+    ui::setAutoText(c.L_Sel_Lang, text(304) + ui::qs(Language_In_Use));
+    ui::setAutoText(c.L_Page_Lang, text(305) + QString::number(Show_Page) + text(306) +
+                                       QString::number(pageCount()));
 }
 
 void TFSoftOptions::showEvent(QShowEvent* event) {
@@ -231,8 +231,8 @@ void TFSoftOptions::LangClick(int position) {
         return;
     }
     const std::string name = app::languageName(SL_Languages[static_cast<std::size_t>(index)]);
-    const QString question = ui::tr(m_state, 316) + ui::qs(Language_In_Use) + ui::tr(m_state, 317) +
-                             ui::qs(name) + ui::tr(m_state, 318);
+    const QString question =
+        text(316) + ui::qs(Language_In_Use) + text(317) + ui::qs(name) + text(318);
     if (!ui::Messages::confirm(this, question)) {
         return;
     }
@@ -291,12 +291,12 @@ void TFSoftOptions::showCheckResult(bool newer) {
     SoftOptionsControls& c = controls();
     if (newer) {
         c.LL_Check_Update->setTextFormat(Qt::RichText);
-        c.LL_Check_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                                       .arg(ui::qs(app::downloadPageUrl()).toHtmlEscaped(),
-                                            ui::tr(m_state, 314).toHtmlEscaped()));
+        c.LL_Check_Update->setText(
+            QStringLiteral("<a href=\"%1\">%2</a>")
+                .arg(ui::qs(app::downloadPageUrl()).toHtmlEscaped(), text(314).toHtmlEscaped()));
     } else {
         c.LL_Check_Update->setTextFormat(Qt::PlainText);
-        c.LL_Check_Update->setText(ui::tr(m_state, 315));
+        c.LL_Check_Update->setText(text(315));
     }
     c.LL_Check_Update->adjustSize();
     c.LL_Check_Update->show();

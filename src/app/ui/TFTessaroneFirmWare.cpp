@@ -53,7 +53,7 @@ TFTessaroneFirmWare::TFTessaroneFirmWare(app::AppState& state, Windows& windows)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
-      m_state(state), m_windows(windows) {
+      Translatable(state.String_Table), m_state(state), m_windows(windows) {
     setObjectName(QStringLiteral("FTessaroneFirmWare"));
     FormCreate();
 }
@@ -164,33 +164,33 @@ void TFTessaroneFirmWare::layOut() {
 
 void TFTessaroneFirmWare::setConfigurationLabels() {
     if (m_state.configurationOpen()) {
-        ui::setAutoText(L_Name_Conf, ui::tr(m_state, 11));
+        ui::setAutoText(L_Name_Conf, text(11));
         ui::setAutoText(L_Name_Conf_L2, ui::qs(m_state.Project_Name));
     } else {
-        ui::setAutoText(L_Name_Conf, ui::tr(m_state, 9));
-        ui::setAutoText(L_Name_Conf_L2, ui::tr(m_state, 10));
+        ui::setAutoText(L_Name_Conf, text(9));
+        ui::setAutoText(L_Name_Conf_L2, text(10));
     }
 }
 
 void TFTessaroneFirmWare::Set_Lang() {
-    ui::setAutoText(L_Begin, ui::tr(m_state, 0));
+    ui::setAutoText(L_Begin, text(0));
     for (int i = 1; i <= 8; ++i) {
-        ui::setAutoText(L_Step[i], ui::tr(m_state, i));
+        ui::setAutoText(L_Step[i], text(i));
     }
     setConfigurationLabels();
-    ui::setHint(Btn_Info, ui::tr(m_state, 12));
-    ui::setHint(Btn_Opz, ui::tr(m_state, 13));
-    ui::setHint(Btn_Close, ui::tr(m_state, 14));
-    Btn_New->setText(ui::tr(m_state, 15));
-    Btn_Open->setText(ui::tr(m_state, 16));
-    Btn_CreateBin->setText(ui::tr(m_state, 17));
-    Btn_Prm_Gen->setText(ui::tr(m_state, 20));
-    Btn_DALI_Access->setText(ui::tr(m_state, 21));
-    ui::setHint(Btn_New, ui::tr(m_state, 22));
-    ui::setHint(Btn_Open, ui::tr(m_state, 23));
-    ui::setHint(Btn_Prm_Gen, ui::tr(m_state, 24));
-    ui::setHint(Btn_DALI_Access, ui::tr(m_state, 25));
-    ui::setHint(Btn_CreateBin, ui::tr(m_state, 26));
+    ui::setHint(Btn_Info, text(12));
+    ui::setHint(Btn_Opz, text(13));
+    ui::setHint(Btn_Close, text(14));
+    Btn_New->setText(text(15));
+    Btn_Open->setText(text(16));
+    Btn_CreateBin->setText(text(17));
+    Btn_Prm_Gen->setText(text(20));
+    Btn_DALI_Access->setText(text(21));
+    ui::setHint(Btn_New, text(22));
+    ui::setHint(Btn_Open, text(23));
+    ui::setHint(Btn_Prm_Gen, text(24));
+    ui::setHint(Btn_DALI_Access, text(25));
+    ui::setHint(Btn_CreateBin, text(26));
 }
 
 void TFTessaroneFirmWare::Set_Files() {
@@ -212,7 +212,7 @@ void TFTessaroneFirmWare::Btn_Click(QAbstractButton* button) {
             setUpdateTimerEnabled(m_state.Enable_Internet && m_state.Enable_Update);
         }
     } else if (!m_state.configurationOpen()) {
-        ui::Messages::error(this, ui::tr(m_state, 18));
+        ui::Messages::error(this, text(18));
     } else if (button == Btn_Prm_Gen) {
         m_windows.FParGen->exec();
     } else if (button == Btn_DALI_Access) {
@@ -262,8 +262,8 @@ bool TFTessaroneFirmWare::Start_Program(const std::filesystem::path& program,
     if (!started) {
         QWidget* modal = QApplication::activeModalWidget();
         ui::Messages::error(modal ? modal : this,
-                            ui::tr(m_state, lang::added::kProgramNotStarted) + ui::qpath(program) +
-                                ui::tr(m_state, lang::added::kReasonSeparator) + ui::qs(error));
+                            text(lang::added::kProgramNotStarted) + ui::qpath(program) +
+                                text(lang::added::kReasonSeparator) + ui::qs(error));
     }
     return started;
 }
@@ -273,9 +273,8 @@ bool TFTessaroneFirmWare::Save_Setting() {
     if (!error) {
         return true;
     }
-    ui::Messages::error(this,
-                        ui::tr(m_state, lang::added::kSettingsNotSaved) + ui::qpath(error->path) +
-                            ui::tr(m_state, lang::added::kReasonSeparator) + ui::qs(error->reason));
+    ui::Messages::error(this, text(lang::added::kSettingsNotSaved) + ui::qpath(error->path) +
+                                  text(lang::added::kReasonSeparator) + ui::qs(error->reason));
     return false;
 }
 
@@ -303,9 +302,9 @@ void TFTessaroneFirmWare::versionChecked(bool newer) {
     m_versionCheckRunning = false;
     if (newer) {
         // Composed now: after a language change it keeps its text until the next check.
-        LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                               .arg(ui::qs(app::downloadPageUrl()).toHtmlEscaped(),
-                                    ui::tr(m_state, 19).toHtmlEscaped()));
+        LL_Update->setText(
+            QStringLiteral("<a href=\"%1\">%2</a>")
+                .arg(ui::qs(app::downloadPageUrl()).toHtmlEscaped(), text(19).toHtmlEscaped()));
         LL_Update->show();
     } else {
         LL_Update->hide();
@@ -335,8 +334,8 @@ void TFTessaroneFirmWare::showEvent(QShowEvent* event) {
     if (!m_startupReported) {
         m_startupReported = true;
         for (const auto& folder : m_foldersNotCreated) {
-            ui::Messages::error(this, ui::tr(m_state, lang::added::kWorkspaceFolderNotCreated) +
-                                          ui::qpath(folder));
+            ui::Messages::error(this,
+                                text(lang::added::kWorkspaceFolderNotCreated) + ui::qpath(folder));
         }
         if (m_state.Settings_Error) {
             ui::Messages::error(

@@ -45,11 +45,10 @@ Windows::Windows(app::AppState& s) : state(s) {
 Windows::~Windows() = default;
 
 void Windows::setMessageButtons() {
-    ui::Messages::setButtonTexts(ui::tr(state, lang::added::kMessageYes),
-                                 ui::tr(state, lang::added::kMessageNo),
-                                 ui::tr(state, lang::added::kMessageOk));
-    ui::setLinkFailureTexts(ui::tr(state, lang::added::kLinkNotOpened),
-                            ui::tr(state, lang::added::kReasonSeparator));
+    const auto text = [this](int index) { return ui::qs(state.str(index)); };
+    ui::Messages::setButtonTexts(text(lang::added::kMessageYes), text(lang::added::kMessageNo),
+                                 text(lang::added::kMessageOk));
+    ui::setLinkFailureTexts(text(lang::added::kLinkNotOpened), text(lang::added::kReasonSeparator));
 }
 
 void Windows::prepareDialogs() {

@@ -185,23 +185,23 @@ void TFParGen::createEthernetBox() {
 void TFParGen::setControlTexts() {
     ParGenControls& c = controls();
     for (std::size_t i = 0; i < c.boxes.size(); ++i) {
-        c.boxes[i].box->setTitle(ui::tr(m_state, comm::kBoxCaptions[i]));
-        ui::setHint(c.boxes[i].collapse, ui::tr(m_state, comm::kCollapseHint));
-        ui::setHint(c.boxes[i].expand, ui::tr(m_state, comm::kExpandHint));
+        c.boxes[i].box->setTitle(text(comm::kBoxCaptions[i]));
+        ui::setHint(c.boxes[i].collapse, text(comm::kCollapseHint));
+        ui::setHint(c.boxes[i].expand, text(comm::kExpandHint));
     }
-    ui::setAutoText(c.L_Modbus_Slave_Baud, ui::tr(m_state, comm::kLabelBaudRate));
-    ui::setAutoText(c.L_Modbus_Slave_Parity, ui::tr(m_state, comm::kLabelParity));
-    ui::setAutoText(c.L_Modbus_Slave_ID_Dev, ui::tr(m_state, comm::kLabelIdDevice));
-    ui::setAutoText(c.L_DALI_Console_Port, ui::tr(m_state, comm::kLabelConsolePort));
-    ui::setAutoText(c.L_DALI_TimeOut, ui::tr(m_state, comm::kLabelTimeout));
-    ui::setAutoText(c.L_ModTCPs_IP, ui::tr(m_state, comm::kLabelIpAddress));
-    ui::setAutoText(c.L_ModTCPs_SM, ui::tr(m_state, comm::kLabelSubnetMask));
+    ui::setAutoText(c.L_Modbus_Slave_Baud, text(comm::kLabelBaudRate));
+    ui::setAutoText(c.L_Modbus_Slave_Parity, text(comm::kLabelParity));
+    ui::setAutoText(c.L_Modbus_Slave_ID_Dev, text(comm::kLabelIdDevice));
+    ui::setAutoText(c.L_DALI_Console_Port, text(comm::kLabelConsolePort));
+    ui::setAutoText(c.L_DALI_TimeOut, text(comm::kLabelTimeout));
+    ui::setAutoText(c.L_ModTCPs_IP, text(comm::kLabelIpAddress));
+    ui::setAutoText(c.L_ModTCPs_SM, text(comm::kLabelSubnetMask));
     for (std::size_t i = 0; i < c.entries.size(); ++i) {
         const comm::ParGenControlTexts& texts = comm::kControlTexts[i];
         if (texts.text != 0) {
-            static_cast<QCheckBox*>(c.entries[i])->setText(ui::tr(m_state, texts.text));
+            static_cast<QCheckBox*>(c.entries[i])->setText(text(texts.text));
         }
-        ui::setHint(c.entries[i], ui::tr(m_state, texts.hint));
+        ui::setHint(c.entries[i], text(texts.hint));
     }
 }
 
@@ -380,7 +380,7 @@ void TFParGen::Btn_OKClick() {
 }
 
 void TFParGen::Btn_CancelClick() {
-    if (Is_Change && !ui::Messages::confirm(this, ui::tr(m_state, 424))) {
+    if (Is_Change && !ui::Messages::confirm(this, text(424))) {
         return;
     }
     reject();

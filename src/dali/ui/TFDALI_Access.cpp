@@ -243,13 +243,13 @@ void TFDALI_Access::completeControls() {
 
 void TFDALI_Access::setControlTexts() {
     DaliAccessControls& c = controls();
-    c.Btn_SelectAll->setText(ui::tr(m_state, 604));
-    c.Btn_ClearAll->setText(ui::tr(m_state, 605));
-    ui::setHint(c.Btn_SelectAll, ui::tr(m_state, 608));
-    ui::setHint(c.Btn_ClearAll, ui::tr(m_state, 609));
-    c.PC_DALI->setTabText(0, ui::tr(m_state, 2555));
-    c.PC_DALI->setTabText(1, ui::tr(m_state, 2556));
-    c.PC_DALI->setTabText(2, ui::tr(m_state, 2557));
+    c.Btn_SelectAll->setText(text(604));
+    c.Btn_ClearAll->setText(text(605));
+    ui::setHint(c.Btn_SelectAll, text(608));
+    ui::setHint(c.Btn_ClearAll, text(609));
+    c.PC_DALI->setTabText(0, text(2555));
+    c.PC_DALI->setTabText(1, text(2556));
+    c.PC_DALI->setTabText(2, text(2557));
 
     dali::setDeviceGridTexts(m_devices, m_state.String_Table);
     dali::setRulesGridTexts(m_rules, m_state.String_Table);
@@ -318,8 +318,7 @@ void TFDALI_Access::keyPressEvent(QKeyEvent* event) {
     // cell editor takes the first Escape itself.) The Cancel button still closes at once.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        if (!changed() ||
-            ui::Messages::confirm(this, ui::tr(m_state, lang::added::kDaliExitUnsaved))) {
+        if (!changed() || ui::Messages::confirm(this, text(lang::added::kDaliExitUnsaved))) {
             reject();
         }
         return;
@@ -562,13 +561,13 @@ void TFDALI_Access::Btn_CopyRowClick() {
 void TFDALI_Access::Btn_PasteRowClick() {
     onCurrentRow([this](bool rules, int row) {
         const dali::AskFn ask = [this](int message) {
-            return ui::Messages::confirm(this, ui::tr(m_state, message));
+            return ui::Messages::confirm(this, text(message));
         };
         const dali::PasteResult result =
             rules ? dali::Grid_Paste_Row_Check(m_rules, row, Do_Copy, m_state.Row_Clipboard, ask)
                   : dali::Grid_Paste_Row(m_functions, row, Do_Copy_Fun, m_state.Row_Clipboard, ask);
         if (const int message = dali::pasteMessage(result)) {
-            ui::Messages::error(this, ui::tr(m_state, message));
+            ui::Messages::error(this, text(message));
         }
         return true;
     });

@@ -128,24 +128,24 @@ void TFBoot::buildControls() {
 
 void TFBoot::setControlTexts() {
     BootControls& c = controls();
-    ui::setAutoText(c.L_IP_Address, ui::tr(m_state, 806));
-    ui::setAutoText(c.L_Update_Option, ui::tr(m_state, 814));
+    ui::setAutoText(c.L_IP_Address, text(806));
+    ui::setAutoText(c.L_Update_Option, text(814));
     c.CB_Update_Options->clear();
     for (int i = 815; i <= 817; ++i) {
-        c.CB_Update_Options->addItem(ui::tr(m_state, i));
+        c.CB_Update_Options->addItem(text(i));
     }
     c.CB_Update_Options->setCurrentIndex(0);
-    c.CB_Update_Option_Read_Back->setText(ui::tr(m_state, 818));
-    c.Btn_Cancel->setText(ui::tr(m_state, 819));
-    c.Btn_Update->setText(ui::tr(m_state, 820));
+    c.CB_Update_Option_Read_Back->setText(text(818));
+    c.Btn_Cancel->setText(text(819));
+    c.Btn_Update->setText(text(820));
     for (int i = 0; i < 4; ++i) {
-        ui::setHint(c.E_IP[i], ui::tr(m_state, 821 + i));
+        ui::setHint(c.E_IP[i], text(821 + i));
     }
-    ui::setHint(c.CB_Update_Options, ui::tr(m_state, 832));
-    ui::setHint(c.CB_Update_Option_Read_Back, ui::tr(m_state, 833));
-    ui::setHint(c.Btn_Cancel, ui::tr(m_state, 834));
-    ui::setHint(c.Btn_Update, ui::tr(m_state, 835));
-    c.L_Ping_Status->setText(ui::tr(m_state, lang::added::kPinging));
+    ui::setHint(c.CB_Update_Options, text(832));
+    ui::setHint(c.CB_Update_Option_Read_Back, text(833));
+    ui::setHint(c.Btn_Cancel, text(834));
+    ui::setHint(c.Btn_Update, text(835));
+    c.L_Ping_Status->setText(text(lang::added::kPinging));
 }
 
 void TFBoot::FormShow() {
@@ -269,9 +269,8 @@ bool TFBoot::Compile_XML_Parameter(int /*Type_dev*/) {
     choices.projectDir = m_state.Project_Dir;
     const std::filesystem::path file = m_state.Exe_Dir / update::kJobFileName;
     if (const auto fault = update::writeUpdateJob(file, update::buildUpdateJob(choices))) {
-        ui::Messages::error(this, ui::tr(m_state, lang::added::kJobNotWritten) + ui::qpath(file) +
-                                      ui::tr(m_state, lang::added::kReasonSeparator) +
-                                      ui::qs(fault->reason));
+        ui::Messages::error(this, text(lang::added::kJobNotWritten) + ui::qpath(file) +
+                                      text(lang::added::kReasonSeparator) + ui::qs(fault->reason));
         return false;
     }
     return true;
@@ -295,9 +294,9 @@ bool TFBoot::firmwareFilesPresent() {
     using namespace lang::added;
     ui::Messages::error(
         this,
-        ui::tr(m_state, kFirmwareFilesMissing) + names.join(QStringLiteral(", ")) +
-            QLatin1Char('\n') + ui::tr(m_state, kMasterFolder) + ui::qpath(m_state.Master_Dir) +
-            QLatin1Char('\n') + ui::tr(m_state, kChooseConfigurationOnly) +
+        text(kFirmwareFilesMissing) + names.join(QStringLiteral(", ")) + QLatin1Char('\n') +
+            text(kMasterFolder) + ui::qpath(m_state.Master_Dir) + QLatin1Char('\n') +
+            text(kChooseConfigurationOnly) +
             c.CB_Update_Options->itemText(static_cast<int>(update::UpdateOption::Configuration)));
     return false;
 }
@@ -344,14 +343,14 @@ void TFBoot::Btn_UpdateClick() {
     }
     if (!answered) {
         if (m_noPermission) {
-            ui::Messages::error(this, ui::tr(m_state, lang::added::kPingNotPermitted));
+            ui::Messages::error(this, text(lang::added::kPingNotPermitted));
         } else if (m_unreachable) {
-            ui::Messages::warning(this, ui::tr(m_state, lang::added::kNoRouteToDevice) +
+            ui::Messages::warning(this, text(lang::added::kNoRouteToDevice) +
                                             ui::qs(update::joinDeviceAddress(addressFields())));
         } else if (ping_res == 2) {
-            ui::Messages::warning(this, ui::tr(m_state, 836));
+            ui::Messages::warning(this, text(836));
         } else {
-            ui::Messages::error(this, ui::tr(m_state, 837));
+            ui::Messages::error(this, text(837));
         }
         return;
     }

@@ -65,7 +65,7 @@ protected:
         QApplication::processEvents();
     }
 
-    QString msg(int index) { return ui::tr(*state, index); }
+    QString msg(int index) { return ui::qs(state->str(index)); }
     QString msg(int index, std::initializer_list<int> args) {
         return ui::qs(lang::formatMessage(state->str(index), args));
     }

@@ -20,6 +20,14 @@ bool startProgramAndWait(const std::filesystem::path& program,
 bool startProgramAndWait(const std::filesystem::path& program,
                          const std::vector<std::string>& arguments, int timeoutMs,
                          const std::function<void()>& whileWaiting, std::string& error) {
+    return startProgramAndWait(program, arguments, timeoutMs, whileWaiting, error,
+                               std::make_shared<std::atomic<bool>>(false));
+}
+
+bool startProgramAndWait(const std::filesystem::path& program,
+                         const std::vector<std::string>& arguments, int timeoutMs,
+                         const std::function<void()>& whileWaiting, std::string& error,
+                         std::shared_ptr<std::atomic<bool>> ended) {
     std::vector<std::string> args;
     args.push_back(program.string());
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -41,15 +49,17 @@ bool startProgramAndWait(const std::filesystem::path& program,
         int status = 0;
         const pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid || (r < 0 && errno != EINTR)) {
+            ended->store(true);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return true;
         }
         if (clock::now() - start >= std::chrono::milliseconds(timeoutMs)) {
             // Left running: someone still has to collect it when it ends.
-            std::thread([pid] {
+            std::thread([pid, ended] {
                 int st = 0;
                 while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
                 }
+                ended->store(true);
             }).detach();
             return true;
         }

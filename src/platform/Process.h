@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,13 @@ bool startProgramAndWait(const std::filesystem::path& program,
 bool startProgramAndWait(const std::filesystem::path& program,
                          const std::vector<std::string>& arguments, int timeoutMs,
                          const std::function<void()>& whileWaiting, std::string& error);
+
+// The same; `ended` becomes true once the program has ended, also when that is after the wait
+// gave up on it (the thread that collects it then sets it). Untouched when the start fails.
+bool startProgramAndWait(const std::filesystem::path& program,
+                         const std::vector<std::string>& arguments, int timeoutMs,
+                         const std::function<void()>& whileWaiting, std::string& error,
+                         std::shared_ptr<std::atomic<bool>> ended);
 
 // The folder of the running program's executable (the workspace of the configurator); empty
 // when the system does not tell.

@@ -93,4 +93,48 @@ TEST(StartProgramWhileWaiting, ProgramThatMayNotRunGivesTheReason) {
     EXPECT_EQ(error, std::strerror(EACCES));
 }
 
+TEST(StartProgramWhileWaiting, TellsWhenAProgramLeftRunningHasEnded) {
+    TempDir dir;
+    const auto release = dir / "release";
+    const std::string waitForRelease =
+        "while [ ! -e '" + release.string() + "' ]; do sleep 0.01; done";
+    struct Case {
+        const char* name;
+        int timeoutMs;
+        bool releasedBeforeTheWaitEnds;
+    };
+    for (const Case& c : {Case{"ends in the wait", 150000, true}, Case{"outlives it", 50, false}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(release);
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        std::string error;
+        bool sawRunning = false;
+        EXPECT_TRUE(platform::startProgramAndWait(
+            "/bin/sh", {"-c", waitForRelease}, c.timeoutMs,
+            [&] {
+                sawRunning = sawRunning || !ended->load();
+                if (c.releasedBeforeTheWaitEnds) {
+                    writeFile(release, "");
+                }
+            },
+            error, ended));
+        EXPECT_TRUE(sawRunning);
+        if (!c.releasedBeforeTheWaitEnds) {
+            EXPECT_FALSE(ended->load()) << "still waiting for its release";
+            writeFile(release, "");
+            for (int i = 0; i < 1000 && !ended->load(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        EXPECT_TRUE(ended->load());
+    }
+    EXPECT_EQ(zombieChildren(), 0);
+
+    auto untouched = std::make_shared<std::atomic<bool>>(false);
+    std::string error;
+    EXPECT_FALSE(platform::startProgramAndWait("/nonexistent/Ethernet_Update", {}, 150000, {},
+                                               error, untouched));
+    EXPECT_FALSE(untouched->load());
+}
+
 } // namespace

@@ -2,9 +2,7 @@
 
 #include "app/LanguageList.h"
 #include "app/VendorSite.h"
-#include "app/ui/TFTessaroneFirmWare.h"
 #include "app/ui/VersionCheckJob.h"
-#include "app/ui/Windows.h"
 #include "ui/Clickable.h"
 #include "ui/Links.h"
 #include "ui/Messages.h"
@@ -31,10 +29,10 @@ constexpr struct {
 
 } // namespace
 
-TFSoftOptions::TFSoftOptions(app::AppState& state, Windows& windows)
+TFSoftOptions::TFSoftOptions(app::AppState& state, SoftOptionsCalls calls)
     : DialogWith(QStringLiteral("FSoftOptions"), 509, 373, ui::qs(state.SW_Code),
                  state.String_Table, {300, 301, 312, 313}),
-      m_state(state), m_windows(windows), m_versionServer(app::vendorBaseUrl()) {}
+      m_state(state), m_calls(std::move(calls)), m_versionServer(app::vendorBaseUrl()) {}
 
 void TFSoftOptions::buildControls() {
     SoftOptionsControls& c = controls();
@@ -242,7 +240,7 @@ void TFSoftOptions::LangClick(int position) {
     m_state.Language_Name = name;
     app::Load_Language(m_state);
     m_state.Language_Name = kept;
-    m_windows.Change_Language();
+    m_calls.changeLanguage();
     setLanguageLabels();
 }
 
@@ -320,8 +318,7 @@ void TFSoftOptions::Btn_OKClick() {
     m_state.Language_Name = Language_In_Use;
     m_state.Enable_Internet = c.CB_En_Con->isChecked();
     m_state.Enable_Update = c.CB_Update->isChecked();
-    m_windows.FTessaroneFirmWare->setUpdateTimerEnabled(m_state.Enable_Internet &&
-                                                        m_state.Enable_Update);
+    m_calls.setUpdateTimerEnabled(m_state.Enable_Internet && m_state.Enable_Update);
     m_state.Enable_Jump_Field_Tables = c.CB_Soft_Set_Jump_Table->isChecked();
     m_state.Double_Click_Auto_Size = c.CB_DoubleClick_Auto_Size->isChecked();
     accept();

@@ -13,7 +13,6 @@ class QCheckBox;
 class QLabel;
 class QTabWidget;
 class QWidget;
-class Windows;
 
 namespace ui {
 class FlatButton;
@@ -41,6 +40,14 @@ struct SoftOptionsControls {
     QCheckBox* CB_DoubleClick_Auto_Size = nullptr;
 };
 
+// What Software Options changes beyond the state, set up by the window set.
+struct SoftOptionsCalls {
+    // Change_Language: every window takes its texts again.
+    std::function<void()> changeLanguage;
+    // The main window's version-check timer, on or off.
+    std::function<void(bool enabled)> setUpdateTimerEnabled;
+};
+
 // Software Options: the language of the user interface, the internet options and the
 // behaviour of the editing tables.
 class TFSoftOptions : public ui::DialogWith<SoftOptionsControls> {
@@ -48,7 +55,7 @@ class TFSoftOptions : public ui::DialogWith<SoftOptionsControls> {
 public:
     static constexpr int kPerPage = kLanguagesPerPage;
 
-    TFSoftOptions(app::AppState& state, Windows& windows);
+    TFSoftOptions(app::AppState& state, SoftOptionsCalls calls);
 
     void Create_Lang_List();
     void Update_Lang_Page(int page);
@@ -86,7 +93,7 @@ private:
     void endCheck();
 
     app::AppState& m_state;
-    Windows& m_windows;
+    SoftOptionsCalls m_calls;
     std::string m_versionServer;
     long m_versionTimeoutMs = app::kVersionCheckTimeoutMs;
     bool m_checkRunning = false;

@@ -5,6 +5,7 @@
 #include "app/ui/TFOpenConf.h"
 #include "app/ui/TFSoftOptions.h"
 #include "app/ui/TFTessaroneFirmWare.h"
+#include "app/ui/VersionCheckSchedule.h"
 #include "comm/ui/TFParGen.h"
 #include "dali/ui/TFDALI_Access.h"
 #include "lang/AddedTexts.h"
@@ -12,16 +13,25 @@
 #include "ui/Messages.h"
 #include "ui/Text.h"
 #include "ui/Translatable.h"
+#include "update/ui/ProgramRunner.h"
 #include "update/ui/TFBoot.h"
 
 #include <type_traits>
 
 namespace {
 
-// A window takes the state, and the window set when it opens or changes other windows.
+// A window takes the state, and what it calls in other windows: the window set (the main window
+// only), the program runner, or the calls of the options dialog.
 template <class Window> std::unique_ptr<Window> makeWindow(app::AppState& state, Windows& all) {
     if constexpr (std::is_constructible_v<Window, app::AppState&, Windows&>) {
         return std::make_unique<Window>(state, all);
+    } else if constexpr (std::is_constructible_v<Window, app::AppState&, ProgramRunner&>) {
+        return std::make_unique<Window>(state, *all.programs);
+    } else if constexpr (std::is_constructible_v<Window, app::AppState&, SoftOptionsCalls>) {
+        return std::make_unique<Window>(
+            state, SoftOptionsCalls{
+                       [&all] { all.Change_Language(); },
+                       [&all](bool on) { all.FTessaroneFirmWare->setUpdateTimerEnabled(on); }});
     } else {
         return std::make_unique<Window>(state);
     }
@@ -35,10 +45,15 @@ template <class Window> void applyTexts(Window& window) {
 
 } // namespace
 
-Windows::Windows(app::AppState& s) : state(s) {
+Windows::Windows(app::AppState& s)
+    : state(s), programs(std::make_unique<ProgramRunner>(s.String_Table)) {
 #define TESSARON_CREATE_WINDOW(Class, name) name = makeWindow<Class>(state, *this);
     TESSARON_WINDOWS(TESSARON_CREATE_WINDOW)
 #undef TESSARON_CREATE_WINDOW
+    FTessaroneFirmWare->versionChecks().setCheck(
+        [this](QObject* owner, std::function<void(bool)> done) {
+            FSoftOptions->Check_Version(owner, std::move(done));
+        });
     setMessageButtons(); // no window shows a message while it is created
 }
 
@@ -53,6 +68,38 @@ void Windows::setMessageButtons() {
 
 void Windows::prepareDialogs() {
     FDALI_Access->prepareFirstOpening();
+}
+
+void Windows::showAbout() {
+    FAbout->exec();
+}
+
+bool Windows::showSoftOptions() {
+    return FSoftOptions->exec() == QDialog::Accepted;
+}
+
+bool Windows::showNewProject() {
+    return FNew_Project->exec() == QDialog::Accepted;
+}
+
+std::optional<std::string> Windows::showOpenConf() {
+    if (FOpenConf->exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return FOpenConf->Name_Conf;
+}
+
+void Windows::showParGen() {
+    FParGen->exec();
+}
+
+void Windows::showDaliAccess() {
+    FDALI_Access->exec();
+}
+
+void Windows::showUpdate() {
+    FBoot->Form_Type = 1;
+    FBoot->exec();
 }
 
 void Windows::Change_Language() {

@@ -1,7 +1,5 @@
 #include "update/ui/TFBoot.h"
 
-#include "app/ui/TFTessaroneFirmWare.h"
-#include "app/ui/Windows.h"
 #include "lang/AddedTexts.h"
 #include "platform/Ipv4Address.h"
 #include "ui/Messages.h"
@@ -12,6 +10,7 @@
 #include "update/FirmwareFiles.h"
 #include "update/UpdateJob.h"
 #include "update/Updater.h"
+#include "update/ui/ProgramRunner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,10 +46,10 @@ constexpr int kRepliesWanted = 2;
 
 } // namespace
 
-TFBoot::TFBoot(app::AppState& state, Windows& windows)
+TFBoot::TFBoot(app::AppState& state, ProgramRunner& programs)
     : DialogWith(QStringLiteral("FBoot"), kClientWidth, kClientHeight, ui::qs(state.SW_Code),
                  state.String_Table, {802, 803, ui::kNoText, ui::kNoText}),
-      m_state(state), m_windows(windows) {}
+      m_state(state), m_programs(programs) {}
 
 TFBoot::~TFBoot() = default;
 
@@ -360,6 +359,5 @@ void TFBoot::Btn_UpdateClick() {
     if (!Compile_XML_Parameter(0)) {
         return;
     }
-    m_windows.FTessaroneFirmWare->Start_Program(m_state.Exe_Dir / update::kUpdaterProgram, {},
-                                                false);
+    m_programs.Start_Program(m_state.Exe_Dir / update::kUpdaterProgram, {}, false);
 }

@@ -11,7 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class Windows;
+class ProgramRunner;
 
 namespace ui {
 class FlatButton;
@@ -38,7 +38,8 @@ struct BootControls {
 class TFBoot : public ui::DialogWith<BootControls> {
     Q_OBJECT
 public:
-    TFBoot(app::AppState& state, Windows& windows);
+    // `programs` starts the updater (Start_Program) and knows whether it still runs.
+    TFBoot(app::AppState& state, ProgramRunner& programs);
     ~TFBoot() override;
 
     void FormShow();
@@ -70,7 +71,7 @@ private:
     void showPinging(bool pinging);
 
     app::AppState& m_state;
-    Windows& m_windows;
+    ProgramRunner& m_programs;
     std::unique_ptr<platform::IcmpEcho> Ping;
     bool m_pinging = false;
     bool m_noPermission = false;

@@ -19,6 +19,16 @@ namespace {
 
 constexpr int kFlagSize = 48;
 
+// Texts composed of parts or chosen by an answer.
+constexpr int kSelectedLanguage = 304;   // "Selected Language : ", then the language
+constexpr int kPage = 305;               // "Page ", then the page number
+constexpr int kPageOf = 306;             // " / ", then the page count
+constexpr int kNewVersionLink = 314;     // "New Version Available. Click Here for more Details"
+constexpr int kNoUpdate = 315;           // "No Update Available"
+constexpr int kChangeLanguageFrom = 316; // "Do you want to change the Language from "
+constexpr int kChangeLanguageTo = 317;   // " to "
+constexpr int kChangeLanguageEnd = 318;  // "?"
+
 // Flag pictures and name labels of the six positions: left column 1 to 3, right column 4 to 6.
 constexpr struct {
     int pictureX, pictureY, labelX, labelY;
@@ -136,8 +146,8 @@ int TFSoftOptions::pageCount() const {
 
 void TFSoftOptions::setLanguageLabels() {
     SoftOptionsControls& c = controls();
-    ui::setAutoText(c.L_Sel_Lang, text(304) + ui::qs(Language_In_Use));
-    ui::setAutoText(c.L_Page_Lang, text(305) + QString::number(Show_Page) + text(306) +
+    ui::setAutoText(c.L_Sel_Lang, text(kSelectedLanguage) + ui::qs(Language_In_Use));
+    ui::setAutoText(c.L_Page_Lang, text(kPage) + QString::number(Show_Page) + text(kPageOf) +
                                        QString::number(pageCount()));
 }
 
@@ -229,8 +239,8 @@ void TFSoftOptions::LangClick(int position) {
         return;
     }
     const std::string name = app::languageName(SL_Languages[static_cast<std::size_t>(index)]);
-    const QString question =
-        text(316) + ui::qs(Language_In_Use) + text(317) + ui::qs(name) + text(318);
+    const QString question = text(kChangeLanguageFrom) + ui::qs(Language_In_Use) +
+                             text(kChangeLanguageTo) + ui::qs(name) + text(kChangeLanguageEnd);
     if (!ui::Messages::confirm(this, question)) {
         return;
     }
@@ -289,12 +299,12 @@ void TFSoftOptions::showCheckResult(bool newer) {
     SoftOptionsControls& c = controls();
     if (newer) {
         c.LL_Check_Update->setTextFormat(Qt::RichText);
-        c.LL_Check_Update->setText(
-            QStringLiteral("<a href=\"%1\">%2</a>")
-                .arg(ui::qs(app::downloadPageUrl()).toHtmlEscaped(), text(314).toHtmlEscaped()));
+        c.LL_Check_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                                       .arg(ui::qs(app::downloadPageUrl()).toHtmlEscaped(),
+                                            text(kNewVersionLink).toHtmlEscaped()));
     } else {
         c.LL_Check_Update->setTextFormat(Qt::PlainText);
-        c.LL_Check_Update->setText(text(315));
+        c.LL_Check_Update->setText(text(kNoUpdate));
     }
     c.LL_Check_Update->adjustSize();
     c.LL_Check_Update->show();

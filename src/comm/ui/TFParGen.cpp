@@ -24,6 +24,7 @@ using comm::ParGenEntry;
 namespace {
 
 constexpr int kClientWidth = 312;
+constexpr int kMsgExitUnsaved = 424; // "Do you want to exit without saving changes?"
 constexpr int kBoxLeft = 8;
 constexpr int kBoxWidth = 296;
 constexpr int kFirstBoxTop = 70;
@@ -380,7 +381,7 @@ void TFParGen::Btn_OKClick() {
 }
 
 void TFParGen::Btn_CancelClick() {
-    if (Is_Change && !ui::Messages::confirm(this, text(424))) {
+    if (Is_Change && !ui::Messages::confirm(this, text(kMsgExitUnsaved))) {
         return;
     }
     reject();

@@ -44,6 +44,9 @@ constexpr std::chrono::milliseconds kPingStep(10);
 constexpr std::chrono::milliseconds kPingGiveUp(5000);
 constexpr int kRepliesWanted = 2;
 
+constexpr int kMsgDeviceNotFound = 836; // "Device Not Found!"
+constexpr int kMsgCheckAddress = 837;   // "Error!!! Check the Ip Address"
+
 } // namespace
 
 TFBoot::TFBoot(app::AppState& state, ProgramRunner& programs)
@@ -347,9 +350,9 @@ void TFBoot::Btn_UpdateClick() {
             ui::Messages::warning(this, text(lang::added::kNoRouteToDevice) +
                                             ui::qs(update::joinDeviceAddress(addressFields())));
         } else if (ping_res == 2) {
-            ui::Messages::warning(this, text(836));
+            ui::Messages::warning(this, text(kMsgDeviceNotFound));
         } else {
-            ui::Messages::error(this, text(837));
+            ui::Messages::error(this, text(kMsgCheckAddress));
         }
         return;
     }

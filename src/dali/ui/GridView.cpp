@@ -364,7 +364,8 @@ void GridView::keyPressEvent(QKeyEvent* event) {
             return;
         }
         if (currentIndex().isValid()) {
-            edit(currentIndex());
+            // Not edit(index): on a cell that cannot be edited it complains on standard error.
+            edit(currentIndex(), AllEditTriggers, nullptr);
         }
         return;
     }

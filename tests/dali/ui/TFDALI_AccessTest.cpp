@@ -687,6 +687,61 @@ TEST_F(DaliAccessTest, EnterJumpsToTheNextCellOnlyWithTheOption) {
     EXPECT_TRUE(dlg().isVisible());
 }
 
+// What Qt writes to standard error while it lives.
+class QtMessages {
+public:
+    QtMessages() { s_previous = qInstallMessageHandler(&QtMessages::note); }
+    ~QtMessages() { qInstallMessageHandler(s_previous); }
+    QtMessages(const QtMessages&) = delete;
+    QtMessages& operator=(const QtMessages&) = delete;
+    static QStringList& seen() {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void note(QtMsgType, const QMessageLogContext&, const QString& message) {
+        seen().append(message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+TEST_F(DaliAccessTest, EnterOnACellThatCannotBeEditedOpensNothingAndSaysNothing) {
+    open();
+    struct Case {
+        int page;
+        const char* table;
+        int row, column;
+        bool editable;
+    };
+    const Case cases[] = {
+        {0, "ACG_DALI_Device", 1, 0, false},                      // the fixed column
+        {0, "ACG_DALI_Device", 1, dali::dev::kEnable, false},     // a check box
+        {0, "ACG_DALI_Device", 1, dali::dev::kRecallLevel, true}, // a list
+        {2, "ACG", 3, 0, false},
+        {2, "ACG", 3, dali::fun::kBrightness, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " column " + std::to_string(c.column));
+        showPage(c.page);
+        QTableView* view = table(c.table);
+        view->setFocus();
+        view->setCurrentIndex(at(view, c.row, c.column));
+        QtMessages::seen().clear();
+        {
+            const QtMessages messages;
+            QTest::keyClick(view, Qt::Key_Return);
+        }
+        EXPECT_TRUE(QtMessages::seen().isEmpty()) << QtMessages::seen().join('\n').toStdString();
+        // An editor that opens takes the focus from the table.
+        EXPECT_EQ(QApplication::focusWidget() != view, c.editable);
+        EXPECT_TRUE(dlg().isVisible());
+        if (c.editable) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+    }
+}
+
 TEST_F(DaliAccessTest, HeaderDoubleClickFitsTheColumnOnlyWithTheOption) {
     open();
     showPage(1);

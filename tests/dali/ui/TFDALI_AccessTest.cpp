@@ -6,10 +6,12 @@
 #include "dali/DaliLists.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
+#include "ui/QtMessages.h"
 #include "ui/TableCells.h"
 #include "ui/Text.h"
 #include "ui/UiFixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -21,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
+using testing_support::QtMessages;
 using testing_support::readFile;
 using testing_support::UiFixture;
 using testing_support::writeFile;
@@ -31,6 +34,8 @@ using namespace testing_support::cells;
 
 namespace {
 
+// Every test also runs the dialog's three table models under QAbstractItemModelTester: each
+// change they signal is checked against the rules of Qt's item models.
 class DaliAccessTest : public UiFixture {
 protected:
     void SetUp() override {
@@ -39,15 +44,27 @@ protected:
         fs::create_directories(state->Projects_Dir / "Plant1");
         app::openConfiguration(*state, "Plant1");
         app::Set_Files(*state);
+        for (const char* name : {"ACG_DALI_Device", "ASG", "ACG"}) {
+            m_modelTesters.push_back(std::make_unique<QAbstractItemModelTester>(
+                table(name)->model(), QAbstractItemModelTester::FailureReportingMode::Warning));
+        }
+        m_modelMessages = std::make_unique<QtMessages>();
     }
     void TearDown() override {
         if (dlg().isVisible()) {
             dlg().reject();
         }
+        const QStringList faults = QtMessages::modelTest();
+        m_modelMessages.reset();
+        m_modelTesters.clear();
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     }
 
     TFDALI_Access& dlg() { return *windows->FDALI_Access; }
     QTableView* table(const char* name) { return child<QTableView>(&dlg(), name); }
+
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> m_modelTesters;
+    std::unique_ptr<QtMessages> m_modelMessages;
     QTabWidget* pages() { return child<QTabWidget>(&dlg(), "PC_DALI"); }
     QPushButton* button(const char* name) { return child<QPushButton>(&dlg(), name); }
     void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
@@ -687,25 +704,6 @@ TEST_F(DaliAccessTest, EnterJumpsToTheNextCellOnlyWithTheOption) {
     EXPECT_TRUE(dlg().isVisible());
 }
 
-// What Qt writes to standard error while it lives.
-class QtMessages {
-public:
-    QtMessages() { s_previous = qInstallMessageHandler(&QtMessages::note); }
-    ~QtMessages() { qInstallMessageHandler(s_previous); }
-    QtMessages(const QtMessages&) = delete;
-    QtMessages& operator=(const QtMessages&) = delete;
-    static QStringList& seen() {
-        static QStringList list;
-        return list;
-    }
-
-private:
-    static void note(QtMsgType, const QMessageLogContext&, const QString& message) {
-        seen().append(message);
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-};
-
 TEST_F(DaliAccessTest, EnterOnACellThatCannotBeEditedOpensNothingAndSaysNothing) {
     open();
     struct Case {
@@ -727,12 +725,9 @@ TEST_F(DaliAccessTest, EnterOnACellThatCannotBeEditedOpensNothingAndSaysNothing)
         QTableView* view = table(c.table);
         view->setFocus();
         view->setCurrentIndex(at(view, c.row, c.column));
-        QtMessages::seen().clear();
-        {
-            const QtMessages messages;
-            QTest::keyClick(view, Qt::Key_Return);
-        }
-        EXPECT_TRUE(QtMessages::seen().isEmpty()) << QtMessages::seen().join('\n').toStdString();
+        QtMessages::all().clear();
+        QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_TRUE(QtMessages::all().isEmpty()) << QtMessages::all().join('\n').toStdString();
         // An editor that opens takes the focus from the table.
         EXPECT_EQ(QApplication::focusWidget() != view, c.editable);
         EXPECT_TRUE(dlg().isVisible());

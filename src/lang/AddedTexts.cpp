@@ -100,6 +100,10 @@ constexpr EnglishEntry kAdded[] = {
      "Device Not Found! The network of this computer cannot reach this address (there is no "
      "route to it; check the address and this computer's network settings): "},
     {added::kPinging, "Pinging the device..."},
+    {added::kUpdateRunning, "Update running: its progress is in the updater's window."},
+    {added::kUpdaterStillRunning,
+     "Error! The updater started before is still running. A new update can start once it has "
+     "ended (its window shows the progress)."},
 };
 
 } // namespace

@@ -77,6 +77,8 @@ inline constexpr int kMasterFolder = 844;
 inline constexpr int kChooseConfigurationOnly = 845;
 inline constexpr int kNoRouteToDevice = 846;
 inline constexpr int kPinging = 847;
+inline constexpr int kUpdateRunning = 848;
+inline constexpr int kUpdaterStillRunning = 849;
 } // namespace added
 
 } // namespace lang

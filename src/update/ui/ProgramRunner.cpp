@@ -36,9 +36,21 @@ QWidget* ProgramRunner::messageParent(QWidget* parent) const {
     return modal != nullptr ? modal : QApplication::activeWindow();
 }
 
+bool ProgramRunner::refuseWhileRunning(QWidget* parent) const {
+    if (!running()) {
+        return false;
+    }
+    ui::Messages::error(messageParent(parent),
+                        ui::qs(m_table.text(lang::added::kUpdaterStillRunning)));
+    return true;
+}
+
 bool ProgramRunner::Start_Program(const std::filesystem::path& program,
                                   const std::vector<std::string>& parameters, bool /*hidden*/) {
     noticeEnd(); // one that ended since the last look
+    if (refuseWhileRunning(nullptr)) {
+        return false;
+    }
     auto ended = std::make_shared<std::atomic<bool>>(false);
     std::string error;
     bool started = false;

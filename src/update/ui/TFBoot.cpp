@@ -39,6 +39,11 @@ constexpr int kFieldTop = 23;
 constexpr int kStatusLeft = 256;
 constexpr int kStatusWidth = kClientWidth - kStatusLeft - 16;
 
+// The sign of a running updater: right of L_SW_Code, above L_SW_Desc.
+constexpr int kRunningLeft = 190;
+constexpr int kRunningTop = 6;
+constexpr int kRunningHeight = 34;
+
 // Send_Ping: the dialog looks at the reply every 10 ms, gives up after 5 s or two replies.
 constexpr std::chrono::milliseconds kPingStep(10);
 constexpr std::chrono::milliseconds kPingGiveUp(5000);
@@ -52,7 +57,10 @@ constexpr int kMsgCheckAddress = 837;   // "Error!!! Check the Ip Address"
 TFBoot::TFBoot(app::AppState& state, ProgramRunner& programs)
     : DialogWith(QStringLiteral("FBoot"), kClientWidth, kClientHeight, ui::qs(state.SW_Code),
                  state.String_Table, {802, 803, ui::kNoText, ui::kNoText}),
-      m_state(state), m_programs(programs) {}
+      m_state(state), m_programs(programs) {
+    connect(&m_programs, &ProgramRunner::runningChanged, this,
+            [this](bool running) { showUpdaterRunning(running); });
+}
 
 TFBoot::~TFBoot() = default;
 
@@ -106,6 +114,19 @@ void TFBoot::buildControls() {
     c.P_Eth_Search->setObjectName(QStringLiteral("P_Eth_Search"));
     c.P_Eth_Search->hide();
 
+    c.L_Update_Running = ui::makeLabel(titlePanel(), QStringLiteral("L_Update_Running"),
+                                       kRunningLeft, kRunningTop, true);
+    c.L_Update_Running->setGeometry(kRunningLeft, kRunningTop, kClientWidth - 8 - kRunningLeft,
+                                    kRunningHeight);
+    c.L_Update_Running->setWordWrap(true);
+    c.L_Update_Running->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    {
+        QPalette pal = c.L_Update_Running->palette();
+        pal.setColor(QPalette::WindowText, ui::kPressed);
+        c.L_Update_Running->setPalette(pal);
+    }
+    c.L_Update_Running->setVisible(m_programs.running());
+
     // Not the frame's OK and Cancel: this dialog's command is Btn_Update, and it stays open.
     c.Btn_Cancel = new ui::FlatButton(buttonPanel(), QStringLiteral("Btn_Cancel"),
                                       QStringLiteral("cancel"), 24, ui::HotTrack::Yellow);
@@ -148,6 +169,14 @@ void TFBoot::setControlTexts() {
     ui::setHint(c.Btn_Cancel, text(834));
     ui::setHint(c.Btn_Update, text(835));
     c.L_Ping_Status->setText(text(lang::added::kPinging));
+    c.L_Update_Running->setText(text(lang::added::kUpdateRunning));
+}
+
+void TFBoot::showUpdaterRunning(bool running) {
+    // Controls built later take the state then.
+    if (controlsCreated()) {
+        controls().L_Update_Running->setVisible(running);
+    }
 }
 
 void TFBoot::FormShow() {
@@ -324,6 +353,10 @@ void TFBoot::Btn_UpdateClick() {
     BootControls& c = controls();
     // A second press while the ping runs would start a second ping inside the first.
     if (m_pinging) {
+        return;
+    }
+    // Nothing is pinged or written while the updater started before still works on a device.
+    if (m_programs.refuseWhileRunning(this)) {
         return;
     }
     if (!firmwareFilesPresent()) {

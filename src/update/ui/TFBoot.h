@@ -30,6 +30,8 @@ struct BootControls {
     QCheckBox* CB_Update_Option_Read_Back = nullptr;
     ui::FlatButton* Btn_Cancel = nullptr;
     ui::FlatButton* Btn_Update = nullptr;
+    // In the title panel while the updater started from here runs: its window has the progress.
+    QLabel* L_Update_Running = nullptr;
 };
 
 // Update Device by Ethernet (UDP): the device's address and what to update; "Execute Update
@@ -69,6 +71,7 @@ private:
     bool firmwareFilesPresent();
     // While the ping waits: a status text and the busy cursor, and the fields take no edits.
     void showPinging(bool pinging);
+    void showUpdaterRunning(bool running);
 
     app::AppState& m_state;
     ProgramRunner& m_programs;

@@ -8,6 +8,7 @@
 #include "ui/UiFixture.h"
 #include "update/DeviceAddress.h"
 #include "update/UpdateJob.h"
+#include "update/ui/ProgramRunner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,7 +62,10 @@ protected:
         }
         boot = windows->FBoot.get();
     }
-    void TearDown() override { boot->hide(); }
+    void TearDown() override {
+        release(); // a stand-in updater still waiting ends
+        boot->hide();
+    }
 
     void installUpdater(const std::string& extra = "") {
         writeFile(updater(), "#!/bin/sh\n"
@@ -74,6 +78,13 @@ protected:
     fs::path updater() const { return state->Exe_Dir / "Ethernet_Update"; }
     fs::path job() const { return state->Exe_Dir / "Ethernet_Update.xml"; }
     fs::path ran() const { return state->Exe_Dir / "updater-ran"; }
+
+    // A stand-in updater that keeps running until release() (or its folder is gone).
+    void installWaitingUpdater() {
+        installUpdater("while [ -d \"$dir\" ] && [ ! -e \"$dir/release\" ]; do sleep 0.01; done\n");
+    }
+    void release() { writeFile(state->Exe_Dir / "release", ""); }
+    QLabel* runningSign() { return control<QLabel>("L_Update_Running"); }
 
     void showDialog() {
         boot->Form_Type = 1;
@@ -384,6 +395,90 @@ TEST_F(TFBootTest, MissingFirmwareFilesAreNamedBeforeThePing) {
     clickUpdate();
     ASSERT_EQ(ui::Messages::shown().size(), 1);
     EXPECT_TRUE(ui::Messages::shownTexts().front().endsWith(": Configurazione"));
+}
+
+TEST_F(TFBootTest, ASecondUpdateIsRefusedWhileTheUpdaterStartedBeforeStillRuns) {
+    if (!mayPing()) {
+        GTEST_SKIP() << "this user may not ping (see net.ipv4.ping_group_range)";
+    }
+    installWaitingUpdater();
+    windows->programs->setWaitMs(100); // the wait of 150 s, shortened: it ends, the updater runs
+    showDialog();
+    EXPECT_FALSE(runningSign()->isVisible());
+    typeAddress({"127", "0", "0", "1"});
+    clickUpdate();
+    EXPECT_TRUE(ui::Messages::shown().isEmpty())
+        << ui::Messages::shownTexts().join('\n').toStdString();
+    EXPECT_EQ(readFile(ran()), "0\n");
+    EXPECT_TRUE(windows->programs->running());
+    EXPECT_TRUE(runningSign()->isVisible());
+    EXPECT_EQ(runningSign()->text(), "Update running: its progress is in the updater's window.");
+    const std::string firstJob = readFile(job());
+    const auto firstStored = stored();
+
+    // Another device and option: refused before anything is pinged, stored or written.
+    typeAddress({"127", "0", "0", "2"});
+    control<QComboBox>("CB_Update_Options")->setCurrentIndex(2);
+    clickUpdate();
+    ASSERT_EQ(ui::Messages::shown().size(), 1);
+    EXPECT_EQ(ui::Messages::shown().front().kind, MessageKind::Error);
+    EXPECT_EQ(ui::Messages::shownTexts().front(),
+              "Error! The updater started before is still running. A new update can start once "
+              "it has ended (its window shows the progress).");
+    EXPECT_EQ(readFile(ran()), "0\n");
+    EXPECT_EQ(readFile(job()), firstJob);
+    EXPECT_EQ(stored(), firstStored);
+    EXPECT_EQ(boot->ping_res, 1); // from the first ping: no second one
+    // Closing and opening the dialog again changes nothing.
+    boot->hide();
+    showDialog();
+    EXPECT_TRUE(runningSign()->isVisible());
+
+    // Once it has ended, the sign goes and the next update starts.
+    release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !runningSign()->isVisible(); }, 10000));
+    EXPECT_FALSE(windows->programs->running());
+    ui::Messages::clearShown();
+    typeAddress({"127", "0", "0", "2"});
+    clickUpdate();
+    EXPECT_TRUE(ui::Messages::shown().isEmpty())
+        << ui::Messages::shownTexts().join('\n').toStdString();
+    EXPECT_EQ(readFile(ran()), "0\n0\n");
+    EXPECT_EQ(state->Last_IP_Address, "127.0.0.2");
+}
+
+TEST_F(TFBootTest, ClickingTheConfiguratorDuringTheWaitKeepsTheSignOfTheRunningUpdate) {
+    if (!mayPing()) {
+        GTEST_SKIP() << "this user may not ping (see net.ipv4.ping_group_range)";
+    }
+    installWaitingUpdater();
+    showDialog();
+    typeAddress({"127", "0", "0", "1"});
+    bool signInTheWait = false;
+    bool signAfterTheClicks = false;
+    // Once the updater runs, in the wait: the user clicks the dialog and the main window.
+    QObject::connect(windows->programs.get(), &ProgramRunner::runningChanged, boot,
+                     [&](bool running) {
+                         if (!running) {
+                             return;
+                         }
+                         signInTheWait = runningSign()->isVisible();
+                         QTimer::singleShot(0, boot, [&] {
+                             QTest::mouseClick(control<QPushButton>("Btn_Update"), Qt::LeftButton);
+                             QTest::mouseClick(windows->FTessaroneFirmWare.get(), Qt::LeftButton);
+                             signAfterTheClicks = runningSign()->isVisible();
+                             release();
+                         });
+                     });
+    clickUpdate();
+    EXPECT_TRUE(signInTheWait);
+    EXPECT_TRUE(signAfterTheClicks);
+    EXPECT_TRUE(ui::Messages::shown().isEmpty())
+        << ui::Messages::shownTexts().join('\n').toStdString();
+    EXPECT_EQ(readFile(ran()), "0\n"); // the click in the wait started nothing
+    // It ended within the wait: no sign left behind.
+    EXPECT_FALSE(windows->programs->running());
+    EXPECT_FALSE(runningSign()->isVisible());
 }
 
 // The rest runs in a copy of this program inside a network namespace of its own, where

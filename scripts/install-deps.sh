@@ -31,10 +31,15 @@ packages=(
     poppler-utils
     python3
     atftpd
+    libwrap0
     curl
     clang
     libclang-rt-14-dev
 )
+
+# tftpd-hpa, a second real TFTP peer for the tests, conflicts with atftpd as a package: it is
+# unpacked (not installed) into this folder, where tests/support/AtftpdServer.h finds it.
+peers_dir=/opt/tessaron-peers
 
 installed() {
     dpkg-query -W -f='${db:Status-Abbrev}\n' "$1" 2>/dev/null | grep -q '^ii'
@@ -47,17 +52,34 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+have_tftpd_hpa() {
+    [ -x "$peers_dir/tftpd-hpa/usr/sbin/in.tftpd" ]
+}
+
+if [ ${#missing[@]} -eq 0 ] && have_tftpd_hpa; then
     exit 0
 fi
 
-echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
     sudo_cmd=(sudo)
 fi
-"${sudo_cmd[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${sudo_cmd[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if ! have_tftpd_hpa; then
+    echo "Unpacking tftpd-hpa into $peers_dir/tftpd-hpa"
+    download="$(mktemp -d)"
+    chmod 755 "$download"
+    (cd "$download" && apt-get download tftpd-hpa)
+    "${sudo_cmd[@]}" mkdir -p "$peers_dir/tftpd-hpa"
+    "${sudo_cmd[@]}" dpkg -x "$download"/tftpd-hpa_*.deb "$peers_dir/tftpd-hpa"
+    rm -rf "$download"
+    have_tftpd_hpa || { echo "tftpd-hpa could not be unpacked" >&2; exit 1; }
+fi
 
 still_missing=()
 for p in "${missing[@]}"; do

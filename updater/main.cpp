@@ -11,6 +11,7 @@
 #include "update/UpdateJob.h"
 #include "updater/UpdateRun.h"
 #include "updater/ui/UpdateWindow.h"
+#include "util/Convert.h"
 
 #include <QApplication>
 
@@ -61,7 +62,7 @@ int runHeadless(const std::vector<updater::PlannedOperation>& plan) {
     };
     events.log = [&](const std::string& text) {
         std::lock_guard<std::mutex> lock(mutex);
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", util::printable(text, std::string::npos).c_str());
     };
     events.finished = [&](std::size_t i, const updater::OperationOutcome& outcome) {
         std::lock_guard<std::mutex> lock(mutex);

@@ -7,10 +7,14 @@
 //     responder, nothing more.
 // Reports the median of the pair ratios and checks the targets: lock-step / windowed >= 5
 // clean, curl / windowed >= 20 with 1 % loss, windowed / floor <= 1.5 clean, and windowed
-// within 1.5 x of the link's bound, size / (window x block / round trip). Every write is
-// checked byte for byte on the server.
+// within 1.5 x of the link's bound, size / (window x block / round trip). Then the lock-step
+// peer, tftpd-hpa with every option refused: its write at 1 % loss within 3 x the same write
+// clean, with the lock-step floor and the read-back's time beside it. Every write is checked
+// byte for byte on the server, every read-back against the file.
 //
-//   tessaron-tftp-bench [--reps N] [--curl-reps N] [--sizes 1,4] [--no-curl]
+//   tessaron-tftp-bench [--reps N] [--curl-reps N] [--sizes 1,4] [--lock-step-mib N]
+//                       [--no-curl]
+// (--sizes 0 leaves out the atftpd part, --lock-step-mib 0 the lock-step peer.)
 #include "support/AtftpdServer.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -51,9 +55,9 @@ bool landed(const std::filesystem::path& file, const std::string& data) {
 }
 
 // Seconds of one write by the client through a fresh proxy; negative when it failed.
-double clientRun(const AtftpdServer& server, const std::filesystem::path& root,
+double clientRun(const TftpServerProcess& server, const std::filesystem::path& root,
                  const std::string& data, int window, double loss, std::uint32_t seed,
-                 const std::string& name) {
+                 const std::string& name, double* readBackSecs = nullptr) {
     std::filesystem::remove(root / name);
     const LinkFaults faults{loss, 0, 0, kDelayUs};
     UdpFaultProxy proxy(server.port(), faults, faults, seed);
@@ -69,6 +73,17 @@ double clientRun(const AtftpdServer& server, const std::filesystem::path& root,
     if (!r.ok() || !landed(root / name, data)) {
         std::fprintf(stderr, "client write failed: %s\n", r.message.c_str());
         return -1;
+    }
+    if (readBackSecs) {
+        tftp::Bytes back;
+        const auto t1 = std::chrono::steady_clock::now();
+        const tftp::Result rb = client.read("127.0.0.1", proxy.port(), name, back, data.size());
+        *readBackSecs =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+        if (!rb.ok() || std::string(back.begin(), back.end()) != data) {
+            std::fprintf(stderr, "client read-back failed: %s\n", rb.message.c_str());
+            return -1;
+        }
     }
     return secs;
 }
@@ -91,12 +106,13 @@ double curlRun(const AtftpdServer& server, const std::filesystem::path& root,
     return secs;
 }
 
-double floorRun(std::size_t size, double loss, std::uint32_t seed) {
+double floorRun(std::size_t size, double loss, std::uint32_t seed, int block = kBlock,
+                int window = kWindow) {
     std::ostringstream l;
     l << loss;
     const ProgramRun r =
         runProgram(TESSARON_TFTP_FLOOR_PATH,
-                   {std::to_string(size), std::to_string(kBlock), std::to_string(kWindow),
+                   {std::to_string(size), std::to_string(block), std::to_string(window),
                     std::to_string(kDelayUs), l.str(), std::to_string(seed)});
     double secs = -1;
     unsigned long long acked = 0;
@@ -108,6 +124,49 @@ double floorRun(std::size_t size, double loss, std::uint32_t seed) {
     return secs;
 }
 
+// The lock-step peer (tftpd-hpa with every option refused: 512-byte blocks, one at a time, as
+// a small boot loader): the write at 1 % loss against the same write clean, interleaved, and
+// the read-back at 1 % loss beside it. Target: lossy / clean <= 3. False when it was missed.
+bool lockStepSection(const std::filesystem::path& dir, int mib, int reps, bool& failed) {
+    if (!haveTftpdHpa()) {
+        std::printf("lock-step peer: tftpd-hpa is not unpacked (scripts/install-deps.sh)\n");
+        failed = true;
+        return false;
+    }
+    TftpdHpaServer server(dir / "hpa", {"--create", "--refuse", "blksize", "--refuse", "tsize",
+                                        "--refuse", "timeout"});
+    if (!server.running()) {
+        std::printf("lock-step peer: tftpd-hpa did not start\n");
+        failed = true;
+        return false;
+    }
+    const std::size_t size = static_cast<std::size_t>(mib) << 20;
+    const std::string data = randomData(size, static_cast<std::uint32_t>(mib + 100));
+    std::vector<double> clean, lossy, back, fl, ratio;
+    for (int rep = 0; rep < reps; ++rep) {
+        const auto seed = static_cast<std::uint32_t>(rep + 1);
+        const double c = clientRun(server, dir / "hpa", data, kWindow, 0, seed, "main/lock");
+        double b = 0;
+        const double l = clientRun(server, dir / "hpa", data, kWindow, 0.01, seed, "main/lock", &b);
+        const double f = floorRun(size, 0.01, seed, 512, 1);
+        if (c <= 0 || l <= 0 || f <= 0) {
+            failed = true;
+            continue;
+        }
+        clean.push_back(c);
+        lossy.push_back(l);
+        back.push_back(b);
+        fl.push_back(f);
+        ratio.push_back(l / c);
+    }
+    std::printf("lock-step peer (tftpd-hpa, options refused), %d MiB, 1 ms each way:\n"
+                "  write clean %.3fs, write 1 %% loss %.3fs (%.2fx clean, target <= 3), floor "
+                "1 %% loss %.3fs; read-back 1 %% loss %.3fs\n",
+                mib, median(clean), median(lossy), median(ratio), median(fl), median(back));
+    std::fflush(stdout);
+    return !ratio.empty() && median(ratio) <= 3;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -115,23 +174,28 @@ int main(int argc, char** argv) {
     int curlReps = 1;
     bool curl = true;
     std::vector<int> sizesMiB = {1, 4};
+    int lockStepMiB = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--reps" && i + 1 < argc) {
             reps = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--curl-reps" && i + 1 < argc) {
             curlReps = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--lock-step-mib" && i + 1 < argc) {
+            lockStepMiB = std::max(0, std::atoi(argv[++i]));
         } else if (a == "--no-curl") {
             curl = false;
         } else if (a == "--sizes" && i + 1 < argc) {
             sizesMiB.clear();
             std::stringstream s(argv[++i]);
             for (std::string part; std::getline(s, part, ',');) {
-                sizesMiB.push_back(std::atoi(part.c_str()));
+                if (std::atoi(part.c_str()) > 0) {
+                    sizesMiB.push_back(std::atoi(part.c_str()));
+                }
             }
         } else {
             std::fprintf(stderr, "usage: tessaron-tftp-bench [--reps N] [--curl-reps N] "
-                                 "[--sizes 1,4] [--no-curl]\n");
+                                 "[--sizes 1,4] [--lock-step-mib N] [--no-curl]\n");
             return 2;
         }
     }
@@ -151,11 +215,7 @@ int main(int argc, char** argv) {
                 "lock-step", "curl", "floor", "lock/win", "curl/win", "win/floor");
     for (int mib : sizesMiB) {
         const std::size_t size = static_cast<std::size_t>(mib) << 20;
-        std::mt19937 rng(static_cast<std::uint32_t>(mib));
-        std::string data(size, '\0');
-        for (char& c : data) {
-            c = static_cast<char>(rng());
-        }
+        const std::string data = randomData(size, static_cast<std::uint32_t>(mib));
         const auto local = dir / ("local-" + std::to_string(mib));
         writeFile(local, data);
         // The link's bound: size / (window x block / round trip), round trip 2 x 1 ms.
@@ -205,8 +265,11 @@ int main(int argc, char** argv) {
                     cleanWindowed, bound, cleanWindowed / bound);
         allMet = allMet && cleanWindowed / bound <= 1.5;
     }
+    if (lockStepMiB > 0) {
+        allMet = lockStepSection(dir.path(), lockStepMiB, reps, failed) && allMet;
+    }
     std::printf("targets (lock/win >= 5 clean, curl/win >= 20 at 1 %%, win/floor and "
-                "win/bound <= 1.5 clean): %s\n",
+                "win/bound <= 1.5 clean, lock-step peer 1 %% / clean <= 3): %s\n",
                 failed   ? "NOT MEASURED (a run failed)"
                 : allMet ? "met"
                          : "MISSED");

@@ -33,13 +33,20 @@ struct Settings {
     int maxTimeoutMs = 2000;
     // Time-outs in a row after which the transfer fails; with the bounds above, about 8 s.
     int maxRetries = 10;
+    // The longest a transfer may take, however it progresses: its size at this rate, but never
+    // less than the floor. A server that trickles cannot hold the client for ever.
+    int boundRateBytesPerS = 8192;
+    int boundFloorMs = 60000;
 };
+
+// The bound of a transfer of `bytes` under `s`, in milliseconds.
+long long transferBoundMs(const Settings& s, std::uint64_t bytes);
 
 enum class Outcome {
     Done,
     NoAnswer,    // nothing came back to the request: the port may be wrong
-    ServerError, // the server sent an ERROR packet; message is its text
-    TimedOut,    // the server stopped answering during the transfer
+    ServerError, // the server sent an ERROR packet; message is its text, made printable
+    TimedOut,    // the server stopped answering, or the transfer outlasted its bound
     Cancelled,
     Failed, // anything else (socket, address, protocol)
 };
@@ -54,13 +61,21 @@ struct Result {
     std::uint64_t bytes = 0;
     int retransmissions = 0;
     bool tooLarge = false; // read: the server's file is longer than the bound
+    // Write: every block went out but the end was never acknowledged (time-outs, the server's
+    // port closed, or an ERROR after the last block). The server may hold the whole file or
+    // not; only reading it back tells.
+    bool unconfirmed = false;
+    // The retransmission time-out's floor at the end: higher than asked when the server proved
+    // slower to answer than the floor (a later transfer to it may start from there).
+    int timeoutFloorMs = 0;
     bool ok() const { return outcome == Outcome::Done; }
 };
 
 // Called from the transferring thread with the bytes done so far and the total (0 when not
 // known); at most about every 50 ms, and once at the end.
 using ProgressFn = std::function<void(std::uint64_t done, std::uint64_t total)>;
-// Called for events worth a line in a log (options refused, retransmissions in a row).
+// Called for events worth a line in a log (options refused, retransmissions in a row). Texts
+// from the server in it are made printable (util::printable).
 using LogFn = std::function<void(const std::string&)>;
 
 class Client {

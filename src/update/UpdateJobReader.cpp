@@ -5,6 +5,7 @@
 #include "util/Document.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <pugixml.hpp>
@@ -17,9 +18,12 @@ namespace {
 
 using Kind = JobFault::Kind;
 
-// Reason text when `path` is not a regular file that can be opened for reading; empty when it
-// is. Opened without blocking, so a FIFO never stalls the check.
-std::string fileProblem(const std::string& path) {
+} // namespace
+
+// Reason text when `path` is not a regular file that can be opened for reading, of at most
+// util::kMaxFileSize; empty when it is. Opened without blocking, so a FIFO never stalls the
+// check.
+std::string jobFileProblem(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         return std::strerror(errno);
@@ -30,10 +34,14 @@ std::string fileProblem(const std::string& path) {
         problem = std::strerror(errno);
     } else if (!S_ISREG(st.st_mode)) {
         problem = "Not a regular file";
+    } else if (static_cast<std::uint64_t>(st.st_size) > util::kMaxFileSize) {
+        problem = "File too large";
     }
     ::close(fd);
     return problem;
 }
+
+namespace {
 
 // What a text of this form must look like, for the fault; empty when `text` has the form.
 std::string formProblem(FieldForm form, const std::string& text) {
@@ -126,7 +134,7 @@ private:
                 return false;
             }
             if (m_files == FileCheck::Present) {
-                if (std::string problem = fileProblem(out); !problem.empty()) {
+                if (std::string problem = jobFileProblem(out); !problem.empty()) {
                     m_fault = JobFault{Kind::FileNotReadable, out, std::move(problem)};
                     return false;
                 }

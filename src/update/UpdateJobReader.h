@@ -21,7 +21,7 @@
 // - every text has its form (BadValue): IP_Address_Dev a dotted quad read as decimal, ports
 //   1 to 65535, addresses and commands hexadecimal with "0x", flags "0" or "1";
 // - with FileCheck::Present, every Ope_FileName names a regular file that can be opened for
-//   reading (FileNotReadable, naming the file).
+//   reading, of at most util::kMaxFileSize (FileNotReadable, naming the file).
 // Elements are looked up by name; the first of a name counts, others are ignored. A document
 // the writer made reads back into the struct it was made from.
 
@@ -37,6 +37,10 @@ enum class FileCheck {
 // Parses the document's bytes into `job`. On a fault returns it; `job` is then unspecified.
 std::optional<JobFault> parseUpdateJob(std::string_view document, UpdateJob& job,
                                        FileCheck files = FileCheck::Present);
+
+// The check FileCheck::Present makes of every operation's file, for one: empty when `path` is a
+// regular file that can be opened for reading, of at most util::kMaxFileSize; else the reason.
+std::string jobFileProblem(const std::string& path);
 
 // Reads and parses the job file. The faults NotRead and NotWellFormed name the file.
 std::optional<JobFault> readUpdateJob(const std::filesystem::path& file, UpdateJob& job,

@@ -1,5 +1,7 @@
 #include "updater/ImageFetch.h"
 
+#include "util/Convert.h"
+
 #include "image/ImageBuilder.h"
 #include "platform/FolderSet.h"
 #include "updater/UpdateRun.h"
@@ -26,24 +28,6 @@ std::string portsText(const std::vector<std::uint16_t>& ports) {
         s += std::to_string(ports[i]);
     }
     return s;
-}
-
-// The device's own words, its control characters shown as \xNN so they cannot act on a
-// terminal or split a line.
-std::string printable(const std::string& text) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 32 || c == 127) {
-            out += "\\x";
-            out += kDigits[c >> 4];
-            out += kDigits[c & 0xF];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -99,9 +83,9 @@ FetchResult fetchImages(const std::string& host, const std::vector<std::uint16_t
                 r.outcome == tftp::Outcome::NoAnswer
                     ? what + ": no answer from " + host + " on port " + portsText(ports) + "."
                 : r.outcome == tftp::Outcome::ServerError
-                    ? what + ": refused by the device: " + printable(r.message)
+                    ? what + ": refused by the device: " + util::printable(r.message)
                     : what + ": " + tftp::outcomeText(r.outcome) +
-                          (r.message.empty() ? "" : ": " + printable(r.message));
+                          (r.message.empty() ? "" : ": " + util::printable(r.message));
             return result;
         }
         result.images.of(kind) = image::ImageBuffer(data.begin(), data.end());

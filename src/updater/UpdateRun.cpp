@@ -2,6 +2,7 @@
 
 #include "platform/Ipv4Address.h"
 #include "update/UpdateJobReader.h"
+#include "util/Convert.h"
 #include "util/Document.h"
 
 #include <algorithm>
@@ -105,71 +106,55 @@ tftp::OptionList jobOptions(const update::UpdateJob& job, const update::JobOpera
 std::optional<std::string> planJob(const update::UpdateJob& job, ListChoice lists,
                                    std::vector<PlannedOperation>& plan) {
     plan.clear();
-    std::vector<PlannedOperation> out;
-    const auto device = platform::parseIpv4(job.IP_Address_Dev);
-    if (!device) {
-        return "IP_Address_Dev: \"" + job.IP_Address_Dev + "\" is not an IPv4 address";
+    // The job reader owns every check of the job's forms: a job that did not come from it
+    // (built in memory, changed since) is put through it here, so the values below parse.
+    update::UpdateJob checked;
+    if (const auto fault = update::parseUpdateJob(update::updateJobDocument(job), checked,
+                                                  update::FileCheck::Skip)) {
+        return fault->message();
     }
+    const auto device = platform::parseIpv4(checked.IP_Address_Dev);
+    std::vector<PlannedOperation> out;
     auto add = [&](const std::string& list, const std::vector<update::JobOperation>& ops,
                    const std::string& addressProtection) -> std::optional<std::string> {
         int number = 0;
         for (const update::JobOperation& op : ops) {
             ++number;
             const std::string where = list + " operation " + std::to_string(number);
+            // The files of the lists carried out only: an update of one processor does not
+            // need the other's files.
+            if (const std::string problem = update::jobFileProblem(op.Ope_FileName);
+                !problem.empty()) {
+                return update::JobFault{update::JobFault::Kind::FileNotReadable, op.Ope_FileName,
+                                        problem}
+                           .message() +
+                       " (" + where + ")";
+            }
             PlannedOperation p;
             p.list = list;
             p.number = number;
             p.file = op.Ope_FileName;
             p.startAddress = op.Ope_Start_Address;
-            if (!update::parseHex(op.Ope_Start_Address)) {
-                return where + ": Ope_Start_Address \"" + op.Ope_Start_Address +
-                       "\" is not a hexadecimal number with 0x";
-            }
             p.remoteName = remoteName(list, op.Ope_Start_Address);
-            if (op.Ope_IP_Address.empty()) {
-                p.host = platform::formatIpv4(*device);
-            } else if (const auto own = platform::parseIpv4(op.Ope_IP_Address)) {
-                p.host = platform::formatIpv4(*own);
-            } else {
-                return where + ": Ope_IP_Address \"" + op.Ope_IP_Address +
-                       "\" is not an IPv4 address";
-            }
-            const auto port = update::parsePort(op.Ope_Port);
-            const auto portSec = update::parsePort(op.Ope_Port_Sec);
-            if (!port || !portSec) {
-                return where + ": Ope_Port and Ope_Port_Sec must be ports from 1 to 65535";
-            }
-            p.port = *port;
-            p.portSec = *portSec;
+            const auto own = platform::parseIpv4(op.Ope_IP_Address);
+            p.host = platform::formatIpv4(own ? *own : *device);
+            p.port = update::parsePort(op.Ope_Port).value_or(0);
+            p.portSec = update::parsePort(op.Ope_Port_Sec).value_or(0);
             p.readBack = op.Ope_Read_Back == "1";
             std::error_code ec;
-            const auto status = std::filesystem::status(p.file, ec);
-            if (ec || !std::filesystem::is_regular_file(status)) {
-                return "File not found or not a regular file: " + p.file.string() + " (" + where +
-                       ")";
-            }
-            const int fd = ::open(p.file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-            if (fd < 0) {
-                return "File cannot be read: " + p.file.string() + " (" + where +
-                       "): " + std::strerror(errno);
-            }
-            ::close(fd);
             p.size = std::filesystem::file_size(p.file, ec);
-            if (ec || p.size > kMaxFileBytes) {
-                return "File too large: " + p.file.string() + " (" + where + ")";
-            }
-            p.jobOptions = jobOptions(job, op, addressProtection);
+            p.jobOptions = jobOptions(checked, op, addressProtection);
             out.push_back(std::move(p));
         }
         return std::nullopt;
     };
     if (lists != ListChoice::Esp32) {
-        if (auto fault = add("main", job.Operations, job.Address_Protection)) {
+        if (auto fault = add("main", checked.Operations, checked.Address_Protection)) {
             return fault;
         }
     }
     if (lists != ListChoice::Main) {
-        if (auto fault = add("esp32", job.ESP32_Operations, job.ESP32_Address_Protection)) {
+        if (auto fault = add("esp32", checked.ESP32_Operations, checked.ESP32_Address_Protection)) {
             return fault;
         }
     }
@@ -184,8 +169,6 @@ std::optional<std::string> loadAndPlan(const std::filesystem::path& jobFile, Lis
                                        update::UpdateJob& job,
                                        std::vector<PlannedOperation>& plan) {
     plan.clear();
-    // The files are checked for the lists carried out only: an update of one processor does
-    // not need the other's files.
     if (const auto fault = update::readUpdateJob(jobFile, job, update::FileCheck::Skip)) {
         return fault->message();
     }
@@ -206,145 +189,215 @@ tftp::Settings defaultTransferSettings() {
     return s;
 }
 
-int runPlan(const std::vector<PlannedOperation>& plan, const tftp::Settings& settings,
-            const RunEvents& events, const std::atomic<bool>* cancel) {
+namespace {
+
+std::string failureText(const tftp::Result& r, const std::string& what) {
+    if (r.outcome == tftp::Outcome::Cancelled) {
+        return what + "cancelled";
+    }
+    if (r.outcome == tftp::Outcome::ServerError) {
+        return what + "refused by the device: " + r.message;
+    }
+    return what + tftp::outcomeText(r.outcome) + ": " + r.message;
+}
+
+// Where the device's copy first differs from `data`, or nullopt when it is the same.
+std::optional<std::string> difference(const tftp::Bytes& back, const tftp::Bytes& data) {
+    const std::size_t common = std::min(back.size(), data.size());
+    const auto at = static_cast<std::size_t>(
+        std::mismatch(back.begin(), back.begin() + static_cast<std::ptrdiff_t>(common),
+                      data.begin())
+            .first -
+        back.begin());
+    if (at == common && back.size() == data.size()) {
+        return std::nullopt;
+    }
+    std::string text = "read-back differs from the file at offset " + hexOffset(at);
+    if (at == common) {
+        text += back.size() < data.size() ? " (the device's copy is shorter)"
+                                          : " (the device's copy is longer)";
+    }
+    return text;
+}
+
+std::string portsKey(const PlannedOperation& op) {
+    return op.host + " " + std::to_string(op.port) + " " + std::to_string(op.portSec);
+}
+
+} // namespace
+
+OperationOutcome runOperation(const PlannedOperation& op, std::size_t index,
+                              const tftp::Settings& settings, const RunEvents& events,
+                              const std::atomic<bool>* cancel, RunMemory& memory) {
+    const std::string label =
+        op.list + " " + std::to_string(op.number) + " (" + op.remoteName + ")";
     auto log = [&](const std::string& text) {
         if (events.log) {
-            events.log(text);
+            events.log(label + ": " + text);
         }
     };
-    bool failed = false;
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        const PlannedOperation& op = plan[i];
-        OperationOutcome outcome;
-        if (failed) {
-            outcome.text = "not done";
-            if (events.finished) {
-                events.finished(i, outcome);
-            }
-            continue;
+    auto finish = [&](OperationOutcome o) {
+        log(o.text);
+        return o;
+    };
+    OperationOutcome outcome;
+    tftp::Bytes data;
+    std::string error;
+    if (!readWhole(op.file, data, error)) {
+        outcome.text = "cannot read " + op.file.string() + ": " + error;
+        return finish(outcome);
+    }
+    tftp::Settings s = settings;
+    s.extraOptions = op.jobOptions;
+    if (const auto floor = memory.timeoutFloorMs.find(op.host);
+        floor != memory.timeoutFloorMs.end()) {
+        s.minTimeoutMs = std::max(s.minTimeoutMs, floor->second);
+    }
+    tftp::Client client(s);
+    client.setCancelFlag(cancel);
+    client.setLog(log);
+    // The write counts for most of the bar; the read-back for the rest.
+    const std::uint64_t total = op.readBack ? data.size() * 2 : data.size();
+    client.setProgress([&](std::uint64_t done, std::uint64_t) {
+        if (events.progress) {
+            events.progress(index, done, total);
         }
-        if (events.started) {
-            events.started(i);
-        }
-        const std::string label =
-            op.list + " " + std::to_string(op.number) + " (" + op.remoteName + ")";
-        auto finish = [&](OperationOutcome o) {
-            if (!o.ok) {
-                failed = true;
-            }
-            log(label + ": " + o.text);
-            if (events.finished) {
-                events.finished(i, o);
-            }
-        };
+    });
 
-        tftp::Bytes data;
-        std::string error;
-        if (!readWhole(op.file, data, error)) {
-            outcome.text = "cannot read " + op.file.string() + ": " + error;
-            finish(outcome);
-            continue;
-        }
-        tftp::Settings s = settings;
-        s.extraOptions = op.jobOptions;
-        tftp::Client client(s);
-        client.setCancelFlag(cancel);
-        client.setLog([&](const std::string& text) { log(label + ": " + text); });
-        // The write counts for most of the bar; the read-back for the rest.
-        const std::uint64_t total = op.readBack ? data.size() * 2 : data.size();
-        client.setProgress([&](std::uint64_t done, std::uint64_t) {
-            if (events.progress) {
-                events.progress(i, done, total);
-            }
-        });
-        log(label + ": writing " + op.file.string() + ", " + std::to_string(data.size()) +
-            " bytes, to " + op.host + " port " + std::to_string(op.port));
-        std::uint16_t port = op.port;
-        tftp::Result r = client.write(op.host, port, op.remoteName, data);
-        if (r.outcome == tftp::Outcome::NoAnswer && op.portSec != op.port) {
-            log(label + ": no answer on port " + std::to_string(op.port) + "; trying port " +
-                std::to_string(op.portSec));
-            port = op.portSec;
-            r = client.write(op.host, port, op.remoteName, data);
-        }
-        if (!r.ok()) {
-            outcome.cancelled = r.outcome == tftp::Outcome::Cancelled;
-            outcome.text =
-                r.outcome == tftp::Outcome::ServerError ? "refused by the device: " + r.message
-                : r.outcome == tftp::Outcome::NoAnswer
-                    ? "no answer on port " + std::to_string(op.port) + " or " +
-                          std::to_string(op.portSec)
-                    : std::string(tftp::outcomeText(r.outcome)) +
-                          (r.outcome == tftp::Outcome::Cancelled ? "" : ": " + r.message);
-            finish(outcome);
-            continue;
-        }
-        log(label + ": written with " + std::to_string(r.blockSize) + "-byte blocks, window " +
+    // A device whose first port did not answer earlier in the run is asked on the other first.
+    std::uint16_t first = op.port;
+    std::uint16_t second = op.portSec;
+    if (const auto known = memory.answeringPort.find(portsKey(op));
+        known != memory.answeringPort.end() && known->second == op.portSec) {
+        std::swap(first, second);
+    }
+    log("writing " + op.file.string() + ", " + std::to_string(data.size()) + " bytes, to " +
+        op.host + " port " + std::to_string(first) + "; bound " +
+        std::to_string(tftp::transferBoundMs(s, data.size()) / 1000) + " s");
+    std::uint16_t port = first;
+    tftp::Result r = client.write(op.host, port, op.remoteName, data);
+    if (r.outcome == tftp::Outcome::NoAnswer && second != first) {
+        log("no answer on port " + std::to_string(first) + "; trying port " +
+            std::to_string(second));
+        port = second;
+        r = client.write(op.host, port, op.remoteName, data);
+    }
+    if (r.outcome != tftp::Outcome::NoAnswer) {
+        memory.answeringPort[portsKey(op)] = port;
+    }
+    if (r.timeoutFloorMs > s.minTimeoutMs) {
+        memory.timeoutFloorMs[op.host] = r.timeoutFloorMs;
+    }
+    const bool confirmed = r.ok();
+    const std::string unconfirmedWhy = confirmed ? std::string() : failureText(r, "");
+    if (!confirmed && !r.unconfirmed) {
+        outcome.cancelled = r.outcome == tftp::Outcome::Cancelled;
+        outcome.text = r.outcome == tftp::Outcome::NoAnswer
+                           ? "no answer on port " + std::to_string(op.port) + " or " +
+                                 std::to_string(op.portSec)
+                           : failureText(r, "");
+        return finish(outcome);
+    }
+    if (confirmed) {
+        log("written with " + std::to_string(r.blockSize) + "-byte blocks, window " +
             std::to_string(r.windowSize) +
             (r.retransmissions ? ", " + std::to_string(r.retransmissions) + " blocks sent again"
                                : std::string()));
-        if (op.readBack) {
-            client.setProgress([&](std::uint64_t done, std::uint64_t) {
-                if (events.progress) {
-                    events.progress(i, data.size() + done, total);
-                }
-            });
-            tftp::Bytes back;
-            // One block more than was written shows a longer file without reading all of it.
-            tftp::Result rb = client.read(op.host, port, op.remoteName, back, data.size() + 1);
-            // A device may still be committing the last blocks when it has acknowledged them:
-            // a copy that is a true prefix of the file is read again after a pause, a few times,
-            // before it counts as short. A copy that differs fails at once.
-            for (int again = 0; again < kShortCopyRereads && rb.ok() && isShortPrefix(back, data);
-                 ++again) {
-                log(label + ": the device's copy is still shorter; reading it again");
-                if (!pause(kShortCopyPauseMs << again, cancel)) {
-                    break;
-                }
-                back.clear();
-                rb = client.read(op.host, port, op.remoteName, back, data.size() + 1);
-            }
-            if (!rb.ok() && !rb.tooLarge) {
-                outcome.cancelled = rb.outcome == tftp::Outcome::Cancelled;
-                outcome.text =
-                    rb.outcome == tftp::Outcome::ServerError
-                        ? "read-back refused by the device: " + rb.message
-                        : "read-back " + std::string(tftp::outcomeText(rb.outcome)) +
-                              (rb.outcome == tftp::Outcome::Cancelled ? "" : ": " + rb.message);
-                finish(outcome);
-                continue;
-            }
-            const std::size_t common = std::min(back.size(), data.size());
-            std::size_t at = 0;
-            while (at < common && back[at] == data[at]) {
-                ++at;
-            }
-            if (at < common || back.size() != data.size()) {
-                outcome.text = "read-back differs from the file at offset " + hexOffset(at);
-                if (at == common) {
-                    outcome.text += back.size() < data.size() ? " (the device's copy is shorter)"
-                                                              : " (the device's copy is longer)";
-                }
-                finish(outcome);
-                continue;
-            }
-            outcome.verified = true;
-        }
+    } else {
+        // Every block went out, but the device did not confirm the end (its last
+        // acknowledgement lost, or it ended its side first). Only its copy can tell.
+        log("every block was sent but the device did not confirm the end (" + unconfirmedWhy +
+            "); reading the copy back to compare");
+    }
+    if (!op.readBack && confirmed) {
         outcome.ok = true;
-        outcome.text = outcome.verified ? "written, verified" : "written";
+        outcome.text = "written";
         if (events.progress) {
-            events.progress(i, total, total);
+            events.progress(index, total, total);
         }
-        finish(outcome);
+        return finish(outcome);
+    }
+
+    const std::uint64_t readBase = op.readBack ? data.size() : 0;
+    const std::uint64_t readTotal = op.readBack ? total : data.size();
+    client.setProgress([&](std::uint64_t done, std::uint64_t) {
+        if (events.progress) {
+            events.progress(index, readBase + done, readTotal);
+        }
+    });
+    tftp::Bytes back;
+    // One block more than was written shows a longer file without reading all of it.
+    tftp::Result rb = client.read(op.host, port, op.remoteName, back, data.size() + 1);
+    // A device may still be committing the last blocks when it has acknowledged them: a copy
+    // that is a true prefix of the file is read again after a pause, a few times, before it
+    // counts as short. A copy that differs fails at once.
+    for (int again = 0; again < kShortCopyRereads && rb.ok() && isShortPrefix(back, data);
+         ++again) {
+        log("the device's copy is still shorter; reading it again");
+        if (!pause(kShortCopyPauseMs << again, cancel)) {
+            break;
+        }
+        back.clear();
+        rb = client.read(op.host, port, op.remoteName, back, data.size() + 1);
+    }
+    if (!rb.ok() && !rb.tooLarge) {
+        outcome.cancelled = rb.outcome == tftp::Outcome::Cancelled;
+        if (!confirmed) {
+            log(failureText(rb, "read-back "));
+            outcome.text =
+                outcome.cancelled ? "cancelled" : "not confirmed by the device: " + unconfirmedWhy;
+        } else {
+            outcome.text = failureText(rb, "read-back ");
+        }
+        return finish(outcome);
+    }
+    if (const auto differs = difference(back, data)) {
+        outcome.text = *differs;
+        if (!confirmed) {
+            outcome.text += "; the write was not confirmed by the device: " + unconfirmedWhy;
+        }
+        return finish(outcome);
+    }
+    if (!confirmed) {
+        log("the device's copy equals the file");
+    }
+    outcome.ok = true;
+    outcome.verified = true;
+    outcome.text = "written, verified";
+    if (events.progress) {
+        events.progress(index, readTotal, readTotal);
+    }
+    return finish(outcome);
+}
+
+int runPlan(const std::vector<PlannedOperation>& plan, const tftp::Settings& settings,
+            const RunEvents& events, const std::atomic<bool>* cancel) {
+    RunMemory memory;
+    bool failed = false;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        OperationOutcome outcome;
+        if (failed) {
+            outcome.text = "not done";
+        } else {
+            if (events.started) {
+                events.started(i);
+            }
+            outcome = runOperation(plan[i], i, settings, events, cancel, memory);
+            failed = !outcome.ok;
+        }
+        if (events.finished) {
+            events.finished(i, outcome);
+        }
     }
     return failed ? kExitFailed : kExitDone;
 }
 
 std::string resultLine(const PlannedOperation& op, const OperationOutcome& outcome) {
-    return std::string(outcome.ok ? "OK" : "FAILED") + " " + op.list + " " +
-           std::to_string(op.number) + " " + op.remoteName + " " + op.file.string() + " " +
-           std::to_string(op.size) + " bytes: " + outcome.text;
+    return util::printable(std::string(outcome.ok ? "OK" : "FAILED") + " " + op.list + " " +
+                               std::to_string(op.number) + " " + op.remoteName + " " +
+                               op.file.string() + " " + std::to_string(op.size) +
+                               " bytes: " + outcome.text,
+                           std::string::npos);
 }
 
 } // namespace updater

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,12 +83,29 @@ struct RunEvents {
     std::function<void(const std::string&)> log;
 };
 
+// What one run learns from an operation for the next ones to the same device.
+struct RunMemory {
+    // For a device and its pair of ports ("host port portSec"), the port that answered when
+    // the first did not: later operations go there first.
+    std::map<std::string, std::uint16_t> answeringPort;
+    // For a device, the retransmission floor its transfers proved to need.
+    std::map<std::string, int> timeoutFloorMs;
+};
+
+// Carries out one operation: reads its file, writes it, and reads it back where asked, or
+// where the device did not confirm the end of the write. Reports progress and log lines to
+// `events` (not `started` or `finished`: those are the caller's) as operation `index`.
+OperationOutcome runOperation(const PlannedOperation& op, std::size_t index,
+                              const tftp::Settings& settings, const RunEvents& events,
+                              const std::atomic<bool>* cancel, RunMemory& memory);
+
 // Carries out the plan in order, stopping at the first operation that fails; the ones not
 // reached are reported as not done. Returns kExitDone or kExitFailed.
 int runPlan(const std::vector<PlannedOperation>& plan, const tftp::Settings& settings,
             const RunEvents& events, const std::atomic<bool>* cancel);
 
-// The one-line result of an operation as the headless program prints it.
+// The one-line result of an operation as the headless program prints it, printable
+// (util::printable) however the job's paths or the device's texts read.
 std::string resultLine(const PlannedOperation& op, const OperationOutcome& outcome);
 
 } // namespace updater

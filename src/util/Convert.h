@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,13 @@ std::string toLowerAscii(std::string_view text);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool isValidUtf8(std::string_view text);
+
+// A text from elsewhere (a device, a peer) made fit for a log line, standard output or a label:
+// control characters (C0, DEL, C1) and bytes that are not UTF-8 written as \n, \r, \t or \xNN,
+// and the text cut to at most `maxBytes` bytes on a character boundary, "..." marking the cut.
+// Applied twice it changes nothing more (a backslash stays as it is).
+inline constexpr std::size_t kPrintableMax = 200;
+std::string printable(std::string_view text, std::size_t maxBytes = kPrintableMax);
 
 // Equal when only the case of the ASCII letters a to z differs.
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);

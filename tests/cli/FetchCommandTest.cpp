@@ -1,7 +1,7 @@
 #include "image/ImageBuilder.h"
 #include "support/AtftpdServer.h"
+#include "support/FixedFilesTftpServer.h"
 #include "support/RunProgram.h"
-#include "support/ScriptedTftpServer.h"
 #include "support/TempDir.h"
 #include "updater/ImageFetch.h"
 
@@ -118,7 +118,7 @@ TEST_F(FetchCommandTest, AWrongSizeIsRefusedAndWritesNothing) {
         auto files = images;
         tftp::Bytes& bytes = files[updater::remoteImageName(c.kind)];
         bytes.resize(static_cast<std::size_t>(static_cast<long>(bytes.size()) + c.change), 0x5A);
-        testing_support::ScriptedTftpServer server(files);
+        testing_support::FixedFilesTftpServer server(files);
         const auto run = fetch(server.port(), bin);
         EXPECT_EQ(run.status, 1);
         EXPECT_THAT(run.err, HasSubstr(c.said));
@@ -128,11 +128,11 @@ TEST_F(FetchCommandTest, AWrongSizeIsRefusedAndWritesNothing) {
 
 // The device's refusal is shown in its words, its control characters escaped.
 TEST_F(FetchCommandTest, TheDevicesWordsCannotActOnTheTerminal) {
-    testing_support::ScriptedTftpServer server({}, "gone\n\x1b[2J");
+    testing_support::FixedFilesTftpServer server({}, "gone\n\x1b[2J");
     const auto run = fetch(server.port(), bin);
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("main/0x66000 (bank.bin): refused by the device: "
-                                   "gone\\x0A\\x1B[2J\n"));
+                                   "gone\\n\\x1B[2J\n"));
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
     expectBinUnchanged();
 }

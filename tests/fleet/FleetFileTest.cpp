@@ -133,7 +133,7 @@ TEST(PrintableText, EscapesWhatATerminalOrALogWouldObey) {
     const std::pair<std::string, std::string> cases[] = {
         {"Disk full", "Disk full"},
         {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"}, // UTF-8 stays
-        {"bad\nOK main 1 written", "bad\\x0AOK main 1 written"},  // no forged line
+        {"bad\nOK main 1 written", "bad\\nOK main 1 written"},    // no forged line
         {"\x1B[31mred\x7F", "\\x1B[31mred\\x7F"},                 // escapes, DEL
         {"c1 \xC2\x9B"
          "31m",
@@ -146,7 +146,8 @@ TEST(PrintableText, EscapesWhatATerminalOrALogWouldObey) {
         EXPECT_EQ(fleet::printableText(in), out) << in;
         EXPECT_EQ(fleet::printableText(fleet::printableText(in)), out) << in;
     }
-    EXPECT_EQ(fleet::printableText(std::string(300, 'x'), 10), std::string(10, 'x') + "...");
+    // At most the bytes asked for, the cut marked.
+    EXPECT_EQ(fleet::printableText(std::string(300, 'x'), 10), std::string(7, 'x') + "...");
 }
 
 TEST(FleetReport, OneRowPerGatewayInOrderReadableBySpreadsheets) {

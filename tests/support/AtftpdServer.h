@@ -34,15 +34,23 @@ inline bool haveAtftpd() {
     return ::access("/usr/sbin/atftpd", X_OK) == 0;
 }
 
-// atftpd (Debian's TFTP server) serving `root` on a free port of 127.0.0.1, in the
-// foreground, stopped when this object goes. `extraArgs` such as "--no-windowsize".
-// As root it runs as nobody, so that folder permissions count; `root` and its main/ and
-// esp32/ folders are made writable for everyone.
-class AtftpdServer {
+// tftpd-hpa conflicts with atftpd as a Debian package (whose /usr/sbin/in.tftpd is atftpd):
+// scripts/install-deps.sh unpacks it into this folder instead of installing it.
+inline constexpr const char* kTftpdHpaPath = "/opt/tessaron-peers/tftpd-hpa/usr/sbin/in.tftpd";
+inline bool haveTftpdHpa() {
+    return ::access(kTftpdHpaPath, X_OK) == 0;
+}
+
+// A TFTP server from Debian's packages serving `root` on a free port of 127.0.0.1, in the
+// foreground, stopped when this object goes. As root it runs as nobody, so that folder
+// permissions count; `root` and its main/ and esp32/ folders are made writable for everyone.
+class TftpServerProcess {
 public:
-    explicit AtftpdServer(const std::filesystem::path& root,
-                          std::vector<std::string> extraArgs = {})
-        : m_root(root) {
+    enum class Kind { Atftpd, TftpdHpa };
+
+    TftpServerProcess(const std::filesystem::path& root, Kind kind,
+                      std::vector<std::string> extraArgs)
+        : m_root(root), m_kind(kind) {
         prepare(root);
         for (int attempt = 0; attempt < 20 && m_pid <= 0; ++attempt) {
             start(freeUdpPort(), extraArgs);
@@ -51,19 +59,19 @@ public:
 
     // The same on `address` (any 127.x address reaches loopback) and exactly `port`; running()
     // is false when the port was taken there.
-    AtftpdServer(const std::filesystem::path& root, std::string address, std::uint16_t port,
-                 std::vector<std::string> extraArgs = {})
-        : m_root(root), m_address(std::move(address)) {
+    TftpServerProcess(const std::filesystem::path& root, Kind kind, std::string address,
+                      std::uint16_t port, std::vector<std::string> extraArgs)
+        : m_root(root), m_kind(kind), m_address(std::move(address)) {
         prepare(root);
         start(port, extraArgs);
     }
-    ~AtftpdServer() { stop(); }
-    AtftpdServer(const AtftpdServer&) = delete;
-    AtftpdServer& operator=(const AtftpdServer&) = delete;
+    ~TftpServerProcess() { stop(); }
+    TftpServerProcess(const TftpServerProcess&) = delete;
+    TftpServerProcess& operator=(const TftpServerProcess&) = delete;
 
     bool running() const { return m_pid > 0; }
     std::filesystem::path logFile() const {
-        return m_root.parent_path() / (m_root.filename().string() + ".atftpd.log");
+        return m_root.parent_path() / (m_root.filename().string() + ".tftpd.log");
     }
     std::uint16_t port() const { return m_port; }
 
@@ -94,19 +102,43 @@ private:
                         fs::perm_options::add);
     }
 
-    static std::string runAs() {
+    static std::string runAs(bool withGroup) {
         if (::getuid() == 0) {
             return "nobody";
         }
         const passwd* pw = ::getpwuid(::getuid());
         const group* gr = ::getgrgid(::getgid());
-        return std::string(pw ? pw->pw_name : "nobody") + "." + (gr ? gr->gr_name : "nogroup");
+        return std::string(pw ? pw->pw_name : "nobody") +
+               (withGroup ? std::string(".") + (gr ? gr->gr_name : "nogroup") : std::string());
     }
 
     void start(std::uint16_t port, const std::vector<std::string>& extraArgs) {
-        std::vector<std::string> args = {
-            "/usr/sbin/atftpd",   "--daemon",       "--no-fork", "--user",    runAs(), "--port",
-            std::to_string(port), "--bind-address", m_address,   "--logfile", "-"};
+        std::vector<std::string> args;
+        if (m_kind == Kind::Atftpd) {
+            args = {"/usr/sbin/atftpd",
+                    "--daemon",
+                    "--no-fork",
+                    "--user",
+                    runAs(true),
+                    "--port",
+                    std::to_string(port),
+                    "--bind-address",
+                    m_address,
+                    "--logfile",
+                    "-"};
+        } else {
+            args = {kTftpdHpaPath,
+                    "--foreground",
+                    "--listen",
+                    "--address",
+                    m_address + ":" + std::to_string(port),
+                    "--secure",
+                    "--user",
+                    runAs(false),
+                    "--umask",
+                    "022",
+                    "--permissive"};
+        }
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         args.push_back(m_root.string());
         std::vector<char*> argv;
@@ -174,9 +206,31 @@ private:
     }
 
     std::filesystem::path m_root;
+    Kind m_kind;
     std::string m_address = "127.0.0.1";
     pid_t m_pid = -1;
     std::uint16_t m_port = 0;
+};
+
+// atftpd; `extraArgs` such as "--no-windowsize".
+class AtftpdServer : public TftpServerProcess {
+public:
+    explicit AtftpdServer(const std::filesystem::path& root,
+                          std::vector<std::string> extraArgs = {})
+        : TftpServerProcess(root, Kind::Atftpd, std::move(extraArgs)) {}
+    // On `address` (any 127.x address reaches loopback) and exactly `port`.
+    AtftpdServer(const std::filesystem::path& root, std::string address, std::uint16_t port,
+                 std::vector<std::string> extraArgs = {})
+        : TftpServerProcess(root, Kind::Atftpd, std::move(address), port, std::move(extraArgs)) {}
+};
+
+// tftpd-hpa (blksize, tsize and timeout; no windowsize); `extraArgs` such as "--create" or
+// "--refuse", "blksize".
+class TftpdHpaServer : public TftpServerProcess {
+public:
+    explicit TftpdHpaServer(const std::filesystem::path& root,
+                            std::vector<std::string> extraArgs = {})
+        : TftpServerProcess(root, Kind::TftpdHpa, std::move(extraArgs)) {}
 };
 
 } // namespace testing_support

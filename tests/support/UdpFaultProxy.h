@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -81,6 +82,11 @@ public:
         return m_emptiedFirstBlocks;
     }
 
+    // Drops every acknowledgement of the last block of each upload (the DATA shorter than the
+    // ones before it), as a link that loses exactly the packet that proves the end.
+    void dropFinalAcks() { m_dropFinalAcks = true; }
+    int finalAcksDropped() const { return m_finalAcksDropped; }
+
     std::vector<unsigned char> lastFromClient() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_lastFromClient;
@@ -101,6 +107,8 @@ private:
         sockaddr_in client{};
         int back = -1;                         // talks to the server
         std::map<std::uint16_t, int> frontFor; // server port -> socket shown to the client
+        std::size_t largestData = 0;           // payload of the longest DATA from the client
+        int finalBlock = -1;                   // the block number of a shorter DATA after it
     };
     struct Route {
         std::size_t session = 0;
@@ -197,6 +205,14 @@ private:
             }
         }
         const std::size_t s = sessionFor(from);
+        if (n >= 4 && buf[0] == 0 && buf[1] == 3) {
+            const auto payload = static_cast<std::size_t>(n - 4);
+            Session& session = m_sessions[s];
+            if (payload < session.largestData) {
+                session.finalBlock = (buf[2] << 8) | buf[3];
+            }
+            session.largestData = std::max(session.largestData, payload);
+        }
         schedule(m_toServer, m_sessions[s].back, loopback(serverPort),
                  std::vector<unsigned char>(buf, buf + n));
     }
@@ -217,6 +233,11 @@ private:
             const int front = openSocket(0);
             it = m_sessions[s].frontFor.emplace(serverPort, front).first;
             m_routes[front] = Route{s, serverPort};
+        }
+        if (m_dropFinalAcks && n == 4 && buf[0] == 0 && buf[1] == 4 &&
+            ((buf[2] << 8) | buf[3]) == m_sessions[s].finalBlock) {
+            ++m_finalAcksDropped;
+            return;
         }
         std::vector<unsigned char> data(buf, buf + n);
         if (n >= 4 && buf[0] == 0 && buf[1] == 3) {
@@ -300,6 +321,8 @@ private:
     int m_emptiedFirstBlocks = 0;
     int m_dataToClient = 0;
     std::atomic<bool> m_flipped{false};
+    std::atomic<bool> m_dropFinalAcks{false};
+    std::atomic<int> m_finalAcksDropped{0};
     std::atomic<int> m_fromClients{0};
     std::atomic<int> m_fromServer{0};
     std::atomic<int> m_dropped{0};

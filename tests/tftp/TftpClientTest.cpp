@@ -87,7 +87,9 @@ TEST(TftpClient, WriteAndReadBackAgainstEveryServerVariant) {
     }
 }
 
-// Loss, duplication and reordering on both ways never change what lands or what is read.
+// Loss, duplication and reordering on both ways never change what lands or what is read. When
+// the last acknowledgement is what was lost, the write ends unconfirmed (the updater then reads
+// the copy back, as this test does anyway), never as a failure of a block in the middle.
 TEST(TftpClient, FaultyLinkStillDeliversEveryByte) {
     REQUIRE_ATFTPD();
     TempDir dir;
@@ -100,7 +102,7 @@ TEST(TftpClient, FaultyLinkStillDeliversEveryByte) {
         const std::string name = "esp32/0x" + std::to_string(seed);
         tftp::Client client(testSettings());
         const auto w = client.write("127.0.0.1", proxy.port(), name, data);
-        ASSERT_TRUE(w.ok()) << "seed " << seed << ": " << w.message;
+        ASSERT_TRUE(w.ok() || w.unconfirmed) << "seed " << seed << ": " << w.message;
         EXPECT_EQ(fileBytes(dir / "root" / name, data), data) << "seed " << seed;
         tftp::Bytes back;
         const auto r = client.read("127.0.0.1", proxy.port(), name, back, data.size());

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <netinet/in.h>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tftp {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Wait { Packet, Timeout, Cancelled, Unreachable, SocketError };
+
+// One UDP socket talking to one server: the request goes to the server's port, the transfer
+// to the port the server answers from (its transfer ID), which is locked on the first answer.
+class Session {
+public:
+    explicit Session(const std::atomic<bool>* cancel);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    bool open(const std::string& host, std::uint16_t port, std::string& error);
+    void close();
+
+    bool locked() const { return m_locked; }
+    void lock(std::uint16_t tid) {
+        m_locked = true;
+        m_tid = tid;
+    }
+
+    // Sends to the transfer ID once locked, else to the server's port.
+    bool send(std::span<const unsigned char> packet);
+    // Sends to `port` of the server, locked or not.
+    void sendTo(std::uint16_t port, std::span<const unsigned char> packet);
+
+    // Waits until `deadline` for a packet of this transfer. Packets from other hosts are
+    // dropped; once locked, packets from another port of the server get an ERROR
+    // "Unknown transfer ID" and are dropped too (RFC 1350). What has already arrived when the
+    // deadline passes is still read: a time-out means nothing came.
+    Wait receive(Clock::time_point deadline, std::span<const unsigned char>& packet,
+                 std::uint16_t& fromPort);
+
+private:
+    bool drainErrors();
+
+    const std::atomic<bool>* m_cancel;
+    int m_fd = -1;
+    sockaddr_in m_server{};
+    bool m_locked = false;
+    bool m_unreachable = false;
+    std::uint16_t m_tid = 0;
+    std::vector<unsigned char> m_buffer;
+};
+
+} // namespace tftp

@@ -5,6 +5,7 @@
 #include "GatewayImageCommands.h"
 #include "ReportCommand.h"
 #include "lang/StringTable.h"
+#include "util/Convert.h"
 #include "util/Identity.h"
 
 #include <array>
@@ -34,24 +35,6 @@ int build(const std::vector<std::string>& a) {
 
 int decode(const std::vector<std::string>& a) {
     return decodeCommand(a[0]);
-}
-
-// An argument as it is shown back: control characters as \xNN, so that what a script passed
-// cannot move the cursor or end the line of the message.
-std::string shown(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
 }
 
 int report(const std::vector<std::string>& a) {
@@ -206,7 +189,7 @@ Invocation parseCommandLine(const std::vector<std::string>& args) {
         }
         return inv;
     }
-    inv.mistake = "unknown command '" + shown(first) + "'";
+    inv.mistake = "unknown command '" + util::printable(first) + "'";
     return inv;
 }
 

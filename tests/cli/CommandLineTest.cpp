@@ -90,7 +90,7 @@ TEST(CliCommandLine, AMistakeSaysWhichBeforeTheUsageAndExits2) {
         {{"diff", "a"}, "tessaron-cli: diff: missing argument B\n"},
         {{"diff", "a", "b", "c"}, "tessaron-cli: diff: unexpected argument 'c'\n"},
         // what is shown back cannot break the line or move the cursor
-        {{"no\ncommand\x1b[2J"}, "tessaron-cli: unknown command 'no\\x0Acommand\\x1B[2J'\n"},
+        {{"no\ncommand\x1b[2J"}, "tessaron-cli: unknown command 'no\\ncommand\\x1B[2J'\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.firstLine);

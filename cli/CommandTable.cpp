@@ -182,8 +182,8 @@ Invocation parseCommandLine(const std::vector<std::string>& args) {
             inv.mistake = std::string(c.name) + ": missing argument " +
                           std::string(c.arguments[inv.arguments.size()]);
         } else if (inv.arguments.size() > want) {
-            inv.mistake =
-                std::string(c.name) + ": unexpected argument '" + inv.arguments[want] + "'";
+            inv.mistake = std::string(c.name) + ": unexpected argument '" +
+                          util::printable(inv.arguments[want]) + "'";
         } else {
             inv.kind = Invocation::Kind::Run;
         }

@@ -91,6 +91,7 @@ TEST(CliCommandLine, AMistakeSaysWhichBeforeTheUsageAndExits2) {
         {{"diff", "a", "b", "c"}, "tessaron-cli: diff: unexpected argument 'c'\n"},
         // what is shown back cannot break the line or move the cursor
         {{"no\ncommand\x1b[2J"}, "tessaron-cli: unknown command 'no\\ncommand\\x1B[2J'\n"},
+        {{"build", "a", "b\a"}, "tessaron-cli: build: unexpected argument 'b\\x07'\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.firstLine);

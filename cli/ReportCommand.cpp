@@ -2,6 +2,7 @@
 
 #include "dali/Numbers.h"
 #include "lang/AddedTexts.h"
+#include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
 #include "lang/WorkspaceLanguage.h"
 #include "platform/AtomicFile.h"
@@ -101,7 +102,10 @@ int reportCommand(int argc, char* argv[]) {
                   << '\n';
         return 2;
     }
-    lang::loadLanguage(table, languageDir, language);
+    if (const auto unusable = lang::loadLanguage(table, languageDir, language)) {
+        std::cerr << lang::fileErrorText(table, *unusable) << '\n';
+        return 2;
+    }
 
     std::error_code ec;
     if (!fs::is_directory(args->configDir, ec)) {

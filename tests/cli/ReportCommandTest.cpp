@@ -10,6 +10,7 @@
 #include "util/Sha256.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -205,8 +206,16 @@ TEST_F(ReportCommandTest, PdfOfAMaximalConfigurationIsA4WithEmbeddedFontsAndEver
     const MaximalConfiguration m;
     m.write(config);
     const fs::path out = tmp / "report.PDF";
+    // Nothing on standard error, also where no runtime folder is set (a service, root's shell).
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string runtimeKept = runtime ? runtime : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
     const auto run = report({config.string(), out.string()});
+    if (runtime) {
+        ::setenv("XDG_RUNTIME_DIR", runtimeKept.c_str(), 1);
+    }
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     ASSERT_EQ(readFile(out).substr(0, 5), "%PDF-");
 
     const auto text = runProgram("/usr/bin/pdftotext", {"-raw", out.string(), "-"});

@@ -11,6 +11,7 @@
 #include "report/ReportHtml.h"
 #include "report/pdf/ReportPdf.h"
 #include "util/Convert.h"
+#include "util/Printable.h"
 
 #include <ctime>
 #include <filesystem>
@@ -55,7 +56,7 @@ std::optional<Arguments> parse(int argc, char* argv[]) {
 }
 
 std::string shown(const fs::path& path) {
-    return report::displayText(path.string());
+    return util::printable(path.string());
 }
 
 std::string localTime() {
@@ -98,12 +99,12 @@ int reportCommand(int argc, char* argv[]) {
                                ? *args->language
                                : lang::settingsFileLanguage(workspace / lang::kSettingsFile);
     if (args->language && !lang::languageFile(languageDir, language)) {
-        std::cerr << table.text(lang::added::kReportNoLanguage) << report::displayText(language)
+        std::cerr << table.text(lang::added::kReportNoLanguage) << util::printable(language)
                   << '\n';
         return 2;
     }
     if (const auto unusable = lang::loadLanguage(table, languageDir, language)) {
-        std::cerr << lang::fileErrorText(table, *unusable) << '\n';
+        std::cerr << util::printableLines(lang::fileErrorText(table, *unusable)) << '\n';
         return 2;
     }
 
@@ -126,7 +127,7 @@ int reportCommand(int argc, char* argv[]) {
     if (*form == Form::Html) {
         bytes = report::reportHtml(r);
     } else if (!report::pdf::reportPdf(r, bytes, error)) {
-        std::cerr << table.text(lang::added::kReportPdfFailed) << error << '\n';
+        std::cerr << table.text(lang::added::kReportPdfFailed) << util::printable(error) << '\n';
         return 2;
     }
     if (const auto failed = platform::writeFileAtomic(args->out, bytes)) {
@@ -137,7 +138,7 @@ int reportCommand(int argc, char* argv[]) {
     if (!r.valid()) {
         std::cerr << table.text(lang::added::kReportRefused) << shown(args->out) << '\n';
         for (const std::string& p : r.problems) {
-            std::cerr << report::displayText(p) << '\n';
+            std::cerr << util::printableLines(p) << '\n';
         }
         return 1;
     }

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -36,14 +37,22 @@ void settle(int ms) {
 }
 
 // The whole screen, and the window alone (its frame included) beside it as NAME-window.png.
-void shoot(const QString& file, const QWidget* window) {
+// False, said on standard error, when a picture was not written.
+bool shoot(const QString& file, const QWidget* window) {
     settle(400);
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-    shot.save(file);
     QString alone = file;
     alone.replace(QStringLiteral(".png"), QStringLiteral("-window.png"));
-    shot.copy(window->frameGeometry()).save(alone);
+    bool written = true;
+    for (const auto& [picture, name] :
+         {std::pair{shot, file}, std::pair{shot.copy(window->frameGeometry()), alone}}) {
+        if (picture.isNull() || !picture.save(name)) {
+            std::cerr << "not written: " << name.toStdString() << "\n";
+            written = false;
+        }
+    }
     std::cout << file.toStdString() << "\n";
+    return written;
 }
 
 } // namespace
@@ -83,6 +92,7 @@ int main(int argc, char* argv[]) {
     }
     ui::Messages::startScripting(); // no message box stops the run
 
+    bool allWritten = true;
     for (const char* language : {"English", "Italiano", "Deutsch"}) {
         state.Language_Name = language;
         app::Load_Language(state);
@@ -108,11 +118,12 @@ int main(int argc, char* argv[]) {
             std::cout << language << " " << w->objectName().toStdString() << " frame " << f.x()
                       << "," << f.y() << " " << f.width() << "x" << f.height() << "\n";
             if (tabs.isEmpty()) {
-                shoot(base + QStringLiteral(".png"), w);
+                allWritten = shoot(base + QStringLiteral(".png"), w) && allWritten;
             } else {
                 for (int i = 0; i < tabs.front()->count(); ++i) {
                     tabs.front()->setCurrentIndex(i);
-                    shoot(base + QStringLiteral("-%1.png").arg(i + 1), w);
+                    allWritten =
+                        shoot(base + QStringLiteral("-%1.png").arg(i + 1), w) && allWritten;
                 }
             }
             if (w != windows.FTessaroneFirmWare.get()) {
@@ -120,5 +131,5 @@ int main(int argc, char* argv[]) {
             }
         }
     }
-    return 0;
+    return allWritten ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
+#include "util/Printable.h"
 
 #include <iostream>
 
@@ -11,12 +12,12 @@ namespace cli {
 int buildCommand(const std::string& configDir) {
     std::error_code ec;
     if (!std::filesystem::is_directory(configDir, ec)) {
-        std::cerr << lang::englishTable().text(lang::added::kNotAConfigurationFolder) << configDir
-                  << '\n';
+        std::cerr << lang::englishTable().text(lang::added::kNotAConfigurationFolder)
+                  << util::printable(configDir, util::kPrintableOutputMax) << '\n';
         return 1;
     }
     if (const auto error = image::buildAndWriteImages(image::sourcesIn(configDir), configDir)) {
-        std::cerr << error->message(lang::englishTable()) << '\n';
+        std::cerr << util::printableLines(error->message(lang::englishTable())) << '\n';
         return 1;
     }
     return 0;

@@ -9,6 +9,7 @@
 #include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
 #include "util/Identity.h"
+#include "util/Printable.h"
 
 #include <iostream>
 #include <string>
@@ -55,7 +56,8 @@ int checkCommand(const std::filesystem::path& configDir) {
     table.Fill_English_Table();
     const CheckFinding found = checkConfiguration(table, configDir);
     if (found.status != 0) {
-        (found.status == 2 ? std::cerr : std::cout) << found.message << '\n' << std::flush;
+        (found.status == 2 ? std::cerr : std::cout) << util::printableLines(found.message) << '\n'
+                                                    << std::flush;
     }
     return found.status;
 }

@@ -5,6 +5,7 @@
 #include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
 #include "util/Document.h"
+#include "util/Printable.h"
 
 #include <iostream>
 
@@ -15,11 +16,12 @@ int decodeCommand(const std::string& file) {
     table.Fill_English_Table();
     std::string data;
     if (const auto error = util::readFile(file, data)) {
-        std::cerr << lang::fileErrorText(table, *error) << '\n';
+        std::cerr << util::printableLines(lang::fileErrorText(table, *error)) << '\n';
         return 1;
     }
     if (!image::imageKindOfSize(data.size())) {
-        std::cerr << table.text(lang::added::kNotAnImage) << file << '\n';
+        std::cerr << table.text(lang::added::kNotAnImage)
+                  << util::printable(file, util::kPrintableOutputMax) << '\n';
         return 1;
     }
     const std::string text =

@@ -3,6 +3,7 @@
 #include "dali/Numbers.h"
 #include "image/ImageDiff.h"
 #include "lang/StringTable.h"
+#include "util/Printable.h"
 
 #include <iostream>
 
@@ -19,23 +20,24 @@ int diffCommand(const std::vector<std::string>& args) {
     const char separator = dali::Get_Decimal_Separator();
     const image::ComparableRead a = image::readComparable(args[0], table, separator);
     if (a.error) {
-        std::cerr << *a.error << '\n';
+        std::cerr << util::printableLines(*a.error) << '\n';
         return 2;
     }
     const image::ComparableRead b = image::readComparable(args[1], table, separator);
     if (b.error) {
-        std::cerr << *b.error << '\n';
+        std::cerr << util::printableLines(*b.error) << '\n';
         return 2;
     }
     if (image::commonKinds(a.images, b.images).empty()) {
-        std::cerr << "Not comparable: " << args[0] << " and " << args[1]
+        std::cerr << "Not comparable: " << util::printable(args[0], util::kPrintableOutputMax)
+                  << " and " << util::printable(args[1], util::kPrintableOutputMax)
                   << " hold no image of the same kind (a main processor image against an ESP32 "
                      "one?)\n";
         return 2;
     }
     const std::vector<std::string> lines = image::diffImageSets(a.images, b.images);
     for (const std::string& line : lines) {
-        std::cout << line << '\n';
+        std::cout << util::printableLines(line) << '\n';
     }
     return lines.empty() ? 0 : 1;
 }

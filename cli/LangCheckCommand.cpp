@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "lang/LanguageCheck.h"
+#include "util/Printable.h"
 
 #include <iostream>
 
@@ -9,14 +10,16 @@ namespace cli {
 int langCheckCommand(const std::string& file) {
     const lang::LanguageCheck check = lang::checkLanguageFile(file);
     if (check.error) {
-        std::cerr << file << ": cannot be read: " << check.error->reason << "\n";
+        std::cerr << util::printable(file, util::kPrintableOutputMax)
+                  << ": cannot be read: " << check.error->reason << "\n";
         return 2;
     }
     const std::string out = lang::languageTemplate(check.table);
     // whether it reached standard output is checked on the way out (see Output.h)
     std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
     for (const lang::LanguageProblem& p : check.problems) {
-        std::cerr << file << ":" << p.line << ": " << p.text << "\n";
+        std::cerr << util::printable(file, util::kPrintableOutputMax) << ":" << p.line << ": "
+                  << util::printableLines(p.text) << "\n";
     }
     return check.problems.empty() ? 0 : 1;
 }

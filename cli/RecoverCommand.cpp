@@ -3,6 +3,7 @@
 #include "dali/Numbers.h"
 #include "image/ImageRecovery.h"
 #include "lang/StringTable.h"
+#include "util/Printable.h"
 
 #include <iostream>
 
@@ -26,15 +27,15 @@ int recoverCommand(const std::vector<std::string>& args) {
     table.Fill_English_Table();
     const image::BinFolderRead read = image::readBinFolder(folders[0], table);
     if (read.unreadable) {
-        std::cerr << *read.unreadable << '\n';
+        std::cerr << util::printableLines(*read.unreadable) << '\n';
         return 2;
     }
     if (read.wrongSize) {
-        std::cerr << "Refused: " << *read.wrongSize << '\n';
+        std::cerr << "Refused: " << util::printableLines(*read.wrongSize) << '\n';
         return 1;
     }
     if (const auto refused = image::recoveryTargetRefusal(folders[1], force)) {
-        std::cerr << *refused << '\n';
+        std::cerr << util::printableLines(*refused) << '\n';
         return 2;
     }
     const image::Recovery recovery =
@@ -48,7 +49,7 @@ int recoverCommand(const std::vector<std::string>& args) {
     }
     if (const auto error =
             image::writeRecoveredConfiguration(*recovery.configuration, folders[1])) {
-        std::cerr << *error << '\n';
+        std::cerr << util::printableLines(*error) << '\n';
         return 2;
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include "dali/Numbers.h"
 #include "lang/AddedTexts.h"
+#include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
 #include "lang/WorkspaceLanguage.h"
 #include "platform/AtomicFile.h"
@@ -10,6 +11,7 @@
 #include "report/ReportHtml.h"
 #include "report/pdf/ReportPdf.h"
 #include "util/Convert.h"
+#include "util/Printable.h"
 
 #include <ctime>
 #include <filesystem>
@@ -54,7 +56,7 @@ std::optional<Arguments> parse(int argc, char* argv[]) {
 }
 
 std::string shown(const fs::path& path) {
-    return report::displayText(path.string());
+    return util::printable(path.string(), util::kPrintableOutputMax);
 }
 
 std::string localTime() {
@@ -97,11 +99,14 @@ int reportCommand(int argc, char* argv[]) {
                                ? *args->language
                                : lang::settingsFileLanguage(workspace / lang::kSettingsFile);
     if (args->language && !lang::languageFile(languageDir, language)) {
-        std::cerr << table.text(lang::added::kReportNoLanguage) << report::displayText(language)
-                  << '\n';
+        std::cerr << table.text(lang::added::kReportNoLanguage)
+                  << util::printable(language, util::kPrintableOutputMax) << '\n';
         return 2;
     }
-    lang::loadLanguage(table, languageDir, language);
+    if (const auto unusable = lang::loadLanguage(table, languageDir, language)) {
+        std::cerr << util::printableLines(lang::fileErrorText(table, *unusable)) << '\n';
+        return 2;
+    }
 
     std::error_code ec;
     if (!fs::is_directory(args->configDir, ec)) {
@@ -122,7 +127,8 @@ int reportCommand(int argc, char* argv[]) {
     if (*form == Form::Html) {
         bytes = report::reportHtml(r);
     } else if (!report::pdf::reportPdf(r, bytes, error)) {
-        std::cerr << table.text(lang::added::kReportPdfFailed) << error << '\n';
+        std::cerr << table.text(lang::added::kReportPdfFailed)
+                  << util::printable(error, util::kPrintableOutputMax) << '\n';
         return 2;
     }
     if (const auto failed = platform::writeFileAtomic(args->out, bytes)) {
@@ -133,7 +139,7 @@ int reportCommand(int argc, char* argv[]) {
     if (!r.valid()) {
         std::cerr << table.text(lang::added::kReportRefused) << shown(args->out) << '\n';
         for (const std::string& p : r.problems) {
-            std::cerr << report::displayText(p) << '\n';
+            std::cerr << util::printableLines(p) << '\n';
         }
         return 1;
     }

@@ -28,6 +28,7 @@
 #include <QTest>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -43,14 +44,22 @@ void settle(int ms) {
 }
 
 // The whole screen, and the window alone (its frame included) beside it as NAME-window.png.
-void shoot(const QString& file, const QWidget* window) {
+// False, said on standard error, when a picture was not written.
+bool shoot(const QString& file, const QWidget* window) {
     settle(400);
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-    shot.save(file);
     QString alone = file;
     alone.replace(QStringLiteral(".png"), QStringLiteral("-window.png"));
-    shot.copy(window->frameGeometry()).save(alone);
+    bool written = true;
+    for (const auto& [picture, name] :
+         {std::pair{shot, file}, std::pair{shot.copy(window->frameGeometry()), alone}}) {
+        if (picture.isNull() || !picture.save(name)) {
+            std::cerr << "not written: " << name.toStdString() << "\n";
+            written = false;
+        }
+    }
     std::cout << file.toStdString() << "\n";
+    return written;
 }
 
 QWidget* named(QWidget* window, const char* name) {
@@ -65,8 +74,9 @@ void click(QWidget* window, const char* name) {
 
 // The states that move a window or open a list, in the language last shown: Set Communication
 // grown from its collapsed boxes, a long list open in DALI Access, a language name reached with
-// the keyboard in Software Options.
-void shootStates(const QString& out, Windows& windows) {
+// the keyboard in Software Options. False when a picture was not written.
+bool shootStates(const QString& out, Windows& windows) {
+    bool written = true;
     const char* const boxes[] = {"Modbus_Slave", "DALI", "Modbus_TCP_Slave"};
     QWidget* parGen = windows.FParGen.get();
     parGen->show();
@@ -80,7 +90,7 @@ void shootStates(const QString& out, Windows& windows) {
     for (const char* b : boxes) {
         click(parGen, (QByteArray("Btn_") + b + "_Expande").constData());
     }
-    shoot(out + QStringLiteral("/state-FParGen-grown.png"), parGen);
+    written = shoot(out + QStringLiteral("/state-FParGen-grown.png"), parGen) && written;
     parGen->hide();
 
     QWidget* dali = windows.FDALI_Access.get();
@@ -99,7 +109,7 @@ void shootStates(const QString& out, Windows& windows) {
             }
         }
     }
-    shoot(out + QStringLiteral("/state-FDALI_Access-list.png"), dali);
+    written = shoot(out + QStringLiteral("/state-FDALI_Access-list.png"), dali) && written;
     dali->hide();
 
     QWidget* options = windows.FSoftOptions.get();
@@ -108,8 +118,9 @@ void shootStates(const QString& out, Windows& windows) {
     if (QWidget* second = named(options, "L_L2")) {
         second->setFocus(Qt::TabFocusReason);
     }
-    shoot(out + QStringLiteral("/state-FSoftOptions-keyboard.png"), options);
+    written = shoot(out + QStringLiteral("/state-FSoftOptions-keyboard.png"), options) && written;
     options->hide();
+    return written;
 }
 
 } // namespace
@@ -149,6 +160,7 @@ int main(int argc, char* argv[]) {
     }
     ui::Messages::startScripting(); // no message box stops the run
 
+    bool allWritten = true;
     for (const char* language : {"English", "Italiano", "Deutsch"}) {
         state.Language_Name = language;
         app::Load_Language(state);
@@ -174,11 +186,12 @@ int main(int argc, char* argv[]) {
             std::cout << language << " " << w->objectName().toStdString() << " frame " << f.x()
                       << "," << f.y() << " " << f.width() << "x" << f.height() << "\n";
             if (tabs.isEmpty()) {
-                shoot(base + QStringLiteral(".png"), w);
+                allWritten = shoot(base + QStringLiteral(".png"), w) && allWritten;
             } else {
                 for (int i = 0; i < tabs.front()->count(); ++i) {
                     tabs.front()->setCurrentIndex(i);
-                    shoot(base + QStringLiteral("-%1.png").arg(i + 1), w);
+                    allWritten =
+                        shoot(base + QStringLiteral("-%1.png").arg(i + 1), w) && allWritten;
                 }
             }
             if (w != windows.FTessaroneFirmWare.get()) {
@@ -186,6 +199,6 @@ int main(int argc, char* argv[]) {
             }
         }
     }
-    shootStates(out, windows);
-    return 0;
+    const bool statesWritten = shootStates(out, windows);
+    return allWritten && statesWritten ? 0 : 1;
 }

@@ -36,7 +36,8 @@ std::vector<std::filesystem::path> prepareWorkspace(AppState& state,
 }
 
 void Load_Language(AppState& state) {
-    lang::loadLanguage(state.String_Table, state.Language_Dir, state.Language_Name);
+    // A language file that cannot be read leaves the texts English, as a missing one does.
+    (void)lang::loadLanguage(state.String_Table, state.Language_Dir, state.Language_Name);
 }
 
 void Set_Files(AppState& state) {

@@ -3,6 +3,7 @@
 #include "util/Convert.h"
 
 #include "updater/UpdateRun.h"
+#include "util/Printable.h"
 
 #include <algorithm>
 #include <mutex>

@@ -7,6 +7,7 @@
 #include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
 #include "util/Document.h"
+#include "util/Identity.h"
 
 #include <algorithm>
 
@@ -225,6 +226,13 @@ std::size_t imageSizeOf(ImageKind kind) {
                                            : kEsp32SecondSize;
 }
 
+namespace {
+
+const char* const kDocumentFiles[] = {identity::kParGenFile, identity::kDaliAccessFile,
+                                      identity::kDali2AccessFile};
+
+} // namespace
+
 ComparableRead readComparable(const std::filesystem::path& path, const lang::StringTable& table,
                               char separator) {
     namespace fs = std::filesystem;
@@ -258,6 +266,19 @@ ComparableRead readComparable(const std::filesystem::path& path, const lang::Str
         }
     }
     if (binFolder) {
+        return read;
+    }
+    // A folder that holds none of the documents is not a configuration of defaults: it is most
+    // likely the wrong folder.
+    const bool configuration =
+        std::any_of(std::begin(kDocumentFiles), std::end(kDocumentFiles), [&](const char* name) {
+            return fs::exists(fs::symlink_status(path / name, ec));
+        });
+    if (!configuration) {
+        read.error = path.string() +
+                     " is neither a configuration nor a bin folder: it holds none of ParGen.xml, "
+                     "DALI_Access.xml, DALI2_Access.xml, bank.bin, bank_ESP32_1.bin and "
+                     "bank_ESP32_2.bin";
         return read;
     }
     ImageSources sources = sourcesIn(path);

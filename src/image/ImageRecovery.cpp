@@ -425,20 +425,26 @@ std::optional<std::string> writeRecoveredConfiguration(const RecoveredConfigurat
     if (ec) {
         return configDir.string() + ": the folder could not be made: " + ec.message();
     }
-    if (configuration.parGen) {
-        if (const auto error =
-                comm::writeParGen(configDir / identity::kParGenFile, *configuration.parGen)) {
-            return (configDir / identity::kParGenFile).string() + ": " + error->reason;
-        }
-    } else if (fs::remove(configDir / identity::kParGenFile, ec); ec) {
-        // A ParGen.xml left behind would build other images.
-        return (configDir / identity::kParGenFile).string() + ": not removed: " + ec.message();
+    // One set: every document is written beside its target before any replaces one, so a
+    // failure while writing leaves the folder's documents as they were.
+    const auto documents = recoveredDocuments(configuration);
+    std::vector<platform::FileToWrite> files;
+    for (const auto& [name, text] : documents) {
+        files.push_back({configDir / name, text});
     }
-    const dali::WriteReport report =
-        dali::writeDaliDocuments(configDir / identity::kDaliAccessFile,
-                                 configDir / identity::kDali2AccessFile, configuration.dali);
-    if (report.error) {
-        return report.error->path.string() + ": " + report.error->reason;
+    constexpr const char* kMixed = " (the documents before it were already replaced: the folder "
+                                   "now holds a mix of the recovered and the old configuration; "
+                                   "recover again before building)";
+    if (const auto error = platform::writeFilesAtomic(files)) {
+        return error->path.string() + ": " + error->reason +
+               (error->kind == util::FileError::Kind::PartlyWritten ? kMixed : "");
+    }
+    if (!configuration.parGen) {
+        // A ParGen.xml left behind would build other images.
+        if (fs::remove(configDir / identity::kParGenFile, ec); ec) {
+            return (configDir / identity::kParGenFile).string() + ": not removed: " + ec.message() +
+                   kMixed;
+        }
     }
     return std::nullopt;
 }

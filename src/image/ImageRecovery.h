@@ -53,8 +53,10 @@ recoveredDocuments(const RecoveredConfiguration& configuration);
 std::optional<std::string> recoveryTargetRefusal(const std::filesystem::path& configDir,
                                                  bool force);
 
-// Writes the documents into `configDir` (made when missing) with the dialogs' writers; a
-// ParGen.xml there is removed when none was recovered. The error on failure.
+// Writes the documents into `configDir` (made when missing) as one set (platform::
+// writeFilesAtomic): a failure before the first is replaced leaves them all as they were; one
+// after says that the folder now holds a mix. A ParGen.xml there is removed when none was
+// recovered. The error on failure.
 std::optional<std::string> writeRecoveredConfiguration(const RecoveredConfiguration& configuration,
                                                        const std::filesystem::path& configDir);
 

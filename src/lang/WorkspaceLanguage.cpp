@@ -35,16 +35,17 @@ std::optional<std::filesystem::path> languageFile(const std::filesystem::path& l
     return file;
 }
 
-void loadLanguage(StringTable& table, const std::filesystem::path& languageDir, std::string& name) {
+std::optional<util::FileError>
+loadLanguage(StringTable& table, const std::filesystem::path& languageDir, std::string& name) {
     table.Fill_English_Table();
     if (const auto file = languageFile(languageDir, name)) {
-        table.Load_Language_File(*file);
-        return;
+        return table.Load_Language_File(*file, {});
     }
     name = identity::kDefaultLanguage;
     if (const auto english = languageFile(languageDir, name)) {
-        table.Load_Language_File(*english);
+        return table.Load_Language_File(*english, {});
     }
+    return std::nullopt;
 }
 
 } // namespace lang

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lang/StringTable.h"
+#include "util/FileError.h"
 
 #include <filesystem>
 #include <optional>
@@ -32,7 +33,10 @@ std::optional<std::filesystem::path> languageFile(const std::filesystem::path& l
 
 // Load_Language: the English table, then the language file of `name` when it exists; otherwise
 // `name` becomes "English" and English.lng is applied when present. Entries a file does not
-// name stay English.
-void loadLanguage(StringTable& table, const std::filesystem::path& languageDir, std::string& name);
+// name stay English. A language file that exists but cannot be read (too large, unreadable)
+// leaves the table English and is returned with its reason; nothing when the file was applied
+// or there was none.
+[[nodiscard]] std::optional<util::FileError>
+loadLanguage(StringTable& table, const std::filesystem::path& languageDir, std::string& name);
 
 } // namespace lang

@@ -6,13 +6,14 @@
 #include "app/Settings.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
+#include "util/Document.h"
 #include "util/Sha256.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 using testing_support::MaximalConfiguration;
 using testing_support::readFile;
@@ -205,8 +206,16 @@ TEST_F(ReportCommandTest, PdfOfAMaximalConfigurationIsA4WithEmbeddedFontsAndEver
     const MaximalConfiguration m;
     m.write(config);
     const fs::path out = tmp / "report.PDF";
+    // Nothing on standard error, also where no runtime folder is set (a service, root's shell).
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string runtimeKept = runtime ? runtime : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
     const auto run = report({config.string(), out.string()});
+    if (runtime) {
+        ::setenv("XDG_RUNTIME_DIR", runtimeKept.c_str(), 1);
+    }
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     ASSERT_EQ(readFile(out).substr(0, 5), "%PDF-");
 
     const auto text = runProgram("/usr/bin/pdftotext", {"-raw", out.string(), "-"});
@@ -400,6 +409,29 @@ TEST_F(ReportLanguageTest, RefusesALanguageThatIsNotAFileOfTheWorkspace) {
     }
 }
 
+// A language file that is there but cannot be read is refused with its reason, whether the
+// option or the settings name it; one the settings name that is missing gives English.
+TEST_F(ReportLanguageTest, RefusesALanguageFileThatCannotBeRead) {
+    const fs::path big = tmp / "ws" / "LANGUAGE" / "Big.lng";
+    writeFile(big, "STR581 = Gross\r\n");
+    fs::resize_file(big, util::kMaxFileSize + 1);
+    auto err = html({"--language", "Big"}, 2);
+    EXPECT_NE(err[0].find(english(lang::added::kFileNotRead)), std::string::npos) << err[0];
+    EXPECT_NE(err[0].find("Big.lng"), std::string::npos) << err[0];
+    EXPECT_FALSE(fs::exists(tmp / "lang.html"));
+
+    app::AppState state;
+    state.Language_Name = "Big";
+    writeFile(tmp / "ws" / "Tessaron.xml", app::settingsDocument(state));
+    err = html({}, 2);
+    EXPECT_NE(err[0].find("Big.lng"), std::string::npos) << err[0];
+    EXPECT_FALSE(fs::exists(tmp / "lang.html"));
+
+    state.Language_Name = "Gone";
+    writeFile(tmp / "ws" / "Tessaron.xml", app::settingsDocument(state));
+    EXPECT_EQ(firstMissingInOrder(html({}), {"Baudrate"}), "");
+}
+
 TEST_F(ReportCommandTest, WritesNothingForBadArgumentsAndReplacesAReportWhole) {
     MaximalConfiguration().write(config);
     const fs::path out = tmp / "report.txt";
@@ -413,17 +445,17 @@ TEST_F(ReportCommandTest, WritesNothingForBadArgumentsAndReplacesAReportWhole) {
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(tmp / "r.html"));
 
-    // A report that cannot be written leaves the old one and says so.
+    // A report that cannot be written leaves the old one and says so: a write-protected report
+    // stays protected, for the superuser too.
     const fs::path kept = tmp / "ro" / "report.html";
     writeFile(kept, "old");
-    fs::permissions(tmp / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access((tmp / "ro").c_str(), W_OK) != 0) { // not as root
-        const auto run = report({config.string(), kept.string()});
-        EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.err.find(english(lang::added::kReportNotWritten)), std::string::npos);
-        EXPECT_EQ(readFile(kept), "old");
-    }
-    fs::permissions(tmp / "ro", fs::perms::owner_all);
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read);
+    const auto run = report({config.string(), kept.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(english(lang::added::kReportNotWritten)), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(kept), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "ro"), fs::directory_iterator()), 1);
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_EQ(report({config.string(), kept.string()}).status, 0);
     EXPECT_NE(readFile(kept).find("<!DOCTYPE html>"), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "ro"), fs::directory_iterator()), 1);

@@ -141,6 +141,16 @@ TEST(ImageDiff, ComparesConfigurationsBinFoldersAndBankFiles) {
     write(plant(), plantDir);
     ASSERT_EQ(runProgram(TESSARON_CLI_PATH, {"build", plantDir.string()}).status, 0);
     const fs::path bin = plantDir / "bin";
+    // A folder that holds nothing of a configuration, one that holds something else, and one
+    // with a single document (the rest are the dialogs' defaults).
+    const fs::path empty = dir.path() / "empty";
+    const fs::path other = dir.path() / "other";
+    const fs::path parGenOnly = dir.path() / "parGenOnly";
+    fs::create_directories(empty);
+    fs::create_directories(other / "bin");
+    testing_support::writeFile(other / "notes.txt", "x");
+    fs::create_directories(parGenOnly);
+    fs::copy_file(plantDir / identity::kParGenFile, parGenOnly / identity::kParGenFile);
 
     struct Case {
         fs::path a;
@@ -157,12 +167,17 @@ TEST(ImageDiff, ComparesConfigurationsBinFoldersAndBankFiles) {
         {bin / image::kEsp32SecondFile, bin / image::kBankFile, 2, "Not comparable"},
         {plantDir, dir.path() / "missing.bin", 2, "missing.bin"},
         {plantDir / identity::kParGenFile, plantDir, 2, "not a configuration image"},
+        {plantDir, empty, 2, "empty is neither a configuration nor a bin folder"},
+        {other, plantDir, 2, "other is neither a configuration nor a bin folder"},
+        {parGenOnly, plantDir, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a.string() + " " + c.b.string());
         const auto run = diff(c.a, c.b);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status != 1) {
+            EXPECT_EQ(run.out, "");
+        }
         EXPECT_THAT(run.err, HasSubstr(c.said));
     }
 }

@@ -5,6 +5,8 @@
 #include "dali/Numbers.h"
 #include "image/ImageBuilder.h"
 #include "image/ParameterBlock.h"
+#include "lang/StringTable.h"
+#include "platform/WriteSteps.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "util/Identity.h"
@@ -454,4 +456,78 @@ TEST(ImageRecovery, WithoutParGenNoneIsRecoveredAndAnOldOneGoes) {
     EXPECT_FALSE(fs::exists(target / "ParGen.xml"));
     ASSERT_EQ(cli({"build", target.string()}).status, 0);
     EXPECT_EQ(binFile(target, image::kBankFile), binFile(original, image::kBankFile));
+}
+
+namespace {
+
+// Where the second rename of a set finds a folder in its target's place.
+fs::path g_blockAfterFirstRename;
+
+void blockSecondTarget(const char* step) {
+    if (std::string_view(step) == "file renamed into place" && !g_blockAfterFirstRename.empty()) {
+        fs::create_directories(g_blockAfterFirstRename / "inside");
+        g_blockAfterFirstRename.clear();
+    }
+}
+
+} // namespace
+
+// --force replaces the three documents as one set: a failure before the first is replaced
+// leaves all three as they were; one after it says the folder now holds a mix.
+TEST_F(RecoveryRefusal, ForcedRecoveryReplacesTheDocumentsAsOneSet) {
+    lang::StringTable table;
+    table.Fill_English_Table();
+    const image::BinFolderRead read = image::readBinFolder(config / "bin", table);
+    ASSERT_FALSE(read.unreadable || read.wrongSize);
+    const image::Recovery recovery = image::recoverConfiguration(read.images, '.');
+    ASSERT_TRUE(recovery.configuration) << recovery.refusal;
+
+    struct Case {
+        const char* what;
+        void (*strike)(const fs::path& target);
+        const char* said;
+        std::vector<const char*> replaced; // the documents that hold the recovered text after
+    };
+    const Case cases[] = {
+        {"a document cannot be written beside its target",
+         [](const fs::path& t) {
+             fs::remove(t / identity::kDali2AccessFile);
+             fs::create_directories(t / identity::kDali2AccessFile / "inside");
+         },
+         "DALI2_Access.xml: Is a directory",
+         {}},
+        {"the second rename fails after the first",
+         [](const fs::path& t) {
+             g_blockAfterFirstRename = t / identity::kDaliAccessFile;
+             fs::remove(t / identity::kDaliAccessFile);
+         },
+         "a mix of the recovered and the old configuration",
+         {identity::kParGenFile}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(target);
+        fs::create_directories(target);
+        for (const char* name :
+             {identity::kParGenFile, identity::kDaliAccessFile, identity::kDali2AccessFile}) {
+            testing_support::writeFile(target / name, "old");
+        }
+        c.strike(target);
+        platform::setWriteStepHook(&blockSecondTarget);
+        const auto error = image::writeRecoveredConfiguration(*recovery.configuration, target);
+        platform::setWriteStepHook(nullptr);
+        ASSERT_TRUE(error);
+        EXPECT_THAT(*error, HasSubstr(c.said));
+        for (const auto& [name, text] : image::recoveredDocuments(*recovery.configuration)) {
+            if (!fs::is_regular_file(target / name)) {
+                continue; // the folder that took its place
+            }
+            const bool replaced =
+                std::find_if(c.replaced.begin(), c.replaced.end(),
+                             [&](const char* n) { return name == n; }) != c.replaced.end();
+            EXPECT_EQ(readFile(target / name), replaced ? text : "old") << name;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 3)
+            << "no temporary is left behind";
+    }
 }

@@ -3,11 +3,13 @@
 #include "util/Identity.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -24,19 +26,48 @@ QString qs(const std::string& text) {
 }
 
 // A QGuiApplication for as long as the PDF is made, when the caller has none; ended with it,
-// so that the font database lets go of what it holds.
-std::unique_ptr<QGuiApplication> ensureApplication() {
-    if (QGuiApplication::instance() != nullptr) {
-        return nullptr;
+// so that the font database lets go of what it holds. Without XDG_RUNTIME_DIR (a service, a
+// superuser's shell) Qt would make a runtime folder of its own and warn on standard error, the
+// stream scripts read: the application gets a private one (mode 0700) in the temporary folder
+// instead, removed with it.
+class Application {
+public:
+    Application() {
+        if (QGuiApplication::instance() != nullptr) {
+            return;
+        }
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            m_runtime = std::make_unique<QTemporaryDir>();
+            if (m_runtime->isValid() &&
+                QFile::setPermissions(m_runtime->path(), QFileDevice::ReadOwner |
+                                                             QFileDevice::WriteOwner |
+                                                             QFileDevice::ExeOwner)) {
+                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+            } else {
+                m_runtime.reset();
+            }
+        }
+        static int argc = 1;
+        static char name[] = "tessaron-cli";
+        static char* argv[] = {name, nullptr};
+        m_application = std::make_unique<QGuiApplication>(argc, argv);
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ~Application() {
+        m_application.reset();
+        if (m_runtime) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        }
     }
-    static int argc = 1;
-    static char name[] = "tessaron-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_runtime; // outlives the application
+    std::unique_ptr<QGuiApplication> m_application;
+};
 
 class Writer {
 public:
@@ -161,7 +192,7 @@ private:
 } // namespace
 
 bool reportPdf(const Report& report, std::string& pdf, std::string& error) {
-    const std::unique_ptr<QGuiApplication> application = ensureApplication();
+    const Application application;
     QTextDocument doc;
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(9);

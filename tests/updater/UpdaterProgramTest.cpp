@@ -294,3 +294,25 @@ TEST_F(UpdaterProgram, JobIsFoundBesideTheProgram) {
         runProgram(folder / "Ethernet_Update", {"--headless", "--list", "main"}, m_dir.path());
     EXPECT_EQ(countLines(r.out, "OK main 1 main/0x8000"), 1) << r.out << r.err;
 }
+
+// Standard output that cannot take the result lines: the run fails and says so, though every
+// operation landed.
+TEST_F(UpdaterProgram, UnwritableStandardOutputFailsTheRun) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    AtftpdServer server(m_dir / "device");
+    ASSERT_TRUE(server.running());
+    const update::UpdateJob job = makeJob(false, server.port(), server.port());
+    const pid_t pid =
+        spawnProgram(TESSARON_UPDATER_PATH, {"--headless", "--job", writeJob(job).string()},
+                     "/dev/full", m_dir / "err.txt");
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string err = readFile(m_dir / "err.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+    EXPECT_THAT(err, HasSubstr("the standard output could not be written: No space left"));
+    expectLanded(job, m_dir / "device");
+}

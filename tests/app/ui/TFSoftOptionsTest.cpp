@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -146,6 +148,42 @@ TEST_F(SoftOptionsTest, ListSortedWithoutCaseAndReadOnlyFilesLeftOut) {
     addLanguage("Aaa");
     showOptions();
     EXPECT_EQ(text("L_L1"), QStringLiteral("Aaa"));
+    d.reject();
+}
+
+// A flag that cannot be read as a picture, or is no regular file of a flag's size, shows the
+// default flag.
+TEST_F(SoftOptionsTest, UnreadableFlagsShowTheDefaultFlag) {
+    addFlag("DefaultFlag", Qt::green);
+    addFlag("Good", Qt::red);
+    // a real picture, but with more than a megabyte behind it
+    addFlag("Huge", Qt::blue);
+    std::string huge = readFile(languageDir() / "Huge.bmp");
+    huge.append(std::size_t{1024} * 1024, '\0');
+    writeFile(languageDir() / "Huge.bmp", huge);
+    writeFile(languageDir() / "Junk.bmp", "not a picture");
+    ASSERT_EQ(::mkfifo((languageDir() / "Pipe.bmp").c_str(), 0600), 0);
+    fs::create_directories(languageDir() / "Folder.bmp");
+    const struct {
+        const char* language;
+        QColor flag;
+    } cases[] = {{"Folder", Qt::green},
+                 {"Good", Qt::red},
+                 {"Huge", Qt::green},
+                 {"Junk", Qt::green},
+                 {"Pipe", Qt::green}};
+    for (const auto& c : cases) {
+        addLanguage(c.language);
+    }
+    TFSoftOptions& d = showOptions();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QByteArray label = "L_L" + QByteArray::number(static_cast<int>(i) + 1);
+        const QByteArray picture = "I_L" + QByteArray::number(static_cast<int>(i) + 1);
+        ASSERT_EQ(text(label.constData()), QString::fromUtf8(cases[i].language));
+        ASSERT_TRUE(shown(picture.constData())) << cases[i].language;
+        const QImage flag = control<QLabel>(picture.constData())->pixmap().toImage();
+        EXPECT_EQ(flag.pixelColor(10, 10), cases[i].flag) << cases[i].language;
+    }
     d.reject();
 }
 

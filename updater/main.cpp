@@ -16,8 +16,10 @@
 #include <QApplication>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -47,8 +49,20 @@ std::filesystem::path programFolder(const char* argv0) {
     return std::filesystem::absolute(argv0, ec).parent_path();
 }
 
+// Flushes standard output and keeps in `error` the first reason something written to it did
+// not reach it: a later flush of an empty buffer succeeds even after a lost line.
+void flushOut(int& error) {
+    if (std::fflush(stdout) != 0 && error == 0) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (std::ferror(stdout) && error == 0) {
+        error = EIO;
+    }
+}
+
 int runHeadless(const std::vector<updater::PlannedOperation>& plan) {
     std::mutex mutex;
+    int outError = 0;
     std::vector<int> shownTenth(plan.size(), -1);
     updater::RunEvents events;
     events.progress = [&](std::size_t i, std::uint64_t done, std::uint64_t total) {
@@ -66,14 +80,24 @@ int runHeadless(const std::vector<updater::PlannedOperation>& plan) {
     };
     events.finished = [&](std::size_t i, const updater::OperationOutcome& outcome) {
         std::lock_guard<std::mutex> lock(mutex);
-        std::printf("%s\n", updater::resultLine(plan[i], outcome).c_str());
-        std::fflush(stdout);
+        errno = 0;
+        if (std::printf("%s\n", updater::resultLine(plan[i], outcome).c_str()) < 0 &&
+            outError == 0) {
+            outError = errno != 0 ? errno : EIO;
+        }
+        flushOut(outError);
     };
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     const int status =
         updater::runPlan(plan, updater::defaultTransferSettings(), events, &g_cancel);
-    return std::fflush(stdout) == 0 ? status : updater::kExitFailed;
+    flushOut(outError);
+    if (outError != 0) {
+        std::fprintf(stderr, "Ethernet_Update: the standard output could not be written: %s\n",
+                     std::strerror(outError));
+        return updater::kExitFailed;
+    }
+    return status;
 }
 
 } // namespace

@@ -107,6 +107,10 @@ void setLinkOpener(std::function<void(const QUrl&)> o) {
     settings().opener = std::move(o);
 }
 
+int runningLinkOpeners() {
+    return static_cast<int>(settings().running.size());
+}
+
 void setLinkProgram(const QString& program) {
     settings().program = program;
 }

@@ -13,6 +13,9 @@ namespace ui {
 void openLink(const QUrl& url);
 void setLinkOpener(std::function<void(const QUrl&)> opener);
 
+// How many link openers started here have not ended yet (their end not yet handled).
+int runningLinkOpeners();
+
 // The program that opens links ("xdg-open" looked up on the PATH unless set).
 void setLinkProgram(const QString& program);
 

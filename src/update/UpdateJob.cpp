@@ -1,6 +1,7 @@
 #include "update/UpdateJob.h"
 
 #include "platform/AtomicFile.h"
+#include "util/Convert.h"
 #include "util/Identity.h"
 
 #include <BuildSettings.h>
@@ -133,10 +134,11 @@ UpdateJob buildUpdateJob(const JobChoices& choices) {
 std::string JobFault::message() const {
     std::string out = kindText(kind);
     out += ": ";
-    out += where;
+    // A path or a reason may carry what the job's author wrote: shown printable.
+    out += util::printable(where, std::string::npos);
     if (!reason.empty()) {
         out += " : ";
-        out += reason;
+        out += util::printable(reason, std::string::npos);
     }
     return out;
 }

@@ -45,22 +45,22 @@ namespace {
 
 // What a text of this form must look like, for the fault; empty when `text` has the form.
 std::string formProblem(FieldForm form, const std::string& text) {
+    // The value as it is shown in the fault: a job comes from elsewhere.
+    const std::string shown = "\"" + util::printable(text) + "\"";
     switch (form) {
     case FieldForm::Text:
     case FieldForm::ExistingFile:
         return {};
     case FieldForm::Decimal: {
         const std::optional<int> v = util::parseInt(text);
-        return v && *v >= 0 ? std::string() : "\"" + text + "\" is not a decimal number";
+        return v && *v >= 0 ? std::string() : shown + " is not a decimal number";
     }
     case FieldForm::Flag:
-        return text == "0" || text == "1" ? std::string() : "\"" + text + "\" is not 0 or 1";
+        return text == "0" || text == "1" ? std::string() : shown + " is not 0 or 1";
     case FieldForm::Port:
-        return parsePort(text) ? std::string()
-                               : "\"" + text + "\" is not a port number from 1 to 65535";
+        return parsePort(text) ? std::string() : shown + " is not a port number from 1 to 65535";
     case FieldForm::Hex:
-        return parseHex(text) ? std::string()
-                              : "\"" + text + "\" is not a hexadecimal number with 0x";
+        return parseHex(text) ? std::string() : shown + " is not a hexadecimal number with 0x";
     case FieldForm::Ipv4OrEmpty:
         if (text.empty()) {
             return {};
@@ -69,7 +69,7 @@ std::string formProblem(FieldForm form, const std::string& text) {
     case FieldForm::Ipv4:
         return platform::parseIpv4(text)
                    ? std::string()
-                   : "\"" + text + "\" is not an IPv4 address of four numbers from 0 to 255";
+                   : shown + " is not an IPv4 address of four numbers from 0 to 255";
     }
     return {};
 }

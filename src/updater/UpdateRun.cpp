@@ -240,11 +240,12 @@ OperationOutcome runOperation(const PlannedOperation& op, std::size_t index,
         log(o.text);
         return o;
     };
+    const std::string shownFile = util::printable(op.file.string(), std::string::npos);
     OperationOutcome outcome;
     tftp::Bytes data;
     std::string error;
     if (!readWhole(op.file, data, error)) {
-        outcome.text = "cannot read " + op.file.string() + ": " + error;
+        outcome.text = "cannot read " + shownFile + ": " + error;
         return finish(outcome);
     }
     tftp::Settings s = settings;
@@ -271,8 +272,8 @@ OperationOutcome runOperation(const PlannedOperation& op, std::size_t index,
         known != memory.answeringPort.end() && known->second == op.portSec) {
         std::swap(first, second);
     }
-    log("writing " + op.file.string() + ", " + std::to_string(data.size()) + " bytes, to " +
-        op.host + " port " + std::to_string(first) + "; bound " +
+    log("writing " + shownFile + ", " + std::to_string(data.size()) + " bytes, to " + op.host +
+        " port " + std::to_string(first) + "; bound " +
         std::to_string(tftp::transferBoundMs(s, data.size()) / 1000) + " s");
     std::uint16_t port = first;
     tftp::Result r = client.write(op.host, port, op.remoteName, data);

@@ -49,7 +49,8 @@ void position(std::string_view text, std::size_t offset, int& line, int& column)
     }
 }
 
-std::optional<FileError> readFile(const std::filesystem::path& path, std::string& data) {
+std::optional<FileError> readFile(const std::filesystem::path& path, std::string& data,
+                                  std::size_t maxBytes) {
     const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (file.fd < 0) {
         const int err = errno;
@@ -69,7 +70,7 @@ std::optional<FileError> readFile(const std::filesystem::path& path, std::string
     if (!S_ISREG(st.st_mode)) {
         return FileError{path, "Not a regular file"};
     }
-    if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileSize) {
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
         return FileError{path, errnoText(EFBIG)};
     }
     // Room for one byte more than the bound: a file that grew past it while being read is
@@ -78,10 +79,10 @@ std::optional<FileError> readFile(const std::filesystem::path& path, std::string
     std::size_t used = 0;
     for (;;) {
         if (used == out.size()) {
-            if (out.size() > kMaxFileSize) {
+            if (out.size() > maxBytes) {
                 return FileError{path, errnoText(EFBIG)};
             }
-            out.resize(std::min(out.size() * 2, kMaxFileSize + 1));
+            out.resize(std::min(out.size() * 2, maxBytes + 1));
         }
         const ssize_t n = ::read(file.fd, out.data() + used, out.size() - used);
         if (n < 0) {

@@ -19,11 +19,12 @@ inline constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
 // Line and column, from 1, of byte `offset` of `text`.
 void position(std::string_view text, std::size_t offset, int& line, int& column);
 
-// Reads a whole regular file of at most kMaxFileSize bytes. It is opened without blocking, so
+// Reads a whole regular file of at most `maxBytes` bytes. It is opened without blocking, so
 // a FIFO or a device never stalls the program: anything that is not a regular file (a
 // directory, a FIFO, a link to a device) is an error with its reason, as is a symbolic link
 // to nothing. A missing file is an error too; readDocument tells the two apart.
-std::optional<FileError> readFile(const std::filesystem::path& path, std::string& data);
+std::optional<FileError> readFile(const std::filesystem::path& path, std::string& data,
+                                  std::size_t maxBytes = kMaxFileSize);
 
 struct DocumentOptions {
     unsigned parse = pugi::parse_default;

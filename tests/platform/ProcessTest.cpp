@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -61,19 +62,61 @@ TEST(StartProgram, ArgumentsReachTheProgramUninterpreted) {
     unlink((marker + " ; echo").c_str());
 }
 
+// A program that outlives the wait: it writes its process id, then runs until released.
 TEST(StartProgram, StopsWaitingAfterTheTimeOutAndLeavesNoZombie) {
-    EXPECT_TRUE(platform::startProgramAndWait("/bin/sleep", {"0.4"}, 50));
+    TempDir dir;
+    const auto pidFile = dir / "pid";
+    const auto release = dir / "release";
+    const std::string script = "echo $$ > '" + pidFile.string() + "'.new && mv '" +
+                               pidFile.string() + "'.new '" + pidFile.string() +
+                               "'; while [ ! -e '" + release.string() + "' ]; do sleep 0.01; done";
+    EXPECT_TRUE(platform::startProgramAndWait("/bin/sh", {"-c", script}, 50));
     EXPECT_EQ(zombieChildren(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Bounds far above what the program needs, for a loaded machine.
+    std::string pid;
+    for (int i = 0; i < 3000 && pid.empty(); ++i) {
+        std::ifstream in(pidFile);
+        std::getline(in, pid);
+        if (pid.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ASSERT_FALSE(pid.empty()) << "the program did not start";
+    writeFile(release, "");
+    // Once collected, the program's entry in /proc is gone; a zombie keeps it.
+    const std::string entry = "/proc/" + pid;
+    for (int i = 0; i < 3000 && ::access(entry.c_str(), F_OK) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(::access(entry.c_str(), F_OK), 0) << "the program left running was not collected";
     EXPECT_EQ(zombieChildren(), 0) << "the program left running is collected when it ends";
 }
 
+// The program reads a FIFO until the callback, run while the wait lasts, opens and closes its
+// other end: it can only end after at least one call.
 TEST(StartProgramWhileWaiting, CallsBackDuringTheWaitAndNotWhenTheStartFails) {
+    TempDir dir;
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     int calls = 0;
+    bool released = false;
     std::string error;
     EXPECT_TRUE(platform::startProgramAndWait(
-        "/bin/sleep", {"0.2"}, 150000, [&] { ++calls; }, error));
-    EXPECT_GT(calls, 1); // polled every 10 ms while the program ran
+        "/bin/cat", {fifo.string()}, 150000,
+        [&] {
+            ++calls;
+            if (!released) {
+                // Fails until the program has opened its end.
+                const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    released = true;
+                    ::close(fd);
+                }
+            }
+        },
+        error));
+    EXPECT_GE(calls, 1);
+    EXPECT_TRUE(released);
     EXPECT_TRUE(error.empty());
 
     calls = 0;

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -61,6 +62,13 @@ public:
     }
     int requests() const { return m_count; }
 
+    // Called on the server's thread once a request has come, before anything is answered: a
+    // test holds the answer back there until what it checks has happened.
+    void setBeforeReply(std::function<void()> hook) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_beforeReply = std::move(hook);
+    }
+
     // A loopback address where nothing listens: connecting is refused.
     static std::string refusedBaseUrl() {
         std::uint16_t port = 0;
@@ -101,11 +109,16 @@ private:
             }
             request.append(buf, static_cast<std::size_t>(n));
         }
+        std::function<void()> beforeReply;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_request = request;
+            beforeReply = m_beforeReply;
         }
         ++m_count;
+        if (beforeReply) {
+            beforeReply();
+        }
         if (m_mode == Mode::Silent) {
             while (!m_stop && !peerClosed(c)) {
             }
@@ -147,6 +160,7 @@ private:
     std::atomic<int> m_count{0};
     mutable std::mutex m_mutex;
     std::string m_request;
+    std::function<void()> m_beforeReply;
     std::thread m_thread;
 };
 

@@ -61,9 +61,10 @@ TEST_F(LinksTest, ALinkThatCannotBeOpenedNamesTheAddressAndTheReason) {
         fs::remove(workspace.path() / "opened.txt");
         clickHomePageLabel();
         if (c.message.isEmpty()) {
-            ASSERT_TRUE(
-                QTest::qWaitFor([&] { return fs::exists(workspace.path() / "opened.txt"); }, 5000));
-            QTest::qWait(100);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(workspace.path() / "opened.txt"); },
+                                        30000));
+            // Once the opener's end is handled, any message about it has been shown.
+            ASSERT_TRUE(QTest::qWaitFor([] { return ui::runningLinkOpeners() == 0; }, 30000));
             EXPECT_TRUE(ui::Messages::shownTexts().isEmpty());
             EXPECT_EQ(testing_support::readFile(workspace.path() / "opened.txt"),
                       app::homePageUrl() + "\n");

@@ -1,6 +1,7 @@
 // The updater program run headless against atftpd as the stand-in device.
 #include "support/AtftpdServer.h"
 #include "support/RunProgram.h"
+#include "support/ScriptedTftpServer.h"
 #include "support/TempDir.h"
 #include "support/UdpFaultProxy.h"
 #include "update/UpdateJob.h"
@@ -293,4 +294,66 @@ TEST_F(UpdaterProgram, JobIsFoundBesideTheProgram) {
     const ProgramRun r =
         runProgram(folder / "Ethernet_Update", {"--headless", "--list", "main"}, m_dir.path());
     EXPECT_EQ(countLines(r.out, "OK main 1 main/0x8000"), 1) << r.out << r.err;
+}
+
+// Standard output that cannot take the result lines: the run fails and says so, though every
+// operation landed.
+TEST_F(UpdaterProgram, UnwritableStandardOutputFailsTheRun) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    AtftpdServer server(m_dir / "device");
+    ASSERT_TRUE(server.running());
+    const update::UpdateJob job = makeJob(false, server.port(), server.port());
+    const pid_t pid =
+        spawnProgram(TESSARON_UPDATER_PATH, {"--headless", "--job", writeJob(job).string()},
+                     "/dev/full", m_dir / "err.txt");
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string err = readFile(m_dir / "err.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+    EXPECT_THAT(err, HasSubstr("the standard output could not be written: No space left"));
+    expectLanded(job, m_dir / "device");
+}
+
+// What a device answers and what a job holds reach the terminal with its control characters
+// escaped: neither can clear the screen or start a line of its own.
+TEST_F(UpdaterProgram, DeviceTextsAndJobValuesAreShownPrintable) {
+    const std::string planted = "\x1b[2J\n FAKE OK line";
+    auto expectNoRawText = [](const ProgramRun& r, const std::string& what) {
+        for (const std::string* stream : {&r.out, &r.err}) {
+            EXPECT_EQ(stream->find('\x1b'), std::string::npos) << what << ": " << *stream;
+            EXPECT_EQ(stream->find("\n FAKE"), std::string::npos) << what << ": " << *stream;
+        }
+        EXPECT_THAT(r.err, HasSubstr("\\x1B[2J\\n FAKE OK line")) << what;
+    };
+
+    ServerScript script;
+    script.refuseWrites = "Denied" + planted;
+    ScriptedTftpServer device(script);
+    update::UpdateJob job = makeJob(false, device.port(), device.port());
+    const ProgramRun refused = run(writeJob(job));
+    EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
+    EXPECT_THAT(refused.out, HasSubstr("refused by the device: Denied\\x1B[2J"));
+    expectNoRawText(refused, "the device's refusal");
+
+    struct Case {
+        const char* what;
+        std::function<void(update::UpdateJob&)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"a port", [&](update::UpdateJob& j) { j.Operations[1].Ope_Port = "1" + planted; }},
+        {"a start address",
+         [&](update::UpdateJob& j) { j.ESP32_Operations[0].Ope_Start_Address += planted; }},
+        {"a file name", [&](update::UpdateJob& j) { j.Operations[0].Ope_FileName += planted; }},
+    };
+    for (const Case& c : cases) {
+        update::UpdateJob spoilt = makeJob(false, device.port(), device.port());
+        c.spoil(spoilt);
+        const ProgramRun r = run(writeJob(spoilt));
+        EXPECT_EQ(r.status, 2) << c.what << ": " << r.err;
+        expectNoRawText(r, c.what);
+    }
 }

@@ -8,6 +8,7 @@
 #include "ui/Messages.h"
 #include "ui/Style.h"
 #include "ui/Text.h"
+#include "util/Document.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr int kFlagSize = 48;
+// A flag picture is a few kilobytes; a larger file is not one.
+constexpr std::size_t kMaxFlagBytes = 1024 * 1024;
 
 // Texts composed of parts or chosen by an answer.
 constexpr int kSelectedLanguage = 304;   // "Selected Language : ", then the language
@@ -263,12 +266,11 @@ void TFSoftOptions::showFlag(QLabel* picture, const std::string& name) {
     // missing.
     for (const fs::path& file :
          {m_state.Language_Dir / (name + ".bmp"), m_state.Language_Dir / "DefaultFlag.bmp"}) {
-        std::error_code ec;
-        if (!fs::is_regular_file(file, ec)) {
-            continue;
-        }
-        QPixmap pix(ui::qpath(file));
-        if (pix.isNull()) {
+        std::string bytes;
+        QPixmap pix;
+        if (util::readFile(file, bytes, kMaxFlagBytes) ||
+            !pix.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                              static_cast<uint>(bytes.size()))) {
             continue;
         }
         if (pix.width() > kFlagSize || pix.height() > kFlagSize) {

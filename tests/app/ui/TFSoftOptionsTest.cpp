@@ -13,9 +13,17 @@
 #include <QCursor>
 #include <QImage>
 #include <QLabel>
+#include <QProperty>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -150,6 +158,42 @@ TEST_F(SoftOptionsTest, ListSortedWithoutCaseAndReadOnlyFilesLeftOut) {
     d.reject();
 }
 
+// A flag that cannot be read as a picture, or is no regular file of a flag's size, shows the
+// default flag.
+TEST_F(SoftOptionsTest, UnreadableFlagsShowTheDefaultFlag) {
+    addFlag("DefaultFlag", Qt::green);
+    addFlag("Good", Qt::red);
+    // a real picture, but with more than a megabyte behind it
+    addFlag("Huge", Qt::blue);
+    std::string huge = readFile(languageDir() / "Huge.bmp");
+    huge.append(std::size_t{1024} * 1024, '\0');
+    writeFile(languageDir() / "Huge.bmp", huge);
+    writeFile(languageDir() / "Junk.bmp", "not a picture");
+    ASSERT_EQ(::mkfifo((languageDir() / "Pipe.bmp").c_str(), 0600), 0);
+    fs::create_directories(languageDir() / "Folder.bmp");
+    const struct {
+        const char* language;
+        QColor flag;
+    } cases[] = {{"Folder", Qt::green},
+                 {"Good", Qt::red},
+                 {"Huge", Qt::green},
+                 {"Junk", Qt::green},
+                 {"Pipe", Qt::green}};
+    for (const auto& c : cases) {
+        addLanguage(c.language);
+    }
+    TFSoftOptions& d = showOptions();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QByteArray label = "L_L" + QByteArray::number(static_cast<int>(i) + 1);
+        const QByteArray picture = "I_L" + QByteArray::number(static_cast<int>(i) + 1);
+        ASSERT_EQ(text(label.constData()), QString::fromUtf8(cases[i].language));
+        ASSERT_TRUE(shown(picture.constData())) << cases[i].language;
+        const QImage flag = control<QLabel>(picture.constData())->pixmap().toImage();
+        EXPECT_EQ(flag.pixelColor(10, 10), cases[i].flag) << cases[i].language;
+    }
+    d.reject();
+}
+
 TEST_F(SoftOptionsTest, NoLanguageFileShowsNoPosition) {
     TFSoftOptions& d = showOptions();
     EXPECT_EQ(text("L_Page_Lang"), QStringLiteral("Page 1 / 0"));
@@ -265,11 +309,19 @@ TEST_F(SoftOptionsTest, OkStoresTheOptionsAndTheNextStartUsesThem) {
     EXPECT_NE(saved.find("<language>Italiano</language>"), std::string::npos) << saved;
     EXPECT_NE(saved.find("<enable_update>1</enable_update>"), std::string::npos) << saved;
 
-    // OK again while the timer runs: its countdown goes on; Cancel changes nothing
-    QTest::qWait(150);
-    testing_support::whenModalShown([this](QWidget*) { click("Btn_OK"); });
-    QTest::mouseClick(child<QPushButton>(&main, "Btn_Opz"), Qt::LeftButton);
-    EXPECT_LT(main.Timer_Update->remainingTime(), 59900);
+    // OK again while the timer runs: its countdown goes on (the timer is neither stopped nor
+    // started again, and has no more time left than before); Cancel changes nothing
+    {
+        int startsAndStops = 0;
+        const QPropertyNotifier restarts =
+            main.Timer_Update->bindableActive().addNotifier([&] { ++startsAndStops; });
+        const int remainingBefore = main.Timer_Update->remainingTime();
+        testing_support::whenModalShown([this](QWidget*) { click("Btn_OK"); });
+        QTest::mouseClick(child<QPushButton>(&main, "Btn_Opz"), Qt::LeftButton);
+        EXPECT_TRUE(main.Timer_Update->isActive());
+        EXPECT_EQ(startsAndStops, 0);
+        EXPECT_LE(main.Timer_Update->remainingTime(), remainingBefore);
+    }
     fs::remove(workspace.path() / "Tessaron.xml");
     testing_support::whenModalShown([this](QWidget*) {
         click("CB_En_Con");
@@ -356,52 +408,63 @@ TEST_F(SoftOptionsTest, TimerCheckShowsOrHidesTheMainWindowsLink) {
     EXPECT_EQ(app::homePageUrl(), app::vendorBaseUrl() + "/HOME/default.asp?frompg=SW40217");
 }
 
-// A server that takes the request and never answers: the windows keep handling their events
-// (a timer on the window's thread keeps firing) while the check waits, and the answer, no newer
-// version, is applied when the request gives up.
+// A check waits for its answer away from the windows: the server holds its answer back until
+// an event posted to the windows' thread has been handled, and that event finds the check
+// still running. The answer, no newer version, is applied when it comes.
 TEST_F(SoftOptionsTest, VersionChecksLeaveTheWindowsLive) {
+    LoopbackHttpServer held(LoopbackHttpServer::reply(200, "VER. 0.000"));
     LoopbackHttpServer silent(LoopbackHttpServer::reply(200, "VER. 9.999"),
                               LoopbackHttpServer::Mode::Silent);
     start();
     TFTessaroneFirmWare& main = *windows->FTessaroneFirmWare;
-    windows->FSoftOptions->setVersionServer(silent.baseUrl(), 1500);
+    // A bound for a check that blocked the windows: it ends the wait in the server, too.
+    windows->FSoftOptions->setVersionServer(held.baseUrl(), 20000);
     state->Enable_Internet = state->Enable_Update = true;
     main.setUpdateTimerEnabled(true);
 
-    int ticks = 0;
-    bool checking = false;
-    QTimer ui;
-    QObject::connect(&ui, &QTimer::timeout, [&] { ticks += checking ? 1 : 0; });
-    ui.start(20);
+    // What the event on the windows' thread saw: 0 not handled, 1 running, 2 not running.
+    std::atomic<int> seen{0};
+    std::function<bool()> running;
+    held.setBeforeReply([&] {
+        auto handled = std::make_shared<std::promise<void>>();
+        QMetaObject::invokeMethod(
+            qApp,
+            [&seen, &running, handled] {
+                seen = running() ? 1 : 2;
+                handled->set_value();
+            },
+            Qt::QueuedConnection);
+        handled->get_future().wait_for(std::chrono::seconds(20));
+    });
 
     // the main window's periodic check
-    checking = true;
+    running = [&main] { return main.versionCheckRunning(); };
     main.Timer_UpdateTimer();
     ASSERT_TRUE(main.versionCheckRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&main] { return !main.versionCheckRunning(); }, 10000));
-    checking = false;
-    EXPECT_GE(ticks, 10) << "the event loop stood still while the check ran";
-    EXPECT_EQ(silent.requests(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&main] { return !main.versionCheckRunning(); }, 30000));
+    EXPECT_EQ(seen, 1) << "the event loop stood still while the check ran";
+    EXPECT_EQ(held.requests(), 1);
     EXPECT_TRUE(child<QLabel>(&main, "LL_Update")->isHidden());
     EXPECT_TRUE(main.Timer_Update->isActive());
     EXPECT_EQ(main.Timer_Update->interval(), 7200000);
 
     // Check Available Update in the options dialog: busy cursor, live dialog
     TFSoftOptions& d = showOptions();
-    ticks = 0;
-    checking = true;
+    seen = 0;
+    running = [&d] { return d.checkRunning(); };
     click("Btn_Check_Update");
     ASSERT_TRUE(d.checkRunning());
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     EXPECT_FALSE(control<QPushButton>("Btn_Check_Update")->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&d] { return !d.checkRunning(); }, 10000));
-    checking = false;
-    EXPECT_GE(ticks, 10) << "the dialog stood still while the check ran";
+    ASSERT_TRUE(QTest::qWaitFor([&d] { return !d.checkRunning(); }, 30000));
+    EXPECT_EQ(seen, 1) << "the dialog stood still while the check ran";
+    EXPECT_EQ(held.requests(), 2);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(control<QPushButton>("Btn_Check_Update")->isEnabled());
     EXPECT_EQ(text("LL_Check_Update"), QStringLiteral("No Update Available"));
 
+    windows->FSoftOptions->setVersionServer(silent.baseUrl(), 1500);
     // closed while the check runs: the cursor comes back at once, the answer is not shown
     click("Btn_Check_Update");
     ASSERT_TRUE(d.checkRunning());

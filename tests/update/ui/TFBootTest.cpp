@@ -309,20 +309,29 @@ TEST_F(TFBootTest, DuringTheUpdaterWaitWindowsPaintButTakeNoInput) {
     if (!mayPing()) {
         GTEST_SKIP() << "this user may not ping (see net.ipv4.ping_group_range)";
     }
-    installUpdater("sleep 0.5\n");
+    installWaitingUpdater();
     showDialog();
     typeAddress({"127", "0", "0", "1"});
     bool ranDuringWait = false;
     Qt::CursorShape cursor = Qt::ArrowCursor;
-    // Timers still fire in the wait; typing and clicking there are dropped.
-    QTimer::singleShot(250, boot, [&] {
+    // Timers still fire in the wait; typing and clicking there are dropped. Once the updater
+    // has started (it notes its run, then waits for the release), the timer types and clicks,
+    // then releases it.
+    QTimer inWait(boot);
+    QObject::connect(&inWait, &QTimer::timeout, boot, [&] {
+        if (ranDuringWait || !fs::exists(ran())) {
+            return;
+        }
         ranDuringWait = true;
+        inWait.stop();
         if (const QCursor* c = QApplication::overrideCursor()) {
             cursor = c->shape();
         }
         QTest::keyClicks(field(1), "9");
         clickUpdate();
+        release();
     });
+    inWait.start(10);
     clickUpdate();
     EXPECT_TRUE(ranDuringWait);
     EXPECT_EQ(cursor, Qt::WaitCursor);

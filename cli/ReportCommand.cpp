@@ -6,6 +6,7 @@
 #include "lang/StringTable.h"
 #include "lang/WorkspaceLanguage.h"
 #include "platform/AtomicFile.h"
+#include "platform/Module.h"
 #include "platform/Process.h"
 #include "report/Report.h"
 #include "report/ReportHtml.h"
@@ -22,6 +23,16 @@
 namespace cli {
 
 namespace {
+
+// The PDF, from the module beside the program (loaded only now, see ReportPdf.h).
+bool writePdf(const report::Report& r, std::string& bytes, std::string& error) {
+    void* entry = platform::moduleFunction(platform::executableFolder() / report::pdf::kModuleFile,
+                                           report::pdf::kModuleEntry, error);
+    if (entry == nullptr) {
+        return false;
+    }
+    return reinterpret_cast<report::pdf::ReportPdfFn>(entry)(r, bytes, error);
+}
 
 namespace fs = std::filesystem;
 
@@ -126,7 +137,7 @@ int reportCommand(int argc, char* argv[]) {
     std::string error;
     if (*form == Form::Html) {
         bytes = report::reportHtml(r);
-    } else if (!report::pdf::reportPdf(r, bytes, error)) {
+    } else if (!writePdf(r, bytes, error)) {
         std::cerr << table.text(lang::added::kReportPdfFailed)
                   << util::printable(error, util::kPrintableOutputMax) << '\n';
         return 2;

@@ -4,6 +4,7 @@
 set(PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 install(TARGETS tessaron tessaron-cli RUNTIME DESTINATION .)
+install(TARGETS tessaron_report_pdf LIBRARY DESTINATION .)
 # The updater, where this tree builds it.
 if(TARGET Ethernet_Update)
     install(TARGETS Ethernet_Update RUNTIME DESTINATION .)

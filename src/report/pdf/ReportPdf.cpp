@@ -243,3 +243,9 @@ bool reportPdf(const Report& report, std::string& pdf, std::string& error) {
 }
 
 } // namespace report::pdf
+
+// The module's entry point, found by name when tessaron-cli loads it.
+extern "C" __attribute__((visibility("default"))) bool
+tessaron_report_pdf(const report::Report& report, std::string& pdf, std::string& error) {
+    return report::pdf::reportPdf(report, pdf, error);
+}

@@ -14,4 +14,10 @@ namespace report::pdf {
 // False with the reason when no PDF was made.
 bool reportPdf(const Report& report, std::string& pdf, std::string& error);
 
+// The same, as the PDF module (a library of its own beside tessaron-cli, loaded only when a PDF
+// is asked for, so that no other command pays for loading Qt) exports it.
+using ReportPdfFn = bool (*)(const Report& report, std::string& pdf, std::string& error);
+inline constexpr const char* kModuleFile = "libtessaron_report_pdf.so";
+inline constexpr const char* kModuleEntry = "tessaron_report_pdf";
+
 } // namespace report::pdf

@@ -116,10 +116,12 @@ private:
         return b;
     }
     static Bytes error(int code, const std::string& text) {
-        Bytes b{0, 5};
-        put16(b, code);
-        b.insert(b.end(), text.begin(), text.end());
-        b.push_back(0);
+        // Sized at once: growing it from {0, 5} trips a false overflow warning of GCC 12 at -O3.
+        Bytes b(4 + text.size() + 1, 0);
+        b[1] = 5;
+        b[2] = static_cast<unsigned char>((code >> 8) & 0xFF);
+        b[3] = static_cast<unsigned char>(code & 0xFF);
+        std::copy(text.begin(), text.end(), b.begin() + 4);
         return b;
     }
     void send(const Peer& p, const Bytes& b) {

@@ -9,8 +9,9 @@
 //   - 4 MiB only: the windowed client against Debian's stock TFTP clients on the same link:
 //     atftp with the same blksize and windowsize clean, and at 1 % loss atftp, busybox's tftp
 //     applet (blksize 1428), tftp-hpa's client (no options) and curl (blksize 1428). A stock
-//     client still running after the time limit is stopped; its time is then a lower bound,
-//     printed as "> ratio".
+//     client still running once its ratio is past the target (x 1.2), or after the time limit,
+//     is stopped; its time is then a lower bound, printed as "> ratio", as is the time of one
+//     that gave up.
 // Then the lock-step peer, tftpd-hpa with every option refused: its write at 1 % loss against
 // the same write clean, with the lock-step floor and the read-back's time beside it.
 // Every row prints both medians, the median of the pair ratios with its spread, the target and
@@ -32,6 +33,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -44,6 +46,10 @@ constexpr int kDelayUs = 1000;
 constexpr int kBlock = 1428;
 constexpr int kWindow = 16;
 constexpr double kLoss = 0.01;
+// Every stock client with loss is to take at least this many times the client's time; it is
+// stopped at the margin times that (or the time limit, if sooner).
+constexpr double kStockTarget = 50;
+constexpr double kStockMargin = 1.2;
 
 using Clock = std::chrono::steady_clock;
 
@@ -75,6 +81,7 @@ public:
         m_a.push_back(measured);
         m_b.push_back(against);
         m_ratio.push_back(measured / against);
+        m_bounded.push_back(lowerBound);
         m_lowerBound = m_lowerBound || lowerBound;
     }
     void failed() {
@@ -98,8 +105,17 @@ public:
         if (m_want == Want::AtMost ? r <= m_target : r >= m_target) {
             return "met";
         }
-        if (m_lowerBound) {
-            return "UNDECIDED (cut off below the target)";
+        if (m_lowerBound && m_want == Want::AtLeast) {
+            // The pairs cut off may lie anywhere above their bounds.
+            std::vector<double> highest = m_ratio;
+            for (std::size_t i = 0; i < highest.size(); ++i) {
+                if (m_bounded[i]) {
+                    highest[i] = std::numeric_limits<double>::infinity();
+                }
+            }
+            if (median(highest) >= m_target) {
+                return "UNDECIDED (cut off below the target)";
+            }
         }
         return "MISSED";
     }
@@ -143,6 +159,7 @@ private:
     Want m_want;
     double m_target;
     std::vector<double> m_a, m_b, m_ratio;
+    std::vector<bool> m_bounded;
     bool m_run = false;
     bool m_failed = false;
     bool m_lowerBound = false;
@@ -396,7 +413,7 @@ Row lockStepRow(const std::filesystem::path& dir, int mib, int reps) {
 struct Options {
     int reps = 5;
     int stockReps = 3;
-    double limit = 60;
+    double limit = 300;
     bool curl = true;
     bool stock = true;
     std::vector<int> sizesMiB = {1, 4};
@@ -459,9 +476,10 @@ int main(int argc, char** argv) {
         rows.push_back(std::move(row));
     };
     const bool has4 = std::find(o.sizesMiB.begin(), o.sizesMiB.end(), 4) != o.sizesMiB.end();
-    std::printf("windowed client: blksize %d, windowsize %d; link: the fault proxy, %d us each "
-                "way; stock clients stopped after %.0f s\n\n",
-                kBlock, kWindow, kDelayUs, o.limit);
+    std::printf(
+        "windowed client: blksize %d, windowsize %d; link: the fault proxy, %d us each "
+        "way; stock clients with loss stopped after %.0f x the client's time (at most %.0f s)\n\n",
+        kBlock, kWindow, kDelayUs, kStockMargin * kStockTarget, o.limit);
     for (int mib : o.sizesMiB) {
         const std::size_t size = static_cast<std::size_t>(mib) << 20;
         const std::string data = randomData(size, static_cast<std::uint32_t>(mib));
@@ -550,7 +568,7 @@ int main(int argc, char** argv) {
         // client.
         for (const StockClient* c : {&kAtftp, &kBusybox, &kTftpHpa, &kCurl}) {
             Row row(at + ", 1 % loss: " + c->label + " against windowed", c->label, "windowed",
-                    Row::Want::AtLeast, 50);
+                    Row::Want::AtLeast, kStockTarget);
             const bool want = stockHere && (c != &kCurl || o.curl);
             if (want && !haveProgram(c->program)) {
                 row.note(std::string(c->program) + " is not installed (scripts/install-deps.sh)");
@@ -562,9 +580,15 @@ int main(int argc, char** argv) {
                 const auto seed = static_cast<std::uint32_t>(rep + 1);
                 const double w =
                     clientRun(server, dir / "root", data, kWindow, kLoss, seed, "main/windowed");
+                if (w <= 0) {
+                    row.failed();
+                    continue;
+                }
+                // Stopped once its ratio is past the target with a margin: the pair is decided.
+                const double limit = std::min(o.limit, kStockMargin * kStockTarget * w);
                 const StockRun s =
-                    stockRun(*c, server, dir / "root", local, data, kLoss, seed, o.limit);
-                if (w <= 0 || s.secs < 0) {
+                    stockRun(*c, server, dir / "root", local, data, kLoss, seed, limit);
+                if (s.secs < 0) {
                     row.failed();
                     continue;
                 }
@@ -575,9 +599,10 @@ int main(int argc, char** argv) {
             if (cut || gaveUp) {
                 char note[160];
                 std::snprintf(note, sizeof note,
-                              "of %d runs: %d stopped at the %.0f s limit, %d gave up without "
-                              "the whole file; their times are lower bounds",
-                              o.stockReps, cut, o.limit, gaveUp);
+                              "of %d runs: %d stopped at the limit (%.1f x the client's time, "
+                              "at most %.0f s), %d gave up without the whole file; their times "
+                              "are lower bounds",
+                              o.stockReps, cut, kStockMargin * kStockTarget, o.limit, gaveUp);
                 row.note(note);
             }
             finish(std::move(row));

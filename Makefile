@@ -19,7 +19,8 @@ package:
 	bash scripts/build.sh release
 	cmake --build --preset release --target package
 
-# The updater's transfer benchmark (a few minutes: curl with 1 % loss is slow).
+# The updater's transfer benchmark (about a quarter of an hour: the stock clients with 1 % loss
+# run until their time limit).
 bench-tftp:
 	bash scripts/build.sh release
 	./build-release/bin/tessaron-tftp-bench

@@ -33,6 +33,9 @@ packages=(
     atftpd
     libwrap0
     curl
+    atftp
+    busybox
+    tftp-hpa
     clang
     libclang-rt-14-dev
 )

@@ -1,20 +1,28 @@
 // Transfer benchmark of the updater's TFTP client: 1 MiB and 4 MiB written to atftpd through
-// the fault proxy with 1 ms delay each way, clean and with 1 % loss. Each run of the windowed
-// client (blksize 1428, windowsize 16) is paired with, interleaved:
-//   - the same client forced to windowsize 1 (lock-step),
-//   - curl -T (libcurl's TFTP) on the same link,
-//   - the floor: tessaron-tftp-floor, the same windows of bytes over the same link to a bare
-//     responder, nothing more.
-// Reports the median of the pair ratios and checks the targets: lock-step / windowed >= 5
-// clean, curl / windowed >= 20 with 1 % loss, windowed / floor <= 1.5 clean, and windowed
-// within 1.5 x of the link's bound, size / (window x block / round trip). Then the lock-step
-// peer, tftpd-hpa with every option refused: its write at 1 % loss within 3 x the same write
-// clean, with the lock-step floor and the read-back's time beside it. Every write is checked
-// byte for byte on the server, every read-back against the file.
+// the fault proxy with 1 ms delay each way, clean and with 1 % loss. Runs interleaved, each
+// pair side by side:
+//   - the windowed client (blksize 1428, windowsize 16) against the same client forced to
+//     windowsize 1 (lock-step), and against the floor: tessaron-tftp-floor, the same windows
+//     of bytes over the same link to a bare responder, nothing more;
+//   - the windowed client against the link's bound, size / (window x block / round trip), with
+//     the round trip measured through the same proxy in the same run;
+//   - 4 MiB only: the windowed client against Debian's stock TFTP clients on the same link:
+//     atftp with the same blksize and windowsize clean, and at 1 % loss atftp, busybox's tftp
+//     applet (blksize 1428), tftp-hpa's client (no options) and curl (blksize 1428). A stock
+//     client still running once its ratio is past the target (x 1.2), or after the time limit,
+//     is stopped; its time is then a lower bound, printed as "> ratio", as is the time of one
+//     that gave up.
+// Then the lock-step peer, tftpd-hpa with every option refused: its write at 1 % loss against
+// the same write clean, with the lock-step floor and the read-back's time beside it.
+// Every row prints both medians, the median of the pair ratios with its spread, the target and
+// the verdict. Every write is checked byte for byte on the server, every read-back against the
+// file. Exits 1 when a run of the client, its floor or a probe failed, 3 when a target was
+// missed.
 //
-//   tessaron-tftp-bench [--reps N] [--curl-reps N] [--sizes 1,4] [--lock-step-mib N]
-//                       [--no-curl]
-// (--sizes 0 leaves out the atftpd part, --lock-step-mib 0 the lock-step peer.)
+//   tessaron-tftp-bench [--reps N] [--stock-reps N] [--limit SECONDS] [--sizes 1,4]
+//                       [--lock-step-mib N] [--no-curl] [--no-stock]
+// (--sizes 0 leaves out the atftpd part, --lock-step-mib 0 the lock-step peer, --no-curl curl
+// and --no-stock every stock client; their rows then say "not run".)
 #include "support/AtftpdServer.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -23,7 +31,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -35,6 +45,17 @@ namespace {
 constexpr int kDelayUs = 1000;
 constexpr int kBlock = 1428;
 constexpr int kWindow = 16;
+constexpr double kLoss = 0.01;
+// Every stock client with loss is to take at least this many times the client's time; it is
+// stopped at the margin times that (or the time limit, if sooner).
+constexpr double kStockTarget = 50;
+constexpr double kStockMargin = 1.2;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 double median(std::vector<double> v) {
     if (v.empty()) {
@@ -43,6 +64,106 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
+
+// Pairs of one row: what is measured against what it is compared with, run side by side.
+class Row {
+public:
+    enum class Want { AtMost, AtLeast, Nothing }; // Nothing: shown for the record
+
+    Row(std::string what, std::string measured, std::string against, Want want, double target)
+        : m_what(std::move(what)), m_measured(std::move(measured)), m_against(std::move(against)),
+          m_want(want), m_target(target) {}
+
+    // One pair; `lowerBound` when `measured` was cut off at a time limit (or gave up) before
+    // it had done the work.
+    void add(double measured, double against, bool lowerBound = false) {
+        m_run = true;
+        m_a.push_back(measured);
+        m_b.push_back(against);
+        m_ratio.push_back(measured / against);
+        m_bounded.push_back(lowerBound);
+        m_lowerBound = m_lowerBound || lowerBound;
+    }
+    void failed() {
+        m_run = true;
+        m_failed = true;
+    }
+    void note(std::string n) { m_note = std::move(n); }
+
+    // "met", "MISSED", "not run" or why it was not measured.
+    std::string verdict() const {
+        if (!m_run) {
+            return "not run";
+        }
+        if (m_ratio.empty()) {
+            return "NOT MEASURED (a run failed)";
+        }
+        const double r = median(m_ratio);
+        if (m_want == Want::Nothing) {
+            return "no target";
+        }
+        if (m_want == Want::AtMost ? r <= m_target : r >= m_target) {
+            return "met";
+        }
+        if (m_lowerBound && m_want == Want::AtLeast) {
+            // The pairs cut off may lie anywhere above their bounds.
+            std::vector<double> highest = m_ratio;
+            for (std::size_t i = 0; i < highest.size(); ++i) {
+                if (m_bounded[i]) {
+                    highest[i] = std::numeric_limits<double>::infinity();
+                }
+            }
+            if (median(highest) >= m_target) {
+                return "UNDECIDED (cut off below the target)";
+            }
+        }
+        return "MISSED";
+    }
+    bool run() const { return m_run; }
+    bool probeFailed() const { return m_failed; }
+    bool missed() const {
+        const std::string v = verdict();
+        return v == "MISSED" || v.rfind("UNDECIDED", 0) == 0;
+    }
+
+    void print() const {
+        std::printf("%s\n", m_what.c_str());
+        char target[32] = "";
+        if (m_want != Want::Nothing) {
+            std::snprintf(target, sizeof target,
+                          "target %s %.4gx: ", m_want == Want::AtMost ? "<=" : ">=", m_target);
+        }
+        if (m_ratio.empty()) {
+            std::printf("    %s vs %s: %s%s\n", m_measured.c_str(), m_against.c_str(), target,
+                        verdict().c_str());
+        } else {
+            const auto [lo, hi] = std::minmax_element(m_ratio.begin(), m_ratio.end());
+            const char* bound = m_lowerBound ? "> " : "";
+            std::printf("    %s %s%.3fs vs %s %.3fs: %s%.2fx (%.2f to %.2f, %zu pairs); "
+                        "%s%s\n",
+                        m_measured.c_str(), bound, median(m_a), m_against.c_str(), median(m_b),
+                        bound, median(m_ratio), *lo, *hi, m_ratio.size(), target,
+                        verdict().c_str());
+        }
+        if (m_failed && !m_ratio.empty()) {
+            std::printf("    (some runs failed)\n");
+        }
+        if (!m_note.empty()) {
+            std::printf("    %s\n", m_note.c_str());
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::string m_what, m_measured, m_against, m_note;
+    Want m_want;
+    double m_target;
+    std::vector<double> m_a, m_b, m_ratio;
+    std::vector<bool> m_bounded;
+    bool m_run = false;
+    bool m_failed = false;
+    bool m_lowerBound = false;
+};
 
 bool landed(const std::filesystem::path& file, const std::string& data) {
     for (int i = 0; i < 300; ++i) {
@@ -54,54 +175,37 @@ bool landed(const std::filesystem::path& file, const std::string& data) {
     return false;
 }
 
+LinkFaults faultsFor(double loss) {
+    return LinkFaults{loss, 0, 0, kDelayUs};
+}
+
 // Seconds of one write by the client through a fresh proxy; negative when it failed.
 double clientRun(const TftpServerProcess& server, const std::filesystem::path& root,
                  const std::string& data, int window, double loss, std::uint32_t seed,
                  const std::string& name, double* readBackSecs = nullptr) {
     std::filesystem::remove(root / name);
-    const LinkFaults faults{loss, 0, 0, kDelayUs};
-    UdpFaultProxy proxy(server.port(), faults, faults, seed);
+    UdpFaultProxy proxy(server.port(), faultsFor(loss), faultsFor(loss), seed);
     tftp::Settings s;
     s.windowSize = window;
     tftp::Client client(s);
     const auto bytes = std::span<const unsigned char>(
         reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = Clock::now();
     const tftp::Result r = client.write("127.0.0.1", proxy.port(), name, bytes);
-    const double secs =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double secs = secondsSince(t0);
     if (!r.ok() || !landed(root / name, data)) {
         std::fprintf(stderr, "client write failed: %s\n", r.message.c_str());
         return -1;
     }
     if (readBackSecs) {
         tftp::Bytes back;
-        const auto t1 = std::chrono::steady_clock::now();
+        const auto t1 = Clock::now();
         const tftp::Result rb = client.read("127.0.0.1", proxy.port(), name, back, data.size());
-        *readBackSecs =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+        *readBackSecs = secondsSince(t1);
         if (!rb.ok() || std::string(back.begin(), back.end()) != data) {
             std::fprintf(stderr, "client read-back failed: %s\n", rb.message.c_str());
             return -1;
         }
-    }
-    return secs;
-}
-
-double curlRun(const AtftpdServer& server, const std::filesystem::path& root,
-               const std::filesystem::path& local, const std::string& data, double loss,
-               std::uint32_t seed) {
-    std::filesystem::remove(root / "main/curl");
-    const LinkFaults faults{loss, 0, 0, kDelayUs};
-    UdpFaultProxy proxy(server.port(), faults, faults, seed);
-    const std::string url = "tftp://127.0.0.1:" + std::to_string(proxy.port()) + "/main/curl";
-    const auto t0 = std::chrono::steady_clock::now();
-    const ProgramRun r = runProgram("/usr/bin/curl", {"-s", "-T", local.string(), url});
-    const double secs =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (r.status != 0 || !landed(root / "main/curl", data)) {
-        std::fprintf(stderr, "curl failed (status %d)\n", r.status);
-        return -1;
     }
     return secs;
 }
@@ -124,80 +228,237 @@ double floorRun(std::size_t size, double loss, std::uint32_t seed, int block = k
     return secs;
 }
 
+// Round trips of a DATA-sized packet out and an ACK-sized answer back through a fresh proxy
+// on the benchmark's link, to a bare echo; seconds each, empty when the probe failed.
+std::vector<double> roundTrips(int count) {
+    const int echo = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int out = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(echo, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::bind(out, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(echo, reinterpret_cast<sockaddr*>(&a), &len);
+    std::vector<double> trips;
+    {
+        UdpFaultProxy proxy(ntohs(a.sin_port), faultsFor(0), faultsFor(0));
+        std::atomic<bool> stop{false};
+        std::thread responder([&] {
+            unsigned char buf[2048];
+            while (!stop) {
+                pollfd p{echo, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0) {
+                    continue;
+                }
+                sockaddr_in from{};
+                socklen_t fromLen = sizeof from;
+                if (::recvfrom(echo, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from),
+                               &fromLen) > 0) {
+                    ::sendto(echo, buf, 4, 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+                }
+            }
+        });
+        sockaddr_in to = a;
+        to.sin_port = htons(proxy.port());
+        std::vector<unsigned char> packet(4 + kBlock, 0x5A);
+        for (int i = 0; i < count; ++i) {
+            packet[0] = static_cast<unsigned char>(i);
+            const auto t0 = Clock::now();
+            ::sendto(out, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                     sizeof to);
+            unsigned char answer[16];
+            pollfd p{out, POLLIN, 0};
+            if (::poll(&p, 1, 1000) <= 0 || ::recv(out, answer, sizeof answer, 0) != 4 ||
+                answer[0] != packet[0]) {
+                trips.clear();
+                break;
+            }
+            trips.push_back(secondsSince(t0));
+        }
+        stop = true;
+        responder.join();
+    }
+    ::close(out);
+    ::close(echo);
+    return trips;
+}
+
+// One stock client of Debian's, writing `local` as `name` through a fresh proxy.
+struct StockClient {
+    const char* label;
+    const char* program;
+    // The arguments for writing `local` as `remote` to 127.0.0.1:`port`.
+    std::vector<std::string> (*args)(const std::string& local, const std::string& remote,
+                                     const std::string& port);
+};
+
+const StockClient kAtftp{"atftp (blksize 1428, windowsize 16)", "/usr/bin/atftp",
+                         [](const std::string& local, const std::string& remote,
+                            const std::string& port) -> std::vector<std::string> {
+                             return {"--option", "blksize 1428", "--option", "windowsize 16",
+                                     "-p",       "-l",           local,      "-r",
+                                     remote,     "127.0.0.1",    port};
+                         }};
+const StockClient kBusybox{"busybox tftp (blksize 1428)", "/usr/bin/busybox",
+                           [](const std::string& local, const std::string& remote,
+                              const std::string& port) -> std::vector<std::string> {
+                               return {"tftp", "-b", "1428", "-p",        "-l",
+                                       local,  "-r", remote, "127.0.0.1", port};
+                           }};
+const StockClient kTftpHpa{"tftp-hpa's tftp (no options)", "/usr/bin/tftp",
+                           [](const std::string& local, const std::string& remote,
+                              const std::string& port) -> std::vector<std::string> {
+                               return {"127.0.0.1", port,  "-m",  "binary",
+                                       "-c",        "put", local, remote};
+                           }};
+const StockClient kCurl{"curl -T (blksize 1428)", "/usr/bin/curl",
+                        [](const std::string& local, const std::string& remote,
+                           const std::string& port) -> std::vector<std::string> {
+                            return {"-s",   "--tftp-blksize",
+                                    "1428", "-T",
+                                    local,  "tftp://127.0.0.1:" + port + "/" + remote};
+                        }};
+
+struct StockRun {
+    double secs = -1;    // negative: it could not be started
+    bool done = false;   // it ended well and the file landed whole
+    bool cutOff = false; // stopped at the time limit
+    bool gaveUp = false; // it ended without the file whole
+};
+
+StockRun stockRun(const StockClient& c, const TftpServerProcess& server,
+                  const std::filesystem::path& root, const std::filesystem::path& local,
+                  const std::string& data, double loss, std::uint32_t seed, double limit) {
+    StockRun run;
+    const std::string name = "main/stock";
+    std::filesystem::remove(root / name);
+    UdpFaultProxy proxy(server.port(), faultsFor(loss), faultsFor(loss), seed);
+    const auto log = local.parent_path() / "stock.log";
+    const auto t0 = Clock::now();
+    const pid_t pid = spawnProgram(
+        c.program, c.args(local.string(), name, std::to_string(proxy.port())), log, log);
+    if (pid <= 0) {
+        std::fprintf(stderr, "%s could not be started\n", c.label);
+        return run;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (secondsSince(t0) >= limit) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            run.cutOff = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    run.secs = run.cutOff ? limit : secondsSince(t0);
+    if (!run.cutOff) {
+        run.done = WIFEXITED(status) && WEXITSTATUS(status) == 0 && landed(root / name, data);
+        run.gaveUp = !run.done;
+    }
+    return run;
+}
+
+bool haveProgram(const char* path) {
+    return ::access(path, X_OK) == 0;
+}
+
 // The lock-step peer (tftpd-hpa with every option refused: 512-byte blocks, one at a time, as
 // a small boot loader): the write at 1 % loss against the same write clean, interleaved, and
-// the read-back at 1 % loss beside it. Target: lossy / clean <= 3. False when it was missed.
-bool lockStepSection(const std::filesystem::path& dir, int mib, int reps, bool& failed) {
+// the read-back at 1 % loss beside it.
+Row lockStepRow(const std::filesystem::path& dir, int mib, int reps) {
+    Row row("lock-step peer (tftpd-hpa, every option refused), " + std::to_string(mib) +
+                " MiB, 1 ms each way: the write at 1 % loss against the same write clean",
+            "1 % loss", "clean", Row::Want::AtMost, 3);
     if (!haveTftpdHpa()) {
-        std::printf("lock-step peer: tftpd-hpa is not unpacked (scripts/install-deps.sh)\n");
-        failed = true;
-        return false;
+        row.note("tftpd-hpa is not unpacked (scripts/install-deps.sh)");
+        row.failed();
+        return row;
     }
     TftpdHpaServer server(dir / "hpa", {"--create", "--refuse", "blksize", "--refuse", "tsize",
                                         "--refuse", "timeout"});
     if (!server.running()) {
-        std::printf("lock-step peer: tftpd-hpa did not start\n");
-        failed = true;
-        return false;
+        row.note("tftpd-hpa did not start");
+        row.failed();
+        return row;
     }
     const std::size_t size = static_cast<std::size_t>(mib) << 20;
     const std::string data = randomData(size, static_cast<std::uint32_t>(mib + 100));
-    std::vector<double> clean, lossy, back, fl, ratio;
+    std::vector<double> back, fl;
     for (int rep = 0; rep < reps; ++rep) {
         const auto seed = static_cast<std::uint32_t>(rep + 1);
         const double c = clientRun(server, dir / "hpa", data, kWindow, 0, seed, "main/lock");
         double b = 0;
-        const double l = clientRun(server, dir / "hpa", data, kWindow, 0.01, seed, "main/lock", &b);
-        const double f = floorRun(size, 0.01, seed, 512, 1);
+        const double l =
+            clientRun(server, dir / "hpa", data, kWindow, kLoss, seed, "main/lock", &b);
+        const double f = floorRun(size, kLoss, seed, 512, 1);
         if (c <= 0 || l <= 0 || f <= 0) {
-            failed = true;
+            row.failed();
             continue;
         }
-        clean.push_back(c);
-        lossy.push_back(l);
+        row.add(l, c);
         back.push_back(b);
         fl.push_back(f);
-        ratio.push_back(l / c);
     }
-    std::printf("lock-step peer (tftpd-hpa, options refused), %d MiB, 1 ms each way:\n"
-                "  write clean %.3fs, write 1 %% loss %.3fs (%.2fx clean, target <= 3), floor "
-                "1 %% loss %.3fs; read-back 1 %% loss %.3fs\n",
-                mib, median(clean), median(lossy), median(ratio), median(fl), median(back));
-    std::fflush(stdout);
-    return !ratio.empty() && median(ratio) <= 3;
+    char note[160];
+    std::snprintf(note, sizeof note,
+                  "beside it: the lock-step floor at 1 %% loss %.3fs, the read-back at 1 %% "
+                  "loss %.3fs",
+                  median(fl), median(back));
+    row.note(note);
+    return row;
+}
+
+struct Options {
+    int reps = 5;
+    int stockReps = 3;
+    double limit = 300;
+    bool curl = true;
+    bool stock = true;
+    std::vector<int> sizesMiB = {1, 4};
+    int lockStepMiB = 1;
+};
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--reps" && i + 1 < argc) {
+            o.reps = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--stock-reps" && i + 1 < argc) {
+            o.stockReps = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--limit" && i + 1 < argc) {
+            o.limit = std::max(1.0, std::atof(argv[++i]));
+        } else if (a == "--lock-step-mib" && i + 1 < argc) {
+            o.lockStepMiB = std::max(0, std::atoi(argv[++i]));
+        } else if (a == "--no-curl") {
+            o.curl = false;
+        } else if (a == "--no-stock") {
+            o.stock = false;
+        } else if (a == "--sizes" && i + 1 < argc) {
+            o.sizesMiB.clear();
+            std::stringstream s(argv[++i]);
+            for (std::string part; std::getline(s, part, ',');) {
+                if (std::atoi(part.c_str()) > 0) {
+                    o.sizesMiB.push_back(std::atoi(part.c_str()));
+                }
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int reps = 5;
-    int curlReps = 1;
-    bool curl = true;
-    std::vector<int> sizesMiB = {1, 4};
-    int lockStepMiB = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--reps" && i + 1 < argc) {
-            reps = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--curl-reps" && i + 1 < argc) {
-            curlReps = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--lock-step-mib" && i + 1 < argc) {
-            lockStepMiB = std::max(0, std::atoi(argv[++i]));
-        } else if (a == "--no-curl") {
-            curl = false;
-        } else if (a == "--sizes" && i + 1 < argc) {
-            sizesMiB.clear();
-            std::stringstream s(argv[++i]);
-            for (std::string part; std::getline(s, part, ',');) {
-                if (std::atoi(part.c_str()) > 0) {
-                    sizesMiB.push_back(std::atoi(part.c_str()));
-                }
-            }
-        } else {
-            std::fprintf(stderr, "usage: tessaron-tftp-bench [--reps N] [--curl-reps N] "
-                                 "[--sizes 1,4] [--lock-step-mib N] [--no-curl]\n");
-            return 2;
-        }
+    Options o;
+    if (!parse(argc, argv, o)) {
+        std::fprintf(stderr,
+                     "usage: tessaron-tftp-bench [--reps N] [--stock-reps N] [--limit SECONDS] "
+                     "[--sizes 1,4] [--lock-step-mib N] [--no-curl] [--no-stock]\n");
+        return 2;
     }
     if (!haveAtftpd()) {
         std::fprintf(stderr, "atftpd is not installed (scripts/install-deps.sh)\n");
@@ -209,21 +470,36 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "atftpd did not start\n");
         return 2;
     }
-    bool allMet = true;
-    bool failed = false;
-    std::printf("%-6s %-5s %10s %10s %10s %10s %9s %9s %9s\n", "size", "loss", "windowed",
-                "lock-step", "curl", "floor", "lock/win", "curl/win", "win/floor");
-    for (int mib : sizesMiB) {
+    std::vector<Row> rows;
+    const auto finish = [&rows](Row row) {
+        row.print();
+        rows.push_back(std::move(row));
+    };
+    const bool has4 = std::find(o.sizesMiB.begin(), o.sizesMiB.end(), 4) != o.sizesMiB.end();
+    std::printf(
+        "windowed client: blksize %d, windowsize %d; link: the fault proxy, %d us each "
+        "way; stock clients with loss stopped after %.0f x the client's time (at most %.0f s)\n\n",
+        kBlock, kWindow, kDelayUs, kStockMargin * kStockTarget, o.limit);
+    for (int mib : o.sizesMiB) {
         const std::size_t size = static_cast<std::size_t>(mib) << 20;
         const std::string data = randomData(size, static_cast<std::uint32_t>(mib));
         const auto local = dir / ("local-" + std::to_string(mib));
         writeFile(local, data);
-        // The link's bound: size / (window x block / round trip), round trip 2 x 1 ms.
-        const double bound = static_cast<double>(size) / (kWindow * kBlock / (2 * kDelayUs * 1e-6));
-        double cleanWindowed = 0;
-        for (double loss : {0.0, 0.01}) {
-            std::vector<double> win, lock, cu, fl, lockRatio, curlRatio, floorRatio;
-            for (int rep = 0; rep < reps; ++rep) {
+        const std::string at = std::to_string(mib) + " MiB";
+        const bool stockHere = o.stock && mib == 4;
+        for (double loss : {0.0, kLoss}) {
+            const std::string link = at + (loss == 0 ? ", clean" : ", 1 % loss");
+            Row lock(link + ": lock-step (window 1) against windowed", "lock-step", "windowed",
+                     Row::Want::AtLeast, 5);
+            Row floor(link + ": windowed against its floor (tessaron-tftp-floor)", "windowed",
+                      "floor", loss == 0 ? Row::Want::AtMost : Row::Want::Nothing, 1.5);
+            Row bound(link + ": windowed against the link's bound, size / (16 x 1428 / round "
+                             "trip measured through the proxy)",
+                      "windowed", "bound", Row::Want::AtMost, 1.5);
+            Row atftp(link + ": windowed against atftp (blksize 1428, windowsize 16)", "windowed",
+                      "atftp", Row::Want::AtMost, 1.0);
+            std::vector<double> trips;
+            for (int rep = 0; rep < o.reps; ++rep) {
                 const auto seed = static_cast<std::uint32_t>(rep + 1);
                 const double w =
                     clientRun(server, dir / "root", data, kWindow, loss, seed, "main/windowed");
@@ -231,47 +507,129 @@ int main(int argc, char** argv) {
                     clientRun(server, dir / "root", data, 1, loss, seed, "main/lockstep");
                 const double f = floorRun(size, loss, seed);
                 if (w <= 0 || l <= 0 || f <= 0) {
-                    failed = true;
+                    lock.failed();
+                    floor.failed();
                     continue;
                 }
-                win.push_back(w);
-                lock.push_back(l);
-                fl.push_back(f);
-                lockRatio.push_back(l / w);
-                floorRatio.push_back(w / f);
-                if (curl && rep < curlReps) {
-                    const double c = curlRun(server, dir / "root", local, data, loss, seed);
-                    if (c <= 0) {
-                        failed = true;
-                        continue;
+                lock.add(l, w);
+                floor.add(w, f);
+                if (loss == 0) {
+                    const std::vector<double> rt = roundTrips(30);
+                    if (rt.empty()) {
+                        std::fprintf(stderr, "the round-trip probe failed\n");
+                        bound.failed();
+                    } else {
+                        trips.insert(trips.end(), rt.begin(), rt.end());
+                        bound.add(w, static_cast<double>(size) / (kWindow * kBlock) * median(rt));
                     }
-                    cu.push_back(c);
-                    curlRatio.push_back(c / w);
+                }
+                if (loss == 0 && stockHere) {
+                    const StockRun s =
+                        stockRun(kAtftp, server, dir / "root", local, data, 0, seed, o.limit);
+                    if (!s.done) {
+                        std::fprintf(stderr, "atftp failed on the clean link\n");
+                        atftp.failed();
+                    } else {
+                        const double w2 = clientRun(server, dir / "root", data, kWindow, 0, seed,
+                                                    "main/windowed");
+                        if (w2 <= 0) {
+                            atftp.failed();
+                        } else {
+                            atftp.add(w2, s.secs);
+                        }
+                    }
                 }
             }
-            std::printf("%3d MiB %4.0f%% %9.3fs %9.3fs %9.3fs %9.3fs %8.1fx %8.1fx %8.2fx\n", mib,
-                        loss * 100, median(win), median(lock), median(cu), median(fl),
-                        median(lockRatio), median(curlRatio), median(floorRatio));
-            std::fflush(stdout);
+            finish(std::move(lock));
             if (loss == 0) {
-                cleanWindowed = median(win);
-                allMet = allMet && median(lockRatio) >= 5 && median(floorRatio) <= 1.5;
-            } else if (curl) {
-                allMet = allMet && median(curlRatio) >= 20;
+                finish(std::move(floor));
+                if (!trips.empty()) {
+                    const auto [lo, hi] = std::minmax_element(trips.begin(), trips.end());
+                    char note[120];
+                    std::snprintf(note, sizeof note,
+                                  "round trip through the proxy: %.3f ms (%.3f to %.3f, %zu "
+                                  "probes; nominal %.1f ms)",
+                                  median(trips) * 1e3, *lo * 1e3, *hi * 1e3, trips.size(),
+                                  2 * kDelayUs * 1e-3);
+                    bound.note(note);
+                }
+                finish(std::move(bound));
+            } else {
+                finish(std::move(floor)); // with loss it has no target: for the record
+            }
+            if (loss == 0 && mib == 4) {
+                finish(std::move(atftp));
             }
         }
-        std::printf("        windowed clean / bound size/(16 x 1428 / 2 ms) = %.3fs / %.3fs = "
-                    "%.2fx\n",
-                    cleanWindowed, bound, cleanWindowed / bound);
-        allMet = allMet && cleanWindowed / bound <= 1.5;
+        if (mib != 4) {
+            continue;
+        }
+        // At 1 % loss against every stock client, each run next to a run of the windowed
+        // client.
+        for (const StockClient* c : {&kAtftp, &kBusybox, &kTftpHpa, &kCurl}) {
+            Row row(at + ", 1 % loss: " + c->label + " against windowed", c->label, "windowed",
+                    Row::Want::AtLeast, kStockTarget);
+            const bool want = stockHere && (c != &kCurl || o.curl);
+            if (want && !haveProgram(c->program)) {
+                row.note(std::string(c->program) + " is not installed (scripts/install-deps.sh)");
+                row.failed();
+            }
+            int cut = 0;
+            int gaveUp = 0;
+            for (int rep = 0; want && haveProgram(c->program) && rep < o.stockReps; ++rep) {
+                const auto seed = static_cast<std::uint32_t>(rep + 1);
+                const double w =
+                    clientRun(server, dir / "root", data, kWindow, kLoss, seed, "main/windowed");
+                if (w <= 0) {
+                    row.failed();
+                    continue;
+                }
+                // Stopped once its ratio is past the target with a margin: the pair is decided.
+                const double limit = std::min(o.limit, kStockMargin * kStockTarget * w);
+                const StockRun s =
+                    stockRun(*c, server, dir / "root", local, data, kLoss, seed, limit);
+                if (s.secs < 0) {
+                    row.failed();
+                    continue;
+                }
+                cut += s.cutOff;
+                gaveUp += s.gaveUp;
+                row.add(s.secs, w, !s.done);
+            }
+            if (cut || gaveUp) {
+                char note[160];
+                std::snprintf(note, sizeof note,
+                              "of %d runs: %d stopped at the limit (%.1f x the client's time, "
+                              "at most %.0f s), %d gave up without the whole file; their times "
+                              "are lower bounds",
+                              o.stockReps, cut, kStockMargin * kStockTarget, o.limit, gaveUp);
+                row.note(note);
+            }
+            finish(std::move(row));
+        }
     }
-    if (lockStepMiB > 0) {
-        allMet = lockStepSection(dir.path(), lockStepMiB, reps, failed) && allMet;
+    if (!has4) {
+        finish(Row("4 MiB, clean: windowed against atftp (blksize 1428, windowsize 16)", "windowed",
+                   "atftp", Row::Want::AtMost, 1.0));
+        finish(Row("4 MiB, 1 % loss: every stock client against windowed", "stock clients",
+                   "windowed", Row::Want::AtLeast, 50));
     }
-    std::printf("targets (lock/win >= 5 clean, curl/win >= 20 at 1 %%, win/floor and "
-                "win/bound <= 1.5 clean, lock-step peer 1 %% / clean <= 3): %s\n",
+    if (o.lockStepMiB > 0) {
+        finish(lockStepRow(dir.path(), o.lockStepMiB, o.reps));
+    } else {
+        finish(Row("lock-step peer (tftpd-hpa, every option refused)", "1 % loss", "clean",
+                   Row::Want::AtMost, 3));
+    }
+    const bool failed =
+        std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.probeFailed(); });
+    const bool missed =
+        std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.missed(); });
+    const auto notRun =
+        std::count_if(rows.begin(), rows.end(), [](const Row& r) { return !r.run(); });
+    std::printf("\nverdict: %s (%zu rows, %ld not run)\n",
                 failed   ? "NOT MEASURED (a run failed)"
-                : allMet ? "met"
-                         : "MISSED");
-    return failed ? 1 : allMet ? 0 : 1;
+                : missed ? "a target MISSED"
+                         : "every target that was run met",
+                rows.size(), static_cast<long>(notRun));
+    return failed ? 1 : missed ? 3 : 0;
 }

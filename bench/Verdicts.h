@@ -37,15 +37,18 @@ inline void fail(benchmark::State& st, const std::string& message) {
     st.SkipWithError(message.c_str());
 }
 
-// The platform the probes' windows are shown on: QT_QPA_PLATFORM, offscreen when unset (and then
-// set, so that every probe runs on it).
+// The platform the probes' windows are shown on: QT_QPA_PLATFORM's (its name, without the
+// options after ":"); when it is unset, offscreen on a screen of 1366 x 768 (as the window tests
+// use: offscreen's own 800 x 800 would narrow DALI Access), and then set, so that every probe
+// runs on it.
 inline std::string qtPlatform() {
     const char* set = std::getenv("QT_QPA_PLATFORM");
     if (!set || !*set) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" TESSARON_BENCH_SCREEN, 1);
         return "offscreen";
     }
-    return set;
+    const std::string platform = set;
+    return platform.substr(0, platform.find(':'));
 }
 
 inline double quantile(std::vector<double> v, double q) {

@@ -3,13 +3,14 @@
 # beside their floors: the whole start-up of each, and the opening of DALI Access alone.
 # Deterministic, unlike times: the figures to compare before and after a change.
 # Usage: bench/callgrind.sh [BUILD_DIR]   (default build-release, built with its bench targets)
-# The platform is QT_QPA_PLATFORM's, offscreen when it is unset (DISPLAY=:N QT_QPA_PLATFORM=xcb
+# The platform is QT_QPA_PLATFORM's, offscreen on a 1366 x 768 screen when it is unset (DISPLAY=:N QT_QPA_PLATFORM=xcb
 # for an X server).
 set -euo pipefail
 bin="$(cd "${1:-build-release}/bin" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+screen="$(cd "$(dirname "$0")/.." && pwd)/tests/fixtures/screens/1366x768.json"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen:configfile=$screen}"
 
 # Total instructions of one run: callgrind's "totals:" line.
 instructions() {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# `make bench`: every benchmark of the optimised build, offscreen; then the windows' pairs again
+# `make bench`: every benchmark of the optimised build, offscreen on a 1366 x 768 screen; then the windows' pairs again
 # on X (xcb) under Xvfb with a window manager (openbox), as a desktop shows them. Each run ends
 # with its summary; every figure is labelled with the platform it ran on. Fails when a probe
 # failed on either platform.
@@ -11,8 +11,9 @@ shift || true
 bin="$build/bin"
 status=0
 
-echo "== offscreen"
-QT_QPA_PLATFORM=offscreen "$bin/tessaron-bench" "$@" || status=1
+echo "== offscreen (a screen of 1366 x 768)"
+QT_QPA_PLATFORM="offscreen:configfile=$PWD/tests/fixtures/screens/1366x768.json" \
+    "$bin/tessaron-bench" "$@" || status=1
 
 echo "== xcb (Xvfb, openbox)"
 if command -v xvfb-run >/dev/null && command -v openbox >/dev/null; then

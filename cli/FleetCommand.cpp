@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "FleetProgress.h"
 #include "GatewayCheck.h"
+#include "util/Convert.h"
 
 #include "fleet/FleetFile.h"
 #include "fleet/FleetRun.h"
@@ -101,7 +102,7 @@ int fleetCommand(const std::vector<std::string>& args) {
         } else if (args[i] == "--report" && i + 1 < args.size() && !args[i + 1].empty()) {
             reportFile = args[++i];
         } else if (args[i].rfind("--", 0) == 0 || !fleetFile.empty()) {
-            return usageProblem("unexpected argument " + fleet::printableText(args[i], 80));
+            return usageProblem("unexpected argument " + util::printable(args[i], 80));
         } else {
             fleetFile = args[i];
         }

@@ -1,4 +1,5 @@
 #include "GatewayCheck.h"
+#include "util/Convert.h"
 
 #include "CheckCommand.h"
 
@@ -41,7 +42,7 @@ CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest
     } else {
         fields = update::splitDeviceAddress(request.address);
         if (!fields) {
-            out.problems.push_back("the address \"" + fleet::printableText(request.address, 80) +
+            out.problems.push_back("the address \"" + util::printable(request.address, 80) +
                                    "\" is not four numbers from 0 to 255");
         }
     }
@@ -56,15 +57,14 @@ CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest
     if (option) {
         out.gateway.option = *option;
     } else {
-        out.problems.push_back("the option \"" + fleet::printableText(request.option, 80) +
+        out.problems.push_back("the option \"" + util::printable(request.option, 80) +
                                "\" is not configuration, firmware or all");
     }
     const auto readBack = fleet::parseReadBack(request.readBack);
     if (readBack) {
         out.gateway.readBack = *readBack;
     } else {
-        out.problems.push_back("the read-back choice \"" +
-                               fleet::printableText(request.readBack, 80) +
+        out.problems.push_back("the read-back choice \"" + util::printable(request.readBack, 80) +
                                "\" is not 1 or 0 (yes or no)");
     }
     out.job = fleet::gatewayJob(out.gateway, workspace);
@@ -111,8 +111,7 @@ bool sharedOption(const std::vector<std::string>& args, std::size_t& at,
     } else if (const auto port = update::parsePort(value)) {
         workspace.port = *port;
     } else {
-        problem =
-            "--port takes a port from 1 to 65535, not \"" + fleet::printableText(value, 80) + "\"";
+        problem = "--port takes a port from 1 to 65535, not \"" + util::printable(value, 80) + "\"";
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "GatewayCheck.h"
+#include "util/Convert.h"
 
 #include "fleet/GatewayTransfer.h"
 #include "lang/StringTable.h"
@@ -44,7 +45,7 @@ int updateCommand(const std::vector<std::string>& args) {
         } else if (args[i] == "--no-read-back") {
             request.readBack = "0";
         } else if (args[i].rfind("--", 0) == 0) {
-            return usageProblem("unknown option " + fleet::printableText(args[i], 80));
+            return usageProblem("unknown option " + util::printable(args[i], 80));
         } else {
             positional.push_back(args[i]);
         }

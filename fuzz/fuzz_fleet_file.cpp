@@ -2,6 +2,7 @@
 // crash; every gateway names its configuration and holds only printable text, every problem
 // names a line of the file, and the report of the gateways has one row per gateway.
 #include "FuzzSupport.h"
+#include "util/Convert.h"
 
 #include "fleet/FleetFile.h"
 #include "fleet/FleetRun.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              {&line.configuration, &line.address, &line.option, &line.readBack}) {
             std::string tabless = *text;
             std::replace(tabless.begin(), tabless.end(), '\t', ' ');
-            fuzz::require(fleet::printableText(tabless, tabless.size() + 1) == tabless,
+            fuzz::require(util::printable(tabless, tabless.size() + 1) == tabless,
                           "a field is printable text");
         }
         gateways.push_back({line.configuration, line.address, {}, {}});

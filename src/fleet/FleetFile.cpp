@@ -71,7 +71,7 @@ std::optional<std::vector<std::string>> splitFields(std::string_view line, char 
 bool validUtf8(std::string_view text) {
     std::string tabless(text);
     std::replace(tabless.begin(), tabless.end(), '\t', ' ');
-    return printableText(tabless, tabless.size() + 1) == tabless;
+    return util::printable(tabless, tabless.size() + 1) == tabless;
 }
 
 // The header's separator: the one that gives known column names.
@@ -123,7 +123,7 @@ FleetFile parseFleet(std::string_view bytes, const std::filesystem::path& folder
         };
         if (!validUtf8(line)) {
             problem("the line is not UTF-8 text or holds control characters: " +
-                    printableText(line, 80));
+                    util::printable(line, 80));
             continue;
         }
         if (!haveHeader) {
@@ -139,7 +139,7 @@ FleetFile parseFleet(std::string_view bytes, const std::filesystem::path& folder
                 const std::string name = util::toLowerAscii((*names)[i]);
                 const auto known = std::find(kColumnNames.begin(), kColumnNames.end(), name);
                 if (known == kColumnNames.end()) {
-                    problem("unknown column \"" + printableText((*names)[i], 80) +
+                    problem("unknown column \"" + util::printable((*names)[i], 80) +
                             "\" (the columns are configuration, address, option, read_back)");
                     continue;
                 }

@@ -1,4 +1,5 @@
 #include "fleet/FleetRun.h"
+#include "util/Convert.h"
 
 #include <algorithm>
 #include <chrono>
@@ -75,7 +76,7 @@ std::vector<GatewayReport> runFleet(const std::vector<FleetGateway>& gateways, i
             const auto refused = gateway.prepare ? gateway.prepare() : std::nullopt;
             if (refused) {
                 report.result = GatewayResult::Failed;
-                report.reason = printableText(*refused, 400);
+                report.reason = util::printable(*refused, 400);
             } else {
                 TransferEvents transfer;
                 transfer.progress = [&](std::uint64_t done, std::uint64_t total) {

@@ -19,17 +19,13 @@ std::uint64_t operationTotal(const updater::PlannedOperation& op) {
 
 } // namespace
 
-std::string printableText(std::string_view text, std::size_t limit) {
-    return util::printable(text, limit);
-}
-
 TransferOutcome transferJob(const update::UpdateJob& job, const TransferEvents& events,
                             const std::atomic<bool>* cancel) {
     TransferOutcome outcome;
     std::vector<updater::PlannedOperation> plan;
     if (const auto fault = updater::planJob(job, updater::ListChoice::Both, plan)) {
         outcome.status = TransferOutcome::Status::Unusable;
-        outcome.reason = printableText(*fault, 400);
+        outcome.reason = util::printable(*fault, 400);
         return outcome;
     }
     // Where each operation's share of the whole begins.
@@ -54,7 +50,7 @@ TransferOutcome transferJob(const update::UpdateJob& job, const TransferEvents& 
     };
     run.log = [&](const std::string& text) {
         if (events.log) {
-            events.log(printableText(text, 400));
+            events.log(util::printable(text, 400));
         }
     };
     run.finished = [&](std::size_t i, const updater::OperationOutcome& o) {
@@ -64,12 +60,13 @@ TransferOutcome transferJob(const update::UpdateJob& job, const TransferEvents& 
                 written[i] = plan[i].size;
             }
             if (!o.ok && outcome.reason.empty()) {
-                outcome.reason = printableText(plan[i].list + " " + std::to_string(plan[i].number) +
-                                               " (" + plan[i].remoteName + "): " + o.text);
+                outcome.reason =
+                    util::printable(plan[i].list + " " + std::to_string(plan[i].number) + " (" +
+                                    plan[i].remoteName + "): " + o.text);
             }
         }
         if (events.operation) {
-            events.operation(printableText(updater::resultLine(plan[i], o), 400));
+            events.operation(util::printable(updater::resultLine(plan[i], o), 400));
         }
     };
     const int status = updater::runPlan(plan, updater::defaultTransferSettings(), run, cancel);

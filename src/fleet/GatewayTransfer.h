@@ -39,9 +39,4 @@ struct TransferOutcome {
 TransferOutcome transferJob(const update::UpdateJob& job, const TransferEvents& events,
                             const std::atomic<bool>* cancel);
 
-// A text that came from a device or the network as one printable line: control characters
-// (C0, DEL, C1) and bytes that are not UTF-8 written as \xNN, at most `limit` characters
-// (then "..."). Printable text passes unchanged.
-std::string printableText(std::string_view text, std::size_t limit = 200);
-
 } // namespace fleet

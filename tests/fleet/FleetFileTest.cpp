@@ -3,6 +3,7 @@
 #include "fleet/FleetRun.h"
 #include "fleet/GatewayJob.h"
 #include "fleet/GatewayTransfer.h"
+#include "util/Convert.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -143,11 +144,11 @@ TEST(PrintableText, EscapesWhatATerminalOrALogWouldObey) {
         {"back\\slash", "back\\slash"},                          // applied twice: same
     };
     for (const auto& [in, out] : cases) {
-        EXPECT_EQ(fleet::printableText(in), out) << in;
-        EXPECT_EQ(fleet::printableText(fleet::printableText(in)), out) << in;
+        EXPECT_EQ(util::printable(in), out) << in;
+        EXPECT_EQ(util::printable(util::printable(in)), out) << in;
     }
     // At most the bytes asked for, the cut marked.
-    EXPECT_EQ(fleet::printableText(std::string(300, 'x'), 10), std::string(7, 'x') + "...");
+    EXPECT_EQ(util::printable(std::string(300, 'x'), 10), std::string(7, 'x') + "...");
 }
 
 TEST(FleetReport, OneRowPerGatewayInOrderReadableBySpreadsheets) {

@@ -1,6 +1,5 @@
 #include "image/ImageBuilder.h"
 
-#include "dali/Numbers.h"
 #include "image/DaliTables.h"
 #include "image/ImageDocuments.h"
 #include "image/ParameterBlock.h"
@@ -13,8 +12,10 @@
 namespace image {
 
 ImageSources sourcesIn(const std::filesystem::path& projectDir) {
+    // Function values take "," and "." alike (dali::Text_To_Float), so the image is the same
+    // whatever the regional symbol: it is not read, which would load the locale's files.
     return ImageSources{projectDir / identity::kParGenFile, projectDir / identity::kDaliAccessFile,
-                        projectDir / identity::kDali2AccessFile, dali::Get_Decimal_Separator()};
+                        projectDir / identity::kDali2AccessFile};
 }
 
 std::filesystem::path binFolder(const std::filesystem::path& projectDir) {

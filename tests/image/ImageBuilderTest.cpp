@@ -121,6 +121,9 @@ TEST_F(ImageBuilderTest, FunctionValuesDoNotDependOnTheRegionalDecimalSymbol) {
                       std::string("\x00\x00\x48\x41", 4))
                 << "function " << n << " with symbol " << source();
         }
+        // the headless build, which does not read the regional settings, makes the same image
+        ASSERT_FALSE(image::buildAndWriteImages(image::sourcesIn(dir.path()), dir.path()));
+        EXPECT_EQ(readFile(bin(image::kBankFile)), bank) << "with symbol " << source();
     }
     dali::setDecimalSymbolSource(nullptr);
 }

@@ -3,13 +3,13 @@
 #include "CheckCommand.h"
 #include "Commands.h"
 #include "GatewayImageCommands.h"
+#include "Output.h"
 #include "ReportCommand.h"
 #include "lang/StringTable.h"
 #include "util/Convert.h"
 #include "util/Identity.h"
 
 #include <array>
-#include <iostream>
 
 namespace cli {
 
@@ -17,7 +17,7 @@ namespace {
 
 int langTemplate(const std::vector<std::string>&) {
     const std::string out = lang::englishTemplate();
-    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    cli::out().write(out.data(), static_cast<std::streamsize>(out.size()));
     return 0;
 }
 
@@ -197,13 +197,13 @@ int runCommandLine(const std::vector<std::string>& args) {
     const Invocation inv = parseCommandLine(args);
     switch (inv.kind) {
     case Invocation::Kind::Help:
-        std::cout << usageText();
+        cli::out() << usageText();
         return 0;
     case Invocation::Kind::Version:
-        std::cout << versionText();
+        cli::out() << versionText();
         return 0;
     case Invocation::Kind::Mistake:
-        std::cerr << kProgram << ": " << inv.mistake << '\n' << usageText();
+        cli::err() << kProgram << ": " << inv.mistake << '\n' << usageText();
         return 2;
     case Invocation::Kind::Run:
         break;

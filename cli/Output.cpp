@@ -1,5 +1,5 @@
-#include "Output.h"
 
+#include "Output.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
 #include "platform/AtomicFile.h"
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <iostream>
 #include <sstream>
+#include <streambuf>
 #include <unistd.h>
 
 namespace cli {
@@ -17,8 +17,21 @@ namespace cli {
 namespace {
 
 bool g_stdoutWasClosed = false;
-std::stringbuf g_output;
-std::streambuf* g_stdoutBuffer = nullptr;
+std::stringbuf* g_output = nullptr; // made by the first out()
+
+// Passes every character on to C's stderr at once, as std::cerr does.
+class StderrBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) {
+            return traits_type::not_eof(c);
+        }
+        return std::fputc(c, stderr) == EOF ? traits_type::eof() : c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<std::size_t>(n), stderr));
+    }
+};
 
 bool isOpen(int fd) {
     return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
@@ -45,12 +58,23 @@ void prepareStandardStreams() {
     if (!isOpen(STDERR_FILENO)) {
         (void)::open("/dev/null", O_WRONLY);
     }
-    g_stdoutBuffer = std::cout.rdbuf(&g_output);
+}
+
+std::ostream& out() {
+    static std::stringbuf buffer;
+    static std::ostream stream(&buffer);
+    g_output = &buffer;
+    return stream;
+}
+
+std::ostream& err() {
+    static StderrBuffer buffer;
+    static std::ostream stream(&buffer);
+    return stream;
 }
 
 bool finishOutput() {
-    std::cout.rdbuf(g_stdoutBuffer);
-    int error = writeOut(g_output.str());
+    int error = g_output != nullptr ? writeOut(g_output->str()) : 0;
     // anything written through C's stdio instead
     if (std::fflush(stdout) != 0 && error == 0) {
         error = errno;
@@ -68,8 +92,8 @@ bool finishOutput() {
         error = EBADF;
     }
     const lang::StringTable& table = lang::englishTable();
-    std::cerr << table.text(lang::added::kOutputNotWritten)
-              << table.text(lang::added::kReasonSeparator) << std::strerror(error) << std::endl;
+    err() << table.text(lang::added::kOutputNotWritten) << table.text(lang::added::kReasonSeparator)
+          << std::strerror(error) << std::endl;
     return false;
 }
 

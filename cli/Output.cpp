@@ -1,15 +1,15 @@
-
 #include "Output.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
 #include "platform/AtomicFile.h"
+#include "util/HotPath.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ext/stdio_sync_filebuf.h>
 #include <fcntl.h>
 #include <sstream>
-#include <streambuf>
 #include <unistd.h>
 
 namespace cli {
@@ -19,32 +19,18 @@ namespace {
 bool g_stdoutWasClosed = false;
 std::stringbuf* g_output = nullptr; // made by the first out()
 
-// Passes every character on to C's stderr at once, as std::cerr does.
-class StderrBuffer : public std::streambuf {
-protected:
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) {
-            return traits_type::not_eof(c);
-        }
-        return std::fputc(c, stderr) == EOF ? traits_type::eof() : c;
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<std::size_t>(n), stderr));
-    }
-};
-
-bool isOpen(int fd) {
+TESSARON_HOT bool isOpen(int fd) {
     return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
 }
 
 // Writes everything to standard output; 0 or the reason it could not.
-int writeOut(const std::string& data) {
+TESSARON_HOT int writeOut(const std::string& data) {
     return platform::writeAll(STDOUT_FILENO, data) ? 0 : errno;
 }
 
 } // namespace
 
-void prepareStandardStreams() {
+TESSARON_HOT void prepareStandardStreams() {
     // open(2) takes the lowest free descriptor: each stand-in lands where its stream was.
     if (!isOpen(STDIN_FILENO)) {
         (void)::open("/dev/null", O_RDONLY);
@@ -68,12 +54,13 @@ std::ostream& out() {
 }
 
 std::ostream& err() {
-    static StderrBuffer buffer;
+    // What std::cerr writes through: each character goes to C's stderr at once.
+    static __gnu_cxx::stdio_sync_filebuf<char> buffer(stderr);
     static std::ostream stream(&buffer);
     return stream;
 }
 
-bool finishOutput() {
+TESSARON_HOT bool finishOutput() {
     int error = g_output != nullptr ? writeOut(g_output->str()) : 0;
     // anything written through C's stdio instead
     if (std::fflush(stdout) != 0 && error == 0) {

@@ -7,6 +7,7 @@
 #include "ReportCommand.h"
 #include "lang/StringTable.h"
 #include "util/Convert.h"
+#include "util/HotPath.h"
 #include "util/Identity.h"
 
 #include <array>
@@ -29,7 +30,7 @@ int check(const std::vector<std::string>& a) {
     return checkCommand(a[0]);
 }
 
-int build(const std::vector<std::string>& a) {
+TESSARON_HOT int build(const std::vector<std::string>& a) {
     return buildCommand(a[0]);
 }
 
@@ -54,7 +55,7 @@ constexpr std::size_t kSummaryColumn = 23;
 
 } // namespace
 
-std::span<const Command> commandTable() {
+TESSARON_HOT std::span<const Command> commandTable() {
     static const std::array<Command, 11> table = {{
         {"lang-template",
          {},
@@ -154,7 +155,7 @@ std::string versionText() {
     return std::string(kProgram) + ' ' + identity::kSwVersion + '\n';
 }
 
-Invocation parseCommandLine(const std::vector<std::string>& args) {
+TESSARON_HOT Invocation parseCommandLine(const std::vector<std::string>& args) {
     Invocation inv;
     if (args.empty()) {
         inv.mistake = "no command given";
@@ -193,7 +194,7 @@ Invocation parseCommandLine(const std::vector<std::string>& args) {
     return inv;
 }
 
-int runCommandLine(const std::vector<std::string>& args) {
+TESSARON_HOT int runCommandLine(const std::vector<std::string>& args) {
     const Invocation inv = parseCommandLine(args);
     switch (inv.kind) {
     case Invocation::Kind::Help:

@@ -1,6 +1,7 @@
 #include "dali/Numbers.h"
 
 #include "platform/Locale.h"
+#include "util/HotPath.h"
 
 #include <charconv>
 #include <string>
@@ -40,7 +41,7 @@ bool isBlank(char c) {
 
 // The number's shape, checked before conversion so that from_chars never sees "inf", "nan"
 // or hexadecimal, which a person does not type as a number.
-bool hasNumberShape(std::string_view s, char point) {
+TESSARON_HOT bool hasNumberShape(std::string_view s, char point) {
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
         ++i;
@@ -78,7 +79,7 @@ bool hasNumberShape(std::string_view s, char point) {
 
 } // namespace
 
-bool Text_To_Float(std::string_view text, char separator, double& value) {
+TESSARON_HOT bool Text_To_Float(std::string_view text, char separator, double& value) {
     std::size_t b = 0;
     std::size_t e = text.size();
     while (b < e && isBlank(text[b])) {

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Temporaries.h"
 #include "platform/WriteSteps.h"
+#include "util/HotPath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,7 +45,7 @@ std::string errnoText(int err) {
     return std::strerror(err);
 }
 
-std::vector<std::string> entriesOf(int dirFd) {
+TESSARON_HOT std::vector<std::string> entriesOf(int dirFd) {
     std::vector<std::string> names;
     const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) {
@@ -65,7 +66,7 @@ std::vector<std::string> entriesOf(int dirFd) {
     return names;
 }
 
-bool isSetFile(const std::string& name, Files files) {
+TESSARON_HOT bool isSetFile(const std::string& name, Files files) {
     return std::any_of(files.begin(), files.end(), [&](const NamedFile& f) {
         return f.name == name || isTemporaryName(name, f.name);
     });
@@ -73,7 +74,7 @@ bool isSetFile(const std::string& name, Files files) {
 
 // Removes `name` in the folder open as `dirFd`, a folder with everything in it; symbolic links
 // are removed, never followed.
-void removeTree(int dirFd, const std::string& name) {
+TESSARON_HOT void removeTree(int dirFd, const std::string& name) {
     struct stat st {};
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return;
@@ -96,7 +97,8 @@ void removeTree(int dirFd, const std::string& name) {
 // besides the set's files and is missing from the folder open as `folderFd` (none: -1) goes
 // there; the rest is removed, then the temporary folder itself. A folder that the real folder
 // also holds is left, and the temporary with it, rather than lose what it holds.
-void settle(int parentFd, const std::string& tmpName, int tmpFd, int folderFd, Files files) {
+TESSARON_HOT void settle(int parentFd, const std::string& tmpName, int tmpFd, int folderFd,
+                         Files files) {
     bool emptied = true;
     for (const std::string& entry : entriesOf(tmpFd)) {
         struct stat st {};
@@ -141,7 +143,8 @@ std::optional<util::FileError> notAFolder(const std::filesystem::path& folder, m
 }
 
 // Why a file of the set cannot be replaced, or nothing; `mode` receives the permissions it has.
-std::optional<std::string> refusal(int folderFd, const std::string& name, mode_t& mode, bool& had) {
+TESSARON_HOT std::optional<std::string> refusal(int folderFd, const std::string& name, mode_t& mode,
+                                                bool& had) {
     struct stat st {};
     had = false;
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -198,8 +201,9 @@ std::optional<util::FileError> folderEntryRefusal(const std::filesystem::path& p
     return notAFolder(folder, st.st_mode);
 }
 
-std::optional<util::FileError> replaceFolderFiles(const std::filesystem::path& parent,
-                                                  const std::string& folderName, Files files) {
+TESSARON_HOT std::optional<util::FileError> replaceFolderFiles(const std::filesystem::path& parent,
+                                                               const std::string& folderName,
+                                                               Files files) {
     using Kind = util::FileError::Kind;
     const std::filesystem::path folder = parent / folderName;
     const Fd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

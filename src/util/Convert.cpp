@@ -1,5 +1,7 @@
 #include "util/Convert.h"
 
+#include "util/HotPath.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -14,7 +16,7 @@ bool isPlainName(std::string_view name) {
     return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-std::optional<int> parseInt(std::string_view text) {
+TESSARON_HOT std::optional<int> parseInt(std::string_view text) {
     if (text.empty()) {
         return std::nullopt;
     }
@@ -47,12 +49,12 @@ std::optional<int> parseInt(std::string_view text) {
     return static_cast<int>(value);
 }
 
-int toIntOr(std::string_view text, int fallback) {
+TESSARON_HOT int toIntOr(std::string_view text, int fallback) {
     const auto v = parseInt(text);
     return v ? *v : fallback;
 }
 
-std::string trimmed(std::string_view text) {
+TESSARON_HOT std::string trimmed(std::string_view text) {
     std::size_t b = 0;
     std::size_t e = text.size();
     while (b < e && static_cast<unsigned char>(text[b]) <= 32) {

@@ -1,5 +1,7 @@
 #include "util/Document.h"
 
+#include "util/HotPath.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -61,8 +63,9 @@ bool missingAt(const std::filesystem::path& path) {
 
 // Opens a regular file of at most `maxBytes` bytes for reading and gives its size; the error
 // with its reason otherwise.
-std::optional<FileError> openRegular(const std::filesystem::path& path, std::size_t maxBytes,
-                                     Descriptor& file, std::size_t& size) {
+TESSARON_HOT std::optional<FileError> openRegular(const std::filesystem::path& path,
+                                                  std::size_t maxBytes, Descriptor& file,
+                                                  std::size_t& size) {
     file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (file.fd < 0) {
         const int err = errno;
@@ -154,7 +157,7 @@ private:
 // True when the parser reads these bytes as UTF-8 as they are, with the given encoding: then
 // parsing them in place with a terminating zero is what parsing a copy does. Anything that
 // may be UTF-16, UTF-32 or declared Latin-1 is not claimed.
-bool parsedAsUtf8(std::string_view bytes, pugi::xml_encoding encoding) {
+TESSARON_HOT bool parsedAsUtf8(std::string_view bytes, pugi::xml_encoding encoding) {
     if (encoding == pugi::encoding_utf8) {
         return true;
     }
@@ -185,7 +188,7 @@ std::optional<FileError> readFile(const std::filesystem::path& path, std::string
     return std::nullopt;
 }
 
-pugi::xml_node DocumentRead::root() const {
+TESSARON_HOT pugi::xml_node DocumentRead::root() const {
     return xml ? xml->document_element() : pugi::xml_node();
 }
 
@@ -242,7 +245,8 @@ DocumentRead readAndParseCopy(const std::filesystem::path& path, const DocumentO
 
 } // namespace
 
-DocumentRead readDocument(const std::filesystem::path& path, const DocumentOptions& options) {
+TESSARON_HOT DocumentRead readDocument(const std::filesystem::path& path,
+                                       const DocumentOptions& options) {
     // The file is read straight into the parser's buffer and parsed there, without a copy (a
     // document that may not be UTF-8 is parsed from a copy, as the parser converts it). The
     // parser overwrites the buffer as it goes, so a document it refuses is read again and

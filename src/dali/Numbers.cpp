@@ -88,30 +88,31 @@ TESSARON_HOT bool Text_To_Float(std::string_view text, char separator, double& v
     while (e > b && isBlank(text[e - 1])) {
         --e;
     }
-    // Either separator becomes the one of the regional settings; the conversion itself then
-    // reads it as a point, independent of the process locale.
-    std::string s(text.substr(b, e - b));
+    // Either separator becomes a point, which the conversion reads independent of the process
+    // locale. A typed number fits the buffer on the stack; a longer text is copied.
+    const std::string_view typed = text.substr(b, e - b);
     const char other = separator == '.' ? ',' : '.';
-    for (char& c : s) {
-        if (c == other) {
-            c = separator;
-        }
+    char small[32];
+    std::string large;
+    char* s = small;
+    if (typed.size() > sizeof small) {
+        large.resize(typed.size());
+        s = large.data();
     }
-    if (!hasNumberShape(s, separator)) {
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        s[i] = typed[i] == separator || typed[i] == other ? '.' : typed[i];
+    }
+    const char* const end = s + typed.size();
+    if (!hasNumberShape({s, typed.size()}, '.')) {
         return false;
     }
-    for (char& c : s) {
-        if (c == separator) {
-            c = '.';
-        }
-    }
-    const char* first = s.data();
+    const char* first = s;
     if (*first == '+') {
         ++first;
     }
     double parsed = 0.0;
-    const auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), parsed);
-    if (ec != std::errc() || ptr != s.data() + s.size()) {
+    const auto [ptr, ec] = std::from_chars(first, end, parsed);
+    if (ec != std::errc() || ptr != end) {
         return false;
     }
     value = parsed;

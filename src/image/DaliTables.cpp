@@ -139,14 +139,14 @@ TESSARON_HOT std::uint32_t ruleFunctionNumber(std::string_view function) {
     if (blank == std::string_view::npos) {
         return 0;
     }
-    return static_cast<std::uint32_t>(util::toIntOr(util::trimmed(function.substr(0, blank)), 0));
+    return static_cast<std::uint32_t>(
+        util::toIntOr(util::trimmedView(function.substr(0, blank)), 0));
 }
 
 TESSARON_HOT float functionValue(std::string_view text, char separator) {
     // Blanks at the ends are no part of the value: the dialog's check trims it too, and an
     // accepted "Short Press " must not reach the device as the fallback 1.
-    const std::string trimmed = util::trimmed(text);
-    const std::string_view value = trimmed;
+    const std::string_view value = util::trimmedView(text);
     if (const auto code = codes::find(codes::buttonEvents(), value)) {
         return static_cast<float>(*code);
     }
@@ -191,13 +191,13 @@ struct RowAttributes {
         std::size_t next = 0;
         for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
             const char* name = a.name();
-            for (std::size_t k = 0; k < N; ++k) {
-                const std::size_t i = (next + k) % N;
+            std::size_t i = next;
+            for (std::size_t k = 0; k < N; ++k, i = i + 1 == N ? 0 : i + 1) {
                 if (std::strcmp(names[i], name) == 0) {
                     if (values[i] == nullptr) {
                         values[i] = a.value();
                     }
-                    next = i + 1;
+                    next = i + 1 == N ? 0 : i + 1;
                     break;
                 }
             }

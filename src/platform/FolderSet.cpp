@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -45,27 +44,6 @@ std::string errnoText(int err) {
     return std::strerror(err);
 }
 
-TESSARON_HOT std::vector<std::string> entriesOf(int dirFd) {
-    std::vector<std::string> names;
-    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) {
-        return names;
-    }
-    DIR* dir = ::fdopendir(listFd);
-    if (dir == nullptr) {
-        ::close(listFd);
-        return names;
-    }
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    ::closedir(dir);
-    return names;
-}
-
 TESSARON_HOT bool isSetFile(const std::string& name, Files files) {
     return std::any_of(files.begin(), files.end(), [&](const NamedFile& f) {
         return f.name == name || isTemporaryName(name, f.name);
@@ -73,20 +51,19 @@ TESSARON_HOT bool isSetFile(const std::string& name, Files files) {
 }
 
 // Removes `name` in the folder open as `dirFd`, a folder with everything in it; symbolic links
-// are removed, never followed.
-TESSARON_HOT void removeTree(int dirFd, const std::string& name) {
-    struct stat st {};
-    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return;
-    }
+// are removed, never followed. `st` is its status, as fstatat gave it without following links.
+TESSARON_HOT void removeTree(int dirFd, const std::string& name, const struct stat& st) {
     if (!S_ISDIR(st.st_mode)) {
         ::unlinkat(dirFd, name.c_str(), 0);
         return;
     }
     const int sub = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (sub >= 0) {
-        for (const std::string& entry : entriesOf(sub)) {
-            removeTree(sub, entry);
+        for (const std::string& entry : entryNames(sub)) {
+            struct stat inner {};
+            if (::fstatat(sub, entry.c_str(), &inner, AT_SYMLINK_NOFOLLOW) == 0) {
+                removeTree(sub, entry, inner);
+            }
         }
         ::close(sub);
     }
@@ -100,7 +77,7 @@ TESSARON_HOT void removeTree(int dirFd, const std::string& name) {
 TESSARON_HOT void settle(int parentFd, const std::string& tmpName, int tmpFd, int folderFd,
                          Files files) {
     bool emptied = true;
-    for (const std::string& entry : entriesOf(tmpFd)) {
+    for (const std::string& entry : entryNames(tmpFd)) {
         struct stat st {};
         if (::fstatat(tmpFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
@@ -119,7 +96,7 @@ TESSARON_HOT void settle(int parentFd, const std::string& tmpName, int tmpFd, in
                 continue;
             }
         }
-        removeTree(tmpFd, entry);
+        removeTree(tmpFd, entry, st);
     }
     if (emptied) {
         ::unlinkat(parentFd, tmpName.c_str(), AT_REMOVEDIR);
@@ -297,7 +274,7 @@ TESSARON_HOT std::optional<util::FileError> replaceFolderFiles(const std::filesy
     // in both; folders and whatever cannot be linked move across once the new folder is in place.
     std::vector<std::string> later;
     if (exists) {
-        for (const std::string& entry : entriesOf(folderFd.get())) {
+        for (const std::string& entry : entryNames(folderFd.get())) {
             if (isSetFile(entry, files)) {
                 continue;
             }

@@ -49,6 +49,33 @@ bool lockFresh(int fd) {
 
 } // namespace
 
+TESSARON_HOT std::vector<std::string> entryNames(int dirFd) {
+    // The entries straight from the kernel: a directory stream would cost a status and two
+    // flag changes of the descriptor, and a buffer of its own, for each folder listed.
+    std::vector<std::string> names;
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) {
+        return names;
+    }
+    alignas(dirent64) char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::getdents64(listFd, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+            const std::string_view name = e->d_name;
+            if (name != "." && name != "..") {
+                names.emplace_back(name);
+            }
+            at += e->d_reclen;
+        }
+    }
+    ::close(listFd);
+    return names;
+}
+
 TESSARON_HOT bool isTemporaryName(const std::string& entry, const std::string& target) {
     const std::string prefix = "." + target + ".tmp";
     if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) {
@@ -103,28 +130,12 @@ TESSARON_HOT int createTemporaryFolder(int dirFd, const std::string& target, std
     return -1;
 }
 
-TESSARON_HOT void
-forEachStaleTemporary(int dirFd, const std::string& target,
-                      const std::function<void(const std::string& name, int fd)>& visit) {
-    std::vector<std::string> names;
-    {
-        const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (listFd < 0) {
-            return;
+TESSARON_HOT void forEachStaleTemporary(int dirFd, const std::string& target,
+                                        StaleTemporaryVisit visit, void* context) {
+    for (const std::string& name : entryNames(dirFd)) {
+        if (!isTemporaryName(name, target)) {
+            continue;
         }
-        DIR* dir = ::fdopendir(listFd);
-        if (dir == nullptr) {
-            ::close(listFd);
-            return;
-        }
-        while (const dirent* e = ::readdir(dir)) {
-            if (isTemporaryName(e->d_name, target)) {
-                names.emplace_back(e->d_name);
-            }
-        }
-        ::closedir(dir);
-    }
-    for (const std::string& name : names) {
         struct stat entry {};
         if (::fstatat(dirFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
@@ -145,7 +156,7 @@ forEachStaleTemporary(int dirFd, const std::string& target,
         struct stat held {};
         if (::fstat(fd, &held) == 0 && held.st_dev == entry.st_dev && held.st_ino == entry.st_ino &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            visit(name, fd);
+            visit(context, name, fd);
         }
         ::close(fd);
     }

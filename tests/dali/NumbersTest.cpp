@@ -43,11 +43,30 @@ TEST(NumbersTest, TextToFloatTakesEitherSeparatorWhateverTheRegionalOne) {
         double value;
     };
     const Case cases[] = {
-        {"1.5", true, 1.5},    {"1,5", true, 1.5},    {"12", true, 12.0}, {"-2,25", true, -2.25},
-        {"+3", true, 3.0},     {" 4.5 ", true, 4.5},  {",5", true, 0.5},  {"5.", true, 5.0},
-        {"1e3", true, 1000.0}, {"1.000,5", false, 0}, {"", false, 0},     {"abc", false, 0},
-        {"1.5x", false, 0},    {"inf", false, 0},     {"nan", false, 0},  {"0x10", false, 0},
-        {".", false, 0},       {"1e", false, 0},      {"- 1", false, 0},  {"1 5", false, 0},
+        {"1.5", true, 1.5},
+        {"1,5", true, 1.5},
+        {"12", true, 12.0},
+        {"-2,25", true, -2.25},
+        {"+3", true, 3.0},
+        {" 4.5 ", true, 4.5},
+        {",5", true, 0.5},
+        {"5.", true, 5.0},
+        {"1e3", true, 1000.0},
+        {"1.000,5", false, 0},
+        {"", false, 0},
+        {"abc", false, 0},
+        {"1.5x", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
+        {"0x10", false, 0},
+        {".", false, 0},
+        {"1e", false, 0},
+        {"- 1", false, 0},
+        {"1 5", false, 0},
+        // longer than any number a person types, still read whole
+        {"0000000000000000000000000000000000001,25", true, 1.25},
+        {"1,2500000000000000000000000000000000000000", true, 1.25},
+        {"1,25000000000000000000000000000000000000x", false, 0},
     };
     for (char separator : {',', '.'}) {
         for (const Case& c : cases) {

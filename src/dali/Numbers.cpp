@@ -4,6 +4,7 @@
 #include "util/HotPath.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace dali {
@@ -77,6 +78,35 @@ TESSARON_HOT bool hasNumberShape(std::string_view s, char point) {
     return i == s.size();
 }
 
+// A number of the shape hasNumberShape accepts with "." as its point and no exponent, when its
+// digits make an integer of at most 2^53 and it has at most 22 decimals: both that integer and
+// the power of ten are then exact doubles, and their quotient is the correctly rounded value,
+// the one from_chars gives. False, `value` unchanged, for any other.
+TESSARON_HOT bool exactQuotient(const char* first, const char* end, double& value) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = *first == '-';
+    std::uint64_t digits = 0;
+    int decimals = -1; // none before the point
+    for (const char* p = negative ? first + 1 : first; p != end; ++p) {
+        if (*p == '.') {
+            decimals = 0;
+            continue;
+        }
+        if (!isDigit(*p)) {
+            return false; // an exponent
+        }
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        if (digits > (std::uint64_t{1} << 53) || (decimals >= 0 && ++decimals > 22)) {
+            return false;
+        }
+    }
+    const double quotient = static_cast<double>(digits) / kPowersOfTen[decimals > 0 ? decimals : 0];
+    value = negative ? -quotient : quotient;
+    return true;
+}
+
 } // namespace
 
 TESSARON_HOT bool Text_To_Float(std::string_view text, char separator, double& value) {
@@ -109,6 +139,9 @@ TESSARON_HOT bool Text_To_Float(std::string_view text, char separator, double& v
     const char* first = s;
     if (*first == '+') {
         ++first;
+    }
+    if (exactQuotient(first, end, value)) {
+        return true;
     }
     double parsed = 0.0;
     const auto [ptr, ec] = std::from_chars(first, end, parsed);

@@ -87,6 +87,8 @@ void BM_CliBuildWholeProcess(benchmark::State& st) {
     }
     std::vector<double> cpuRatio;
     std::vector<double> wallRatio;
+    std::vector<double> programCpu;
+    std::vector<double> floorCpu;
     for (auto _ : st) {
         const Run p = runProcess(program);
         const Run f = runProcess(floor);
@@ -95,6 +97,8 @@ void BM_CliBuildWholeProcess(benchmark::State& st) {
             return;
         }
         cpuRatio.push_back(p.cpuS / f.cpuS);
+        programCpu.push_back(p.cpuS);
+        floorCpu.push_back(f.cpuS);
         wallRatio.push_back(p.wallS / f.wallS);
         st.SetIterationTime(p.wallS);
     }
@@ -112,6 +116,8 @@ void BM_CliBuildWholeProcess(benchmark::State& st) {
     }
     st.counters["cpu_ratio"] = bench_support::quantile(cpuRatio, 0.5);
     st.counters["wall_ratio"] = bench_support::quantile(wallRatio, 0.5);
+    st.counters["cpu_ms"] = bench_support::quantile(programCpu, 0.5) * 1e3;
+    st.counters["floor_cpu_ms"] = bench_support::quantile(floorCpu, 0.5) * 1e3;
     const std::string floorName = "pugixml parse, 3 files as one set";
     bench_support::verdicts().push_back(
         {"tessaron-cli build, maximal, whole process, CPU", floorName, "-", cpuRatio});

@@ -1,23 +1,25 @@
 #include "Commands.h"
+#include "Output.h"
 
 #include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
+#include "util/HotPath.h"
 #include "util/Printable.h"
 
-#include <iostream>
+#include <sys/stat.h>
 
 namespace cli {
 
-int buildCommand(const std::string& configDir) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(configDir, ec)) {
-        std::cerr << lang::englishTable().text(lang::added::kNotAConfigurationFolder)
-                  << util::printable(configDir, util::kPrintableOutputMax) << '\n';
+TESSARON_HOT int buildCommand(const std::string& configDir) {
+    struct stat st {};
+    if (::stat(configDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        cli::err() << lang::englishTable().text(lang::added::kNotAConfigurationFolder)
+                   << util::printable(configDir, util::kPrintableOutputMax) << '\n';
         return 1;
     }
     if (const auto error = image::buildAndWriteImages(image::sourcesIn(configDir), configDir)) {
-        std::cerr << util::printableLines(error->message(lang::englishTable())) << '\n';
+        cli::err() << util::printableLines(error->message(lang::englishTable())) << '\n';
         return 1;
     }
     return 0;

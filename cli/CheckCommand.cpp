@@ -1,4 +1,5 @@
 #include "CheckCommand.h"
+#include "Output.h"
 
 #include "CheckBuild.h"
 #include "CheckDali.h"
@@ -11,7 +12,6 @@
 #include "util/Identity.h"
 #include "util/Printable.h"
 
-#include <iostream>
 #include <string>
 
 namespace cli {
@@ -56,8 +56,8 @@ int checkCommand(const std::filesystem::path& configDir) {
     table.Fill_English_Table();
     const CheckFinding found = checkConfiguration(table, configDir);
     if (found.status != 0) {
-        (found.status == 2 ? std::cerr : std::cout) << util::printableLines(found.message) << '\n'
-                                                    << std::flush;
+        (found.status == 2 ? cli::err() : cli::out()) << util::printableLines(found.message) << '\n'
+                                                      << std::flush;
     }
     return found.status;
 }

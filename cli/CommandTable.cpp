@@ -3,13 +3,14 @@
 #include "CheckCommand.h"
 #include "Commands.h"
 #include "GatewayImageCommands.h"
+#include "Output.h"
 #include "ReportCommand.h"
 #include "lang/StringTable.h"
 #include "util/Convert.h"
+#include "util/HotPath.h"
 #include "util/Identity.h"
 
 #include <array>
-#include <iostream>
 
 namespace cli {
 
@@ -17,7 +18,7 @@ namespace {
 
 int langTemplate(const std::vector<std::string>&) {
     const std::string out = lang::englishTemplate();
-    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    cli::out().write(out.data(), static_cast<std::streamsize>(out.size()));
     return 0;
 }
 
@@ -29,7 +30,7 @@ int check(const std::vector<std::string>& a) {
     return checkCommand(a[0]);
 }
 
-int build(const std::vector<std::string>& a) {
+TESSARON_HOT int build(const std::vector<std::string>& a) {
     return buildCommand(a[0]);
 }
 
@@ -54,7 +55,7 @@ constexpr std::size_t kSummaryColumn = 23;
 
 } // namespace
 
-std::span<const Command> commandTable() {
+TESSARON_HOT std::span<const Command> commandTable() {
     static const std::array<Command, 11> table = {{
         {"lang-template",
          {},
@@ -154,7 +155,7 @@ std::string versionText() {
     return std::string(kProgram) + ' ' + identity::kSwVersion + '\n';
 }
 
-Invocation parseCommandLine(const std::vector<std::string>& args) {
+TESSARON_HOT Invocation parseCommandLine(const std::vector<std::string>& args) {
     Invocation inv;
     if (args.empty()) {
         inv.mistake = "no command given";
@@ -193,17 +194,17 @@ Invocation parseCommandLine(const std::vector<std::string>& args) {
     return inv;
 }
 
-int runCommandLine(const std::vector<std::string>& args) {
+TESSARON_HOT int runCommandLine(const std::vector<std::string>& args) {
     const Invocation inv = parseCommandLine(args);
     switch (inv.kind) {
     case Invocation::Kind::Help:
-        std::cout << usageText();
+        cli::out() << usageText();
         return 0;
     case Invocation::Kind::Version:
-        std::cout << versionText();
+        cli::out() << versionText();
         return 0;
     case Invocation::Kind::Mistake:
-        std::cerr << kProgram << ": " << inv.mistake << '\n' << usageText();
+        cli::err() << kProgram << ": " << inv.mistake << '\n' << usageText();
         return 2;
     case Invocation::Kind::Run:
         break;

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "Output.h"
 
 #include "image/ImageDecoder.h"
 #include "lang/AddedTexts.h"
@@ -7,8 +8,6 @@
 #include "util/Document.h"
 #include "util/Printable.h"
 
-#include <iostream>
-
 namespace cli {
 
 int decodeCommand(const std::string& file) {
@@ -16,17 +15,17 @@ int decodeCommand(const std::string& file) {
     table.Fill_English_Table();
     std::string data;
     if (const auto error = util::readFile(file, data)) {
-        std::cerr << util::printableLines(lang::fileErrorText(table, *error)) << '\n';
+        cli::err() << util::printableLines(lang::fileErrorText(table, *error)) << '\n';
         return 1;
     }
     if (!image::imageKindOfSize(data.size())) {
-        std::cerr << table.text(lang::added::kNotAnImage)
-                  << util::printable(file, util::kPrintableOutputMax) << '\n';
+        cli::err() << table.text(lang::added::kNotAnImage)
+                   << util::printable(file, util::kPrintableOutputMax) << '\n';
         return 1;
     }
     const std::string text =
         image::describeImage({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
-    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    cli::out().write(text.data(), static_cast<std::streamsize>(text.size()));
     return 0; // whether it reached standard output is checked on the way out
 }
 

@@ -1,18 +1,17 @@
 #include "GatewayImageCommands.h"
+#include "Output.h"
 
 #include "dali/Numbers.h"
 #include "image/ImageDiff.h"
 #include "lang/StringTable.h"
 #include "util/Printable.h"
 
-#include <iostream>
-
 namespace cli {
 
 int diffCommand(const std::vector<std::string>& args) {
     if (args.size() != 2) {
-        std::cerr << "Usage: tessaron-cli diff A B (each a configuration folder, a bin folder "
-                     "or one bank file)\n";
+        cli::err() << "Usage: tessaron-cli diff A B (each a configuration folder, a bin folder "
+                      "or one bank file)\n";
         return 2;
     }
     lang::StringTable table;
@@ -20,24 +19,24 @@ int diffCommand(const std::vector<std::string>& args) {
     const char separator = dali::Get_Decimal_Separator();
     const image::ComparableRead a = image::readComparable(args[0], table, separator);
     if (a.error) {
-        std::cerr << util::printableLines(*a.error) << '\n';
+        cli::err() << util::printableLines(*a.error) << '\n';
         return 2;
     }
     const image::ComparableRead b = image::readComparable(args[1], table, separator);
     if (b.error) {
-        std::cerr << util::printableLines(*b.error) << '\n';
+        cli::err() << util::printableLines(*b.error) << '\n';
         return 2;
     }
     if (image::commonKinds(a.images, b.images).empty()) {
-        std::cerr << "Not comparable: " << util::printable(args[0], util::kPrintableOutputMax)
-                  << " and " << util::printable(args[1], util::kPrintableOutputMax)
-                  << " hold no image of the same kind (a main processor image against an ESP32 "
-                     "one?)\n";
+        cli::err() << "Not comparable: " << util::printable(args[0], util::kPrintableOutputMax)
+                   << " and " << util::printable(args[1], util::kPrintableOutputMax)
+                   << " hold no image of the same kind (a main processor image against an ESP32 "
+                      "one?)\n";
         return 2;
     }
     const std::vector<std::string> lines = image::diffImageSets(a.images, b.images);
     for (const std::string& line : lines) {
-        std::cout << util::printableLines(line) << '\n';
+        cli::out() << util::printableLines(line) << '\n';
     }
     return lines.empty() ? 0 : 1;
 }

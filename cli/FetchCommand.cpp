@@ -1,11 +1,10 @@
 #include "GatewayImageCommands.h"
+#include "Output.h"
 
 #include "platform/Ipv4Address.h"
 #include "update/UpdateJob.h"
 #include "updater/ImageFetch.h"
 #include "updater/UpdateRun.h"
-
-#include <iostream>
 
 namespace cli {
 
@@ -24,13 +23,13 @@ int fetchCommand(const std::vector<std::string>& args) {
     }
     const auto address = positional.size() == 2 ? platform::parseIpv4(positional[0]) : std::nullopt;
     if (usage || !address) {
-        std::cerr << "Usage: tessaron-cli fetch ADDRESS BIN_DIR [--port N] (ADDRESS an IPv4 "
-                     "address, N a port from 1 to 65535)\n";
+        cli::err() << "Usage: tessaron-cli fetch ADDRESS BIN_DIR [--port N] (ADDRESS an IPv4 "
+                      "address, N a port from 1 to 65535)\n";
         return 2;
     }
     const std::string& binDir = positional[1];
     if (const auto refused = updater::imageFolderRefusal(binDir)) {
-        std::cerr << *refused << '\n';
+        cli::err() << *refused << '\n';
         return 2;
     }
     // The update job's ports: the boot port, then the second one.
@@ -50,11 +49,11 @@ int fetchCommand(const std::vector<std::string>& args) {
             return updater::readRemoteFile(settings, host, p, name, out, maxBytes);
         });
     if (fetched.failure) {
-        std::cerr << *fetched.failure << '\n';
+        cli::err() << *fetched.failure << '\n';
         return 1;
     }
     if (const auto error = updater::writeImageSet(fetched.images, binDir)) {
-        std::cerr << *error << '\n';
+        cli::err() << *error << '\n';
         return 2;
     }
     return 0;

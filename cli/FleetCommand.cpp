@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "FleetProgress.h"
 #include "GatewayCheck.h"
+#include "Output.h"
 #include "util/Convert.h"
 
 #include "fleet/FleetFile.h"
@@ -9,7 +10,6 @@
 #include "platform/AtomicFile.h"
 
 #include <ctime>
-#include <iostream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -24,9 +24,9 @@ constexpr int kNotAllUpdated = 1;
 constexpr int kNothingSent = 2;
 
 int usageProblem(const std::string& problem) {
-    std::cerr << "tessaron-cli fleet: " << problem
-              << "\nUsage: tessaron-cli fleet FLEET.csv [--parallel N] [--report FILE.csv] "
-                 "[--port N] [--master DIR]\n";
+    cli::err() << "tessaron-cli fleet: " << problem
+               << "\nUsage: tessaron-cli fleet FLEET.csv [--parallel N] [--report FILE.csv] "
+                  "[--port N] [--master DIR]\n";
     return kNothingSent;
 }
 
@@ -142,10 +142,10 @@ int fleetCommand(const std::vector<std::string>& args) {
         std::stable_sort(problems.begin(), problems.end(),
                          [](const auto& a, const auto& b) { return a.lineNumber < b.lineNumber; });
         for (const fleet::FleetProblem& problem : problems) {
-            std::cerr << fleetFile.string() << ": " << fleet::problemText(problem) << '\n';
+            cli::err() << fleetFile.string() << ": " << fleet::problemText(problem) << '\n';
         }
-        std::cerr << "Nothing sent: " << problems.size()
-                  << (problems.size() == 1 ? " problem" : " problems") << " in the fleet\n";
+        cli::err() << "Nothing sent: " << problems.size()
+                   << (problems.size() == 1 ? " problem" : " problems") << " in the fleet\n";
         return kNothingSent;
     }
 
@@ -180,8 +180,8 @@ int fleetCommand(const std::vector<std::string>& args) {
         reports = fleet::runFleet(gateways, parallel, events, stop);
     }
     if (stop->load()) {
-        std::cerr << "Stopped: no further gateway was started, the running ones were "
-                     "cancelled\n";
+        cli::err() << "Stopped: no further gateway was started, the running ones were "
+                      "cancelled\n";
     }
 
     int updated = 0;
@@ -191,13 +191,13 @@ int fleetCommand(const std::vector<std::string>& args) {
     int status = updated == static_cast<int>(gateways.size()) ? kAllUpdated : kNotAllUpdated;
     if (const auto error = platform::writeFileAtomic(
             reportFile, fleet::reportDocument(gateways, reports, file.separator))) {
-        std::cerr << "The report could not be written: " << reportFile.string() << ": "
-                  << error->reason << '\n';
+        cli::err() << "The report could not be written: " << reportFile.string() << ": "
+                   << error->reason << '\n';
         status = kNotAllUpdated;
     } else {
-        std::cerr << "Report: " << reportFile.string() << '\n';
+        cli::err() << "Report: " << reportFile.string() << '\n';
     }
-    std::cout << updated << " of " << gateways.size() << " gateways updated\n";
+    cli::out() << updated << " of " << gateways.size() << " gateways updated\n";
     return status;
 }
 

@@ -1,25 +1,24 @@
 #include "Commands.h"
+#include "Output.h"
 
 #include "lang/LanguageCheck.h"
 #include "util/Printable.h"
-
-#include <iostream>
 
 namespace cli {
 
 int langCheckCommand(const std::string& file) {
     const lang::LanguageCheck check = lang::checkLanguageFile(file);
     if (check.error) {
-        std::cerr << util::printable(file, util::kPrintableOutputMax)
-                  << ": cannot be read: " << check.error->reason << "\n";
+        cli::err() << util::printable(file, util::kPrintableOutputMax)
+                   << ": cannot be read: " << check.error->reason << "\n";
         return 2;
     }
     const std::string out = lang::languageTemplate(check.table);
     // whether it reached standard output is checked on the way out (see Output.h)
-    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    cli::out().write(out.data(), static_cast<std::streamsize>(out.size()));
     for (const lang::LanguageProblem& p : check.problems) {
-        std::cerr << util::printable(file, util::kPrintableOutputMax) << ":" << p.line << ": "
-                  << util::printableLines(p.text) << "\n";
+        cli::err() << util::printable(file, util::kPrintableOutputMax) << ":" << p.line << ": "
+                   << util::printableLines(p.text) << "\n";
     }
     return check.problems.empty() ? 0 : 1;
 }

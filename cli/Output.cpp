@@ -1,14 +1,14 @@
 #include "Output.h"
-
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
 #include "platform/AtomicFile.h"
+#include "util/HotPath.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ext/stdio_sync_filebuf.h>
 #include <fcntl.h>
-#include <iostream>
 #include <sstream>
 #include <unistd.h>
 
@@ -17,21 +17,20 @@ namespace cli {
 namespace {
 
 bool g_stdoutWasClosed = false;
-std::stringbuf g_output;
-std::streambuf* g_stdoutBuffer = nullptr;
+std::stringbuf* g_output = nullptr; // made by the first out()
 
-bool isOpen(int fd) {
+TESSARON_HOT bool isOpen(int fd) {
     return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
 }
 
 // Writes everything to standard output; 0 or the reason it could not.
-int writeOut(const std::string& data) {
+TESSARON_HOT int writeOut(const std::string& data) {
     return platform::writeAll(STDOUT_FILENO, data) ? 0 : errno;
 }
 
 } // namespace
 
-void prepareStandardStreams() {
+TESSARON_HOT void prepareStandardStreams() {
     // open(2) takes the lowest free descriptor: each stand-in lands where its stream was.
     if (!isOpen(STDIN_FILENO)) {
         (void)::open("/dev/null", O_RDONLY);
@@ -45,12 +44,24 @@ void prepareStandardStreams() {
     if (!isOpen(STDERR_FILENO)) {
         (void)::open("/dev/null", O_WRONLY);
     }
-    g_stdoutBuffer = std::cout.rdbuf(&g_output);
 }
 
-bool finishOutput() {
-    std::cout.rdbuf(g_stdoutBuffer);
-    int error = writeOut(g_output.str());
+std::ostream& out() {
+    static std::stringbuf buffer;
+    static std::ostream stream(&buffer);
+    g_output = &buffer;
+    return stream;
+}
+
+std::ostream& err() {
+    // What std::cerr writes through: each character goes to C's stderr at once.
+    static __gnu_cxx::stdio_sync_filebuf<char> buffer(stderr);
+    static std::ostream stream(&buffer);
+    return stream;
+}
+
+TESSARON_HOT bool finishOutput() {
+    int error = g_output != nullptr ? writeOut(g_output->str()) : 0;
     // anything written through C's stdio instead
     if (std::fflush(stdout) != 0 && error == 0) {
         error = errno;
@@ -68,8 +79,8 @@ bool finishOutput() {
         error = EBADF;
     }
     const lang::StringTable& table = lang::englishTable();
-    std::cerr << table.text(lang::added::kOutputNotWritten)
-              << table.text(lang::added::kReasonSeparator) << std::strerror(error) << std::endl;
+    err() << table.text(lang::added::kOutputNotWritten) << table.text(lang::added::kReasonSeparator)
+          << std::strerror(error) << std::endl;
     return false;
 }
 

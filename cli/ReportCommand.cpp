@@ -1,4 +1,5 @@
 #include "ReportCommand.h"
+#include "Output.h"
 
 #include "dali/Numbers.h"
 #include "lang/AddedTexts.h"
@@ -16,7 +17,6 @@
 
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -97,7 +97,7 @@ std::optional<Form> formOf(const fs::path& out) {
 int reportCommand(int argc, char* argv[]) {
     const std::optional<Arguments> args = parse(argc, argv);
     if (!args) {
-        std::cerr << kUsage;
+        cli::err() << kUsage;
         return 2;
     }
 
@@ -110,24 +110,24 @@ int reportCommand(int argc, char* argv[]) {
                                ? *args->language
                                : lang::settingsFileLanguage(workspace / lang::kSettingsFile);
     if (args->language && !lang::languageFile(languageDir, language)) {
-        std::cerr << table.text(lang::added::kReportNoLanguage)
-                  << util::printable(language, util::kPrintableOutputMax) << '\n';
+        cli::err() << table.text(lang::added::kReportNoLanguage)
+                   << util::printable(language, util::kPrintableOutputMax) << '\n';
         return 2;
     }
     if (const auto unusable = lang::loadLanguage(table, languageDir, language)) {
-        std::cerr << util::printableLines(lang::fileErrorText(table, *unusable)) << '\n';
+        cli::err() << util::printableLines(lang::fileErrorText(table, *unusable)) << '\n';
         return 2;
     }
 
     std::error_code ec;
     if (!fs::is_directory(args->configDir, ec)) {
-        std::cerr << table.text(lang::added::kNotAConfigurationFolder) << shown(args->configDir)
-                  << '\n';
+        cli::err() << table.text(lang::added::kNotAConfigurationFolder) << shown(args->configDir)
+                   << '\n';
         return 2;
     }
     const std::optional<Form> form = formOf(args->out);
     if (!form) {
-        std::cerr << table.text(lang::added::kReportUnknownForm) << shown(args->out) << '\n';
+        cli::err() << table.text(lang::added::kReportUnknownForm) << shown(args->out) << '\n';
         return 2;
     }
 
@@ -138,19 +138,19 @@ int reportCommand(int argc, char* argv[]) {
     if (*form == Form::Html) {
         bytes = report::reportHtml(r);
     } else if (!writePdf(r, bytes, error)) {
-        std::cerr << table.text(lang::added::kReportPdfFailed)
-                  << util::printable(error, util::kPrintableOutputMax) << '\n';
+        cli::err() << table.text(lang::added::kReportPdfFailed)
+                   << util::printable(error, util::kPrintableOutputMax) << '\n';
         return 2;
     }
     if (const auto failed = platform::writeFileAtomic(args->out, bytes)) {
-        std::cerr << table.text(lang::added::kReportNotWritten) << shown(args->out)
-                  << table.text(lang::added::kReasonSeparator) << failed->reason << '\n';
+        cli::err() << table.text(lang::added::kReportNotWritten) << shown(args->out)
+                   << table.text(lang::added::kReasonSeparator) << failed->reason << '\n';
         return 2;
     }
     if (!r.valid()) {
-        std::cerr << table.text(lang::added::kReportRefused) << shown(args->out) << '\n';
+        cli::err() << table.text(lang::added::kReportRefused) << shown(args->out) << '\n';
         for (const std::string& p : r.problems) {
-            std::cerr << util::printableLines(p) << '\n';
+            cli::err() << util::printableLines(p) << '\n';
         }
         return 1;
     }

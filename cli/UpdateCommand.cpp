@@ -1,11 +1,11 @@
 #include "Commands.h"
 #include "GatewayCheck.h"
+#include "Output.h"
 #include "util/Convert.h"
 
 #include "fleet/GatewayTransfer.h"
 #include "lang/StringTable.h"
 
-#include <iostream>
 #include <mutex>
 
 namespace cli {
@@ -17,10 +17,10 @@ constexpr int kDeviceFailed = 1;
 constexpr int kNothingSent = 2;
 
 int usageProblem(const std::string& problem) {
-    std::cerr << "tessaron-cli update: " << problem
-              << "\nUsage: tessaron-cli update CONFIG_DIR [ADDRESS] "
-                 "[--option configuration|firmware|all] [--no-read-back] [--port N] "
-                 "[--master DIR]\n";
+    cli::err() << "tessaron-cli update: " << problem
+               << "\nUsage: tessaron-cli update CONFIG_DIR [ADDRESS] "
+                  "[--option configuration|firmware|all] [--no-read-back] [--port N] "
+                  "[--master DIR]\n";
     return kNothingSent;
 }
 
@@ -67,12 +67,12 @@ int updateCommand(const std::vector<std::string>& args) {
     const CheckedGateway checked = checkGateway(table, request, workspace);
     if (!checked.problems.empty()) {
         for (const std::string& problem : checked.problems) {
-            std::cerr << "Nothing sent: " << problem << '\n';
+            cli::err() << "Nothing sent: " << problem << '\n';
         }
         return kNothingSent;
     }
     if (const auto problem = writeImages(table, request.configDir)) {
-        std::cerr << "Nothing sent: " << *problem << '\n';
+        cli::err() << "Nothing sent: " << *problem << '\n';
         return kNothingSent;
     }
 
@@ -84,28 +84,28 @@ int updateCommand(const std::vector<std::string>& args) {
         std::lock_guard<std::mutex> lock(mutex);
         if (quarter != shownQuarter) {
             shownQuarter = quarter;
-            std::cerr << checked.gateway.address << ": " << quarter * 25 << " %\n";
+            cli::err() << checked.gateway.address << ": " << quarter * 25 << " %\n";
         }
     };
     events.log = [&](const std::string& line) {
         std::lock_guard<std::mutex> lock(mutex);
-        std::cerr << line << '\n';
+        cli::err() << line << '\n';
     };
     events.operation = [&](const std::string& line) {
         std::lock_guard<std::mutex> lock(mutex);
-        std::cout << line << '\n';
+        cli::out() << line << '\n';
     };
     const fleet::TransferOutcome outcome = fleet::transferJob(checked.job, events, stop);
     switch (outcome.status) {
     case fleet::TransferOutcome::Status::Done:
         return kUpdated;
     case fleet::TransferOutcome::Status::Unusable:
-        std::cerr << "Nothing sent: " << outcome.reason << '\n';
+        cli::err() << "Nothing sent: " << outcome.reason << '\n';
         return kNothingSent;
     case fleet::TransferOutcome::Status::Failed:
         break;
     }
-    std::cerr << "Not updated: " << checked.gateway.address << ": " << outcome.reason << '\n';
+    cli::err() << "Not updated: " << checked.gateway.address << ": " << outcome.reason << '\n';
     return kDeviceFailed;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "util/Convert.h"
 #include "util/Document.h"
+#include "util/HotPath.h"
 #include "util/Identity.h"
 
 #include <pugixml.hpp>
@@ -12,7 +13,7 @@
 
 namespace comm {
 
-ParGenEntries readParGenEntries(const std::filesystem::path& path) {
+TESSARON_HOT ParGenEntries readParGenEntries(const std::filesystem::path& path) {
     ParGenEntries out;
     // Keep an element holding only blanks as it was typed: the default flags would drop
     // whitespace-only text, and a field's text is stored unchanged.

@@ -1,5 +1,7 @@
 #include "image/DaliCodes.h"
 
+#include "util/HotPath.h"
+
 namespace image::codes {
 
 namespace {
@@ -43,26 +45,26 @@ constexpr OccupancyValue kOccupancy[] = {
 
 } // namespace
 
-std::span<const Code> sensorTypes() {
+TESSARON_HOT std::span<const Code> sensorTypes() {
     return kSensorTypes;
 }
-std::span<const Code> deviceTypes() {
+TESSARON_HOT std::span<const Code> deviceTypes() {
     return kDeviceTypes;
 }
-std::span<const Code> buttonEvents() {
+TESSARON_HOT std::span<const Code> buttonEvents() {
     return kButtonEvents;
 }
-std::span<const Code> functions() {
+TESSARON_HOT std::span<const Code> functions() {
     return kFunctions;
 }
-std::span<const Code> conditions() {
+TESSARON_HOT std::span<const Code> conditions() {
     return kConditions;
 }
-std::span<const OccupancyValue> occupancyValues() {
+TESSARON_HOT std::span<const OccupancyValue> occupancyValues() {
     return kOccupancy;
 }
 
-std::optional<int> find(std::span<const Code> table, std::string_view text) {
+TESSARON_HOT std::optional<int> find(std::span<const Code> table, std::string_view text) {
     for (const Code& c : table) {
         if (c.text == text) {
             return c.code;

@@ -6,6 +6,7 @@
 #include "image/ImageError.h"
 #include "image/ParameterBlock.h"
 #include "util/Convert.h"
+#include "util/HotPath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +15,7 @@
 
 namespace image {
 
-std::uint32_t RuleRecord::identificationWord() const {
+TESSARON_HOT std::uint32_t RuleRecord::identificationWord() const {
     return static_cast<std::uint32_t>(instance) + static_cast<std::uint32_t>(channel) * 256u +
            static_cast<std::uint32_t>(typeCode) * 16384u +
            static_cast<std::uint32_t>(sensor) * 262144u +
@@ -22,16 +23,16 @@ std::uint32_t RuleRecord::identificationWord() const {
            static_cast<std::uint32_t>(options) * 536870912u;
 }
 
-void Clear_Device_Table(DaliTables& tables) {
+TESSARON_HOT void Clear_Device_Table(DaliTables& tables) {
     tables.reservedWord = 0;
     tables.deviceWords.fill(0);
 }
 
-void Clear_Rule_Table(DaliTables& tables) {
+TESSARON_HOT void Clear_Rule_Table(DaliTables& tables) {
     tables.rules.fill(RuleRecord{});
 }
 
-void Clear_Function_Table(DaliTables& tables) {
+TESSARON_HOT void Clear_Function_Table(DaliTables& tables) {
     tables.functions.fill(FunctionRecord{});
 }
 
@@ -43,7 +44,7 @@ enum DeviceEntry { kPresent, kDimmingMode, kMinMaxValue, kRecallLevel, kEntryCou
 
 // The entry of a DALI_Access.xml element name and its device number; false for any other
 // name. The number is written without leading zeros, so "DALI_ID_DEVICE_07" is no entry.
-bool parseDeviceName(std::string_view name, int& device, DeviceEntry& entry) {
+TESSARON_HOT bool parseDeviceName(std::string_view name, int& device, DeviceEntry& entry) {
     if (!name.starts_with(kDevicePrefix)) {
         return false;
     }
@@ -75,7 +76,7 @@ bool parseDeviceName(std::string_view name, int& device, DeviceEntry& entry) {
     return true;
 }
 
-std::uint16_t deviceBits(DeviceEntry entry, std::string_view text) {
+TESSARON_HOT std::uint16_t deviceBits(DeviceEntry entry, std::string_view text) {
     switch (entry) {
     case kPresent:
         return text == "1" ? device::kEnabled : 0;
@@ -96,7 +97,7 @@ std::uint16_t deviceBits(DeviceEntry entry, std::string_view text) {
 
 } // namespace
 
-void applyDevices(DaliTables& tables, const pugi::xml_node& root) {
+TESSARON_HOT void applyDevices(DaliTables& tables, const pugi::xml_node& root) {
     // One pass over the children; of two elements with the same name the first counts.
     bool seen[kDaliDevices][kEntryCount] = {};
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
@@ -113,7 +114,8 @@ void applyDevices(DaliTables& tables, const pugi::xml_node& root) {
     }
 }
 
-std::optional<ImageError> Load_DALI_Devices(DaliTables& tables, const std::filesystem::path& file) {
+TESSARON_HOT std::optional<ImageError> Load_DALI_Devices(DaliTables& tables,
+                                                         const std::filesystem::path& file) {
     std::unique_ptr<pugi::xml_document> doc;
     if (auto error = loadDocument(file, doc)) {
         return error;
@@ -124,27 +126,27 @@ std::optional<ImageError> Load_DALI_Devices(DaliTables& tables, const std::files
     return std::nullopt;
 }
 
-int ruleEventCode(std::string_view event) {
+TESSARON_HOT int ruleEventCode(std::string_view event) {
     if (const auto code = codes::find(codes::buttonEvents(), event)) {
         return *code;
     }
     return util::toIntOr(event, 0);
 }
 
-std::uint32_t ruleFunctionNumber(std::string_view function) {
+TESSARON_HOT std::uint32_t ruleFunctionNumber(std::string_view function) {
     // "<index> - <mnemonic>": the index is what the device needs.
     const std::size_t blank = function.find(' ');
     if (blank == std::string_view::npos) {
         return 0;
     }
-    return static_cast<std::uint32_t>(util::toIntOr(util::trimmed(function.substr(0, blank)), 0));
+    return static_cast<std::uint32_t>(
+        util::toIntOr(util::trimmedView(function.substr(0, blank)), 0));
 }
 
-float functionValue(std::string_view text, char separator) {
+TESSARON_HOT float functionValue(std::string_view text, char separator) {
     // Blanks at the ends are no part of the value: the dialog's check trims it too, and an
     // accepted "Short Press " must not reach the device as the fallback 1.
-    const std::string trimmed = util::trimmed(text);
-    const std::string_view value = trimmed;
+    const std::string_view value = util::trimmedView(text);
     if (const auto code = codes::find(codes::buttonEvents(), value)) {
         return static_cast<float>(*code);
     }
@@ -160,7 +162,7 @@ float functionValue(std::string_view text, char separator) {
     return 1.0f;
 }
 
-std::uint8_t addressingIndex(std::string_view channel) {
+TESSARON_HOT std::uint8_t addressingIndex(std::string_view channel) {
     static constexpr std::string_view kChannel = dali::vocab::kChannelPrefix;
     static constexpr std::string_view kGroup = dali::vocab::kGroupPrefix;
     if (const auto at = channel.find(kChannel); at != std::string_view::npos) {
@@ -189,13 +191,13 @@ struct RowAttributes {
         std::size_t next = 0;
         for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
             const char* name = a.name();
-            for (std::size_t k = 0; k < N; ++k) {
-                const std::size_t i = (next + k) % N;
+            std::size_t i = next;
+            for (std::size_t k = 0; k < N; ++k, i = i + 1 == N ? 0 : i + 1) {
                 if (std::strcmp(names[i], name) == 0) {
                     if (values[i] == nullptr) {
                         values[i] = a.value();
                     }
-                    next = i + 1;
+                    next = i + 1 == N ? 0 : i + 1;
                     break;
                 }
             }
@@ -215,7 +217,7 @@ ImageError missingAttribute(const std::filesystem::path& file, int row, const ch
 
 // The list element of DALI2_Access.xml; a missing one reads as an empty list, as the dialog
 // reads it.
-pugi::xml_node dali2List(const pugi::xml_document* dali2, const char* name) {
+TESSARON_HOT pugi::xml_node dali2List(const pugi::xml_document* dali2, const char* name) {
     return dali2 != nullptr ? dali2->child(dali::vocab::kDali2AccessRoot).child(name)
                             : pugi::xml_node();
 }
@@ -257,9 +259,9 @@ constexpr std::array<const char*, kRuleAttributes> kRuleNames = {
     R::kNumBytes, R::kEvent,        R::kMnemonic};
 static_assert(kRuleAttributes <= RowAttributes::kMost);
 
-std::optional<ImageError> readRule(const RowAttributes& a, int row,
-                                   const std::filesystem::path& file, long long& positionMark,
-                                   RuleRecord& rec) {
+TESSARON_HOT std::optional<ImageError> readRule(const RowAttributes& a, int row,
+                                                const std::filesystem::path& file,
+                                                long long& positionMark, RuleRecord& rec) {
     rec.sensor = a.text(kDeviceSensor) == dali::vocab::kSensor ? 1 : 0;
     const auto types = rec.sensor != 0 ? codes::sensorTypes() : codes::deviceTypes();
     rec.typeCode = static_cast<std::uint8_t>(codes::find(types, a.text(kType)).value_or(0));
@@ -306,9 +308,10 @@ static_assert(kFunctionAttributes <= RowAttributes::kMost);
 
 } // namespace
 
-std::optional<ImageError> Load_DALI2_Rules(DaliTables& tables, ParameterBlock& block,
-                                           const pugi::xml_document* dali2,
-                                           const std::filesystem::path& file, int& stored) {
+TESSARON_HOT std::optional<ImageError> Load_DALI2_Rules(DaliTables& tables, ParameterBlock& block,
+                                                        const pugi::xml_document* dali2,
+                                                        const std::filesystem::path& file,
+                                                        int& stored) {
     stored = 0;
     long long positionMark = 0;
     const auto refused =
@@ -343,8 +346,10 @@ std::optional<ImageError> Load_DALI2_Rules(DaliTables& tables, ParameterBlock& b
     return std::nullopt;
 }
 
-std::optional<ImageError> Load_DALI2_Functions(DaliTables& tables, const pugi::xml_document* dali2,
-                                               const std::filesystem::path& file, char separator) {
+TESSARON_HOT std::optional<ImageError> Load_DALI2_Functions(DaliTables& tables,
+                                                            const pugi::xml_document* dali2,
+                                                            const std::filesystem::path& file,
+                                                            char separator) {
     tables.functions[0] = FunctionRecord{};
     int count = 0;
     (void)forEachRow(dali2List(dali2, dali::vocab::kFunctionList),
@@ -373,7 +378,8 @@ std::optional<ImageError> Load_DALI2_Functions(DaliTables& tables, const pugi::x
     return std::nullopt;
 }
 
-std::size_t Write_Rule_Table(const DaliTables& tables, ImageBuffer& buffer, std::size_t length) {
+TESSARON_HOT std::size_t Write_Rule_Table(const DaliTables& tables, ImageBuffer& buffer,
+                                          std::size_t length) {
     auto room = appendRoom(buffer, length, kRuleTableSize);
     for (std::size_t k = 0; k < kRuleRecords; ++k) {
         const RuleRecord& r = tables.rules[k];
@@ -389,8 +395,8 @@ std::size_t Write_Rule_Table(const DaliTables& tables, ImageBuffer& buffer, std:
     return length + kRuleTableSize;
 }
 
-std::size_t Write_Function_Table(const DaliTables& tables, ImageBuffer& buffer,
-                                 std::size_t length) {
+TESSARON_HOT std::size_t Write_Function_Table(const DaliTables& tables, ImageBuffer& buffer,
+                                              std::size_t length) {
     auto room = appendRoom(buffer, length, kFunctionTableSize);
     for (std::size_t n = 0; n < kFunctionRecords; ++n) {
         const FunctionRecord& f = tables.functions[n];
@@ -411,7 +417,8 @@ std::size_t Write_Function_Table(const DaliTables& tables, ImageBuffer& buffer,
     return length + kFunctionTableSize;
 }
 
-std::size_t Write_Device_Table(const DaliTables& tables, ImageBuffer& buffer, std::size_t length) {
+TESSARON_HOT std::size_t Write_Device_Table(const DaliTables& tables, ImageBuffer& buffer,
+                                            std::size_t length) {
     auto room = appendRoom(buffer, length, kDeviceTableSize);
     std::fill(room.begin(), room.end(), std::uint8_t{0});
     put32(room, 0, tables.reservedWord);

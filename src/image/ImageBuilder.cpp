@@ -1,10 +1,10 @@
 #include "image/ImageBuilder.h"
 
-#include "dali/Numbers.h"
 #include "image/DaliTables.h"
 #include "image/ImageDocuments.h"
 #include "image/ParameterBlock.h"
 #include "platform/FolderSet.h"
+#include "util/HotPath.h"
 #include "util/Identity.h"
 
 #include <pugixml.hpp>
@@ -12,17 +12,19 @@
 
 namespace image {
 
-ImageSources sourcesIn(const std::filesystem::path& projectDir) {
+TESSARON_HOT ImageSources sourcesIn(const std::filesystem::path& projectDir) {
+    // Function values take "," and "." alike (dali::Text_To_Float), so the image is the same
+    // whatever the regional symbol: it is not read, which would load the locale's files.
     return ImageSources{projectDir / identity::kParGenFile, projectDir / identity::kDaliAccessFile,
-                        projectDir / identity::kDali2AccessFile, dali::Get_Decimal_Separator()};
+                        projectDir / identity::kDali2AccessFile};
 }
 
-std::filesystem::path binFolder(const std::filesystem::path& projectDir) {
+TESSARON_HOT std::filesystem::path binFolder(const std::filesystem::path& projectDir) {
     return projectDir / identity::kBinFolder;
 }
 
-std::optional<ImageError> Build_Configuration_Images(const ImageSources& sources,
-                                                     ConfigurationImages& images) {
+TESSARON_HOT std::optional<ImageError> Build_Configuration_Images(const ImageSources& sources,
+                                                                  ConfigurationImages& images) {
     // The order matters: the checksum is computed at each serialisation, after the section
     // addresses of the image being written are in place.
     ParameterBlock block;
@@ -75,7 +77,7 @@ std::optional<ImageError> Build_Configuration_Images(const ImageSources& sources
 
 namespace {
 
-std::string_view bytesOf(const ImageBuffer& buffer) {
+TESSARON_HOT std::string_view bytesOf(const ImageBuffer& buffer) {
     return {reinterpret_cast<const char*>(buffer.data()), buffer.size()};
 }
 
@@ -103,8 +105,9 @@ std::optional<ImageError> binFolderRefusal(const std::filesystem::path& projectD
     return std::nullopt;
 }
 
-std::optional<ImageError> Write_Configuration_Images(const ConfigurationImages& images,
-                                                     const std::filesystem::path& projectDir) {
+TESSARON_HOT std::optional<ImageError>
+Write_Configuration_Images(const ConfigurationImages& images,
+                           const std::filesystem::path& projectDir) {
     // Only the bin folder is made: a configuration folder that vanished is an error.
     const platform::NamedFile files[] = {
         {kBankFile, bytesOf(images.bank)},
@@ -119,8 +122,8 @@ std::optional<ImageError> Write_Configuration_Images(const ConfigurationImages& 
     return imageErrorOf(*e);
 }
 
-std::optional<ImageError> buildAndWriteImages(const ImageSources& sources,
-                                              const std::filesystem::path& projectDir) {
+TESSARON_HOT std::optional<ImageError>
+buildAndWriteImages(const ImageSources& sources, const std::filesystem::path& projectDir) {
     ConfigurationImages images;
     if (auto error = Build_Configuration_Images(sources, images)) {
         return error;

@@ -31,10 +31,11 @@ struct ImageSources {
     std::filesystem::path parGen;
     std::filesystem::path daliAccess;
     std::filesystem::path dali2Access;
-    char decimalSeparator = ','; // the regional one, for function values
+    // The separator function values are read with; both are taken whichever it is.
+    char decimalSeparator = ',';
 };
 
-// The documents of the configuration folder `projectDir` and the user's decimal separator.
+// The documents of the configuration folder `projectDir`.
 ImageSources sourcesIn(const std::filesystem::path& projectDir);
 
 // The three images of one build, each exactly as long as its file.

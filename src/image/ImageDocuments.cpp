@@ -1,11 +1,12 @@
 #include "image/ImageDocuments.h"
 
 #include "util/Document.h"
+#include "util/HotPath.h"
 
 namespace image {
 
-std::optional<ImageError> loadDocument(const std::filesystem::path& path,
-                                       std::unique_ptr<pugi::xml_document>& doc) {
+TESSARON_HOT std::optional<ImageError> loadDocument(const std::filesystem::path& path,
+                                                    std::unique_ptr<pugi::xml_document>& doc) {
     util::DocumentRead read = util::readDocument(path);
     if (read.error) {
         return ImageError::of(std::move(*read.error));

@@ -4,6 +4,7 @@
 #include "image/ImageDocuments.h"
 #include "image/ImageError.h"
 #include "util/Convert.h"
+#include "util/HotPath.h"
 #include "util/Identity.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 
 namespace image {
 
-void Init_Parameter_Block(ParameterBlock& block) {
+TESSARON_HOT void Init_Parameter_Block(ParameterBlock& block) {
     block.bytes.fill(0);
     block.set32(0x000, 125000);
     block.set32(0x004, 125000);
@@ -44,14 +45,14 @@ void Init_Parameter_Block(ParameterBlock& block) {
     block.set32(0x76C, 100);
 }
 
-void Put_Version_Text(ParameterBlock& block) {
+TESSARON_HOT void Put_Version_Text(ParameterBlock& block) {
     const std::string_view version = identity::kSwVersion;
     auto field = std::span(block.bytes).subspan(par::kVersionText, par::kVersionTextSize);
     std::fill(field.begin(), field.end(), std::uint8_t{0});
     std::copy_n(version.begin(), std::min(version.size(), field.size()), field.begin());
 }
 
-std::uint32_t baudRateOfIndex(int index) {
+TESSARON_HOT std::uint32_t baudRateOfIndex(int index) {
     // The rates are the dialog's list items; any index but the first seven is the last.
     const auto& items = comm::kBaudRateItems;
     const std::size_t last = items.size() - 1;
@@ -81,7 +82,8 @@ struct Entries {
 
 } // namespace
 
-void applyCommunicationParameters(ParameterBlock& block, const comm::ParGenEntries& read) {
+TESSARON_HOT void applyCommunicationParameters(ParameterBlock& block,
+                                               const comm::ParGenEntries& read) {
     using E = comm::ParGenEntry;
     const Entries e{read};
     static constexpr E kIp[4] = {E::MTCPs_IP1, E::MTCPs_IP2, E::MTCPs_IP3, E::MTCPs_IP4};
@@ -126,8 +128,8 @@ void applyCommunicationParameters(ParameterBlock& block, const comm::ParGenEntri
     block.set32(par::kDaliFlags, flags);
 }
 
-std::optional<ImageError> Load_Communication_Parameters(ParameterBlock& block,
-                                                        const std::filesystem::path& file) {
+TESSARON_HOT std::optional<ImageError>
+Load_Communication_Parameters(ParameterBlock& block, const std::filesystem::path& file) {
     const comm::ParGenEntries read = comm::readParGenEntries(file);
     if (read.error) {
         return ImageError::of(*read.error);
@@ -139,14 +141,14 @@ std::optional<ImageError> Load_Communication_Parameters(ParameterBlock& block,
     return std::nullopt;
 }
 
-void setSectionAddresses(ParameterBlock& block, const SectionAddresses& addresses) {
+TESSARON_HOT void setSectionAddresses(ParameterBlock& block, const SectionAddresses& addresses) {
     block.set32(par::kWebFilesAddress, addresses.webFiles);
     block.set32(par::kDeviceTableAddress, addresses.deviceTable);
     block.set32(par::kRuleTableAddress, addresses.ruleTable);
     block.set32(par::kFunctionTableAddress, addresses.functionTable);
 }
 
-std::uint32_t parameterChecksum(std::span<const std::uint8_t> block) {
+TESSARON_HOT std::uint32_t parameterChecksum(std::span<const std::uint8_t> block) {
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i < par::kChecksum; ++i) {
         sum += block[i];
@@ -154,7 +156,8 @@ std::uint32_t parameterChecksum(std::span<const std::uint8_t> block) {
     return sum;
 }
 
-std::size_t Write_Parameter_Block(ParameterBlock& block, ImageBuffer& buffer, std::size_t length) {
+TESSARON_HOT std::size_t Write_Parameter_Block(ParameterBlock& block, ImageBuffer& buffer,
+                                               std::size_t length) {
     block.set32(par::kChecksum, parameterChecksum(block.bytes));
     auto room = appendRoom(buffer, length, kParameterBlockSize);
     std::copy(block.bytes.begin(), block.bytes.end(), room.begin());

@@ -11,7 +11,6 @@ namespace lang {
 
 namespace {
 
-const std::string kEmpty;
 constexpr std::string_view kPilcrow = "\xC2\xB6"; // the marker of a text's edges
 
 void appendUtf8(std::string& out, std::uint32_t cp) {
@@ -189,7 +188,8 @@ StringTable::Load_Language_File(const std::filesystem::path& path,
 
 const std::string& StringTable::text(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= m_texts.size()) {
-        return kEmpty;
+        static const std::string empty; // made on first use: a run that shows no text has none
+        return empty;
     }
     return m_texts[static_cast<std::size_t>(index)];
 }

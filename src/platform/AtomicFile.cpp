@@ -2,6 +2,7 @@
 
 #include "platform/Temporaries.h"
 #include "platform/WriteSteps.h"
+#include "util/HotPath.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +16,7 @@
 
 namespace platform {
 
-bool writeAll(int fd, std::string_view data) {
+TESSARON_HOT bool writeAll(int fd, std::string_view data) {
     const char* p = data.data();
     std::size_t left = data.size();
     while (left > 0) {

@@ -3,12 +3,12 @@
 #include "platform/AtomicFile.h"
 #include "platform/Temporaries.h"
 #include "platform/WriteSteps.h"
+#include "util/HotPath.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -44,48 +44,26 @@ std::string errnoText(int err) {
     return std::strerror(err);
 }
 
-std::vector<std::string> entriesOf(int dirFd) {
-    std::vector<std::string> names;
-    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) {
-        return names;
-    }
-    DIR* dir = ::fdopendir(listFd);
-    if (dir == nullptr) {
-        ::close(listFd);
-        return names;
-    }
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    ::closedir(dir);
-    return names;
-}
-
-bool isSetFile(const std::string& name, Files files) {
+TESSARON_HOT bool isSetFile(const std::string& name, Files files) {
     return std::any_of(files.begin(), files.end(), [&](const NamedFile& f) {
         return f.name == name || isTemporaryName(name, f.name);
     });
 }
 
 // Removes `name` in the folder open as `dirFd`, a folder with everything in it; symbolic links
-// are removed, never followed.
-void removeTree(int dirFd, const std::string& name) {
-    struct stat st {};
-    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return;
-    }
+// are removed, never followed. `st` is its status, as fstatat gave it without following links.
+TESSARON_HOT void removeTree(int dirFd, const std::string& name, const struct stat& st) {
     if (!S_ISDIR(st.st_mode)) {
         ::unlinkat(dirFd, name.c_str(), 0);
         return;
     }
     const int sub = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (sub >= 0) {
-        for (const std::string& entry : entriesOf(sub)) {
-            removeTree(sub, entry);
+        for (const std::string& entry : entryNames(sub)) {
+            struct stat inner {};
+            if (::fstatat(sub, entry.c_str(), &inner, AT_SYMLINK_NOFOLLOW) == 0) {
+                removeTree(sub, entry, inner);
+            }
         }
         ::close(sub);
     }
@@ -96,9 +74,10 @@ void removeTree(int dirFd, const std::string& name) {
 // besides the set's files and is missing from the folder open as `folderFd` (none: -1) goes
 // there; the rest is removed, then the temporary folder itself. A folder that the real folder
 // also holds is left, and the temporary with it, rather than lose what it holds.
-void settle(int parentFd, const std::string& tmpName, int tmpFd, int folderFd, Files files) {
+TESSARON_HOT void settle(int parentFd, const std::string& tmpName, int tmpFd, int folderFd,
+                         Files files) {
     bool emptied = true;
-    for (const std::string& entry : entriesOf(tmpFd)) {
+    for (const std::string& entry : entryNames(tmpFd)) {
         struct stat st {};
         if (::fstatat(tmpFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
@@ -117,7 +96,7 @@ void settle(int parentFd, const std::string& tmpName, int tmpFd, int folderFd, F
                 continue;
             }
         }
-        removeTree(tmpFd, entry);
+        removeTree(tmpFd, entry, st);
     }
     if (emptied) {
         ::unlinkat(parentFd, tmpName.c_str(), AT_REMOVEDIR);
@@ -141,7 +120,8 @@ std::optional<util::FileError> notAFolder(const std::filesystem::path& folder, m
 }
 
 // Why a file of the set cannot be replaced, or nothing; `mode` receives the permissions it has.
-std::optional<std::string> refusal(int folderFd, const std::string& name, mode_t& mode, bool& had) {
+TESSARON_HOT std::optional<std::string> refusal(int folderFd, const std::string& name, mode_t& mode,
+                                                bool& had) {
     struct stat st {};
     had = false;
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -198,8 +178,9 @@ std::optional<util::FileError> folderEntryRefusal(const std::filesystem::path& p
     return notAFolder(folder, st.st_mode);
 }
 
-std::optional<util::FileError> replaceFolderFiles(const std::filesystem::path& parent,
-                                                  const std::string& folderName, Files files) {
+TESSARON_HOT std::optional<util::FileError> replaceFolderFiles(const std::filesystem::path& parent,
+                                                               const std::string& folderName,
+                                                               Files files) {
     using Kind = util::FileError::Kind;
     const std::filesystem::path folder = parent / folderName;
     const Fd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -293,7 +274,7 @@ std::optional<util::FileError> replaceFolderFiles(const std::filesystem::path& p
     // in both; folders and whatever cannot be linked move across once the new folder is in place.
     std::vector<std::string> later;
     if (exists) {
-        for (const std::string& entry : entriesOf(folderFd.get())) {
+        for (const std::string& entry : entryNames(folderFd.get())) {
             if (isSetFile(entry, files)) {
                 continue;
             }

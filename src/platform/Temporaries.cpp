@@ -1,6 +1,9 @@
 #include "platform/Temporaries.h"
 
+#include "util/HotPath.h"
+
 #include <cerrno>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -15,9 +18,18 @@ namespace {
 
 constexpr int kAttempts = 100;
 
-std::string freshName(const std::string& target) {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
-    return "." + target + ".tmp" + std::to_string(generator() % 10'000'000'000ULL);
+// The next of a sequence of numbers that starts where the system's random source says
+// (splitmix64): names that no other writer is likely to pick at the same moment.
+TESSARON_HOT std::uint64_t nextRandom() {
+    static thread_local std::uint64_t state = std::random_device{}();
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+TESSARON_HOT std::string freshName(const std::string& target) {
+    return "." + target + ".tmp" + std::to_string(nextRandom() % 10'000'000'000ULL);
 }
 
 // Takes the lock of a temporary just made; false (descriptor closed) when a cleaner got there
@@ -37,7 +49,34 @@ bool lockFresh(int fd) {
 
 } // namespace
 
-bool isTemporaryName(const std::string& entry, const std::string& target) {
+TESSARON_HOT std::vector<std::string> entryNames(int dirFd) {
+    // The entries straight from the kernel: a directory stream would cost a status and two
+    // flag changes of the descriptor, and a buffer of its own, for each folder listed.
+    std::vector<std::string> names;
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) {
+        return names;
+    }
+    alignas(dirent64) char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::getdents64(listFd, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+            const std::string_view name = e->d_name;
+            if (name != "." && name != "..") {
+                names.emplace_back(name);
+            }
+            at += e->d_reclen;
+        }
+    }
+    ::close(listFd);
+    return names;
+}
+
+TESSARON_HOT bool isTemporaryName(const std::string& entry, const std::string& target) {
     const std::string prefix = "." + target + ".tmp";
     if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) {
         return false;
@@ -69,7 +108,7 @@ int createTemporaryFile(int dirFd, const std::string& target, std::string& name)
     return -1;
 }
 
-int createTemporaryFolder(int dirFd, const std::string& target, std::string& name) {
+TESSARON_HOT int createTemporaryFolder(int dirFd, const std::string& target, std::string& name) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         name = freshName(target);
         if (::mkdirat(dirFd, name.c_str(), 0777) != 0) {
@@ -91,27 +130,12 @@ int createTemporaryFolder(int dirFd, const std::string& target, std::string& nam
     return -1;
 }
 
-void forEachStaleTemporary(int dirFd, const std::string& target,
-                           const std::function<void(const std::string& name, int fd)>& visit) {
-    std::vector<std::string> names;
-    {
-        const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (listFd < 0) {
-            return;
+TESSARON_HOT void forEachStaleTemporary(int dirFd, const std::string& target,
+                                        StaleTemporaryVisit visit, void* context) {
+    for (const std::string& name : entryNames(dirFd)) {
+        if (!isTemporaryName(name, target)) {
+            continue;
         }
-        DIR* dir = ::fdopendir(listFd);
-        if (dir == nullptr) {
-            ::close(listFd);
-            return;
-        }
-        while (const dirent* e = ::readdir(dir)) {
-            if (isTemporaryName(e->d_name, target)) {
-                names.emplace_back(e->d_name);
-            }
-        }
-        ::closedir(dir);
-    }
-    for (const std::string& name : names) {
         struct stat entry {};
         if (::fstatat(dirFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
@@ -132,7 +156,7 @@ void forEachStaleTemporary(int dirFd, const std::string& target,
         struct stat held {};
         if (::fstat(fd, &held) == 0 && held.st_dev == entry.st_dev && held.st_ino == entry.st_ino &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            visit(name, fd);
+            visit(context, name, fd);
         }
         ::close(fd);
     }

@@ -1,5 +1,7 @@
 #include "platform/WriteSteps.h"
 
+#include "util/HotPath.h"
+
 #include <atomic>
 
 namespace platform {
@@ -19,13 +21,13 @@ void setFolderExchangeAvailable(bool available) {
     g_exchange = available;
 }
 
-void writeStep(const char* step) {
+TESSARON_HOT void writeStep(const char* step) {
     if (const WriteStepHook hook = g_hook) {
         hook(step);
     }
 }
 
-bool folderExchangeAvailable() {
+TESSARON_HOT bool folderExchangeAvailable() {
     return g_exchange;
 }
 

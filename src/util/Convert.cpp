@@ -1,5 +1,7 @@
 #include "util/Convert.h"
 
+#include "util/HotPath.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -14,45 +16,39 @@ bool isPlainName(std::string_view name) {
     return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-std::optional<int> parseInt(std::string_view text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    std::size_t pos = 0;
-    bool negative = false;
-    if (text[0] == '-') {
-        negative = true;
-        pos = 1;
-    }
-    if (pos == text.size()) {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    for (; pos < text.size(); ++pos) {
-        const char c = text[pos];
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-        if (value > 2147483648LL) {
-            return std::nullopt;
-        }
-    }
+TESSARON_HOT std::optional<int> parseInt(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
     if (negative) {
-        value = -value;
+        ++p;
     }
-    if (value > 2147483647LL || value < -2147483648LL) {
+    if (p == end) {
+        return std::nullopt;
+    }
+    // Leading zeros are digits like any other; the value stops at 2^31, the magnitude of the
+    // least int.
+    std::uint64_t value = 0;
+    do {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9) {
+            return std::nullopt;
+        }
+        value = value * 10 + digit;
+        if (value > 2147483648ULL) {
+            return std::nullopt;
+        }
+    } while (++p != end);
+    if (negative) {
+        return static_cast<int>(-static_cast<std::int64_t>(value));
+    }
+    if (value > 2147483647ULL) {
         return std::nullopt;
     }
     return static_cast<int>(value);
 }
 
-int toIntOr(std::string_view text, int fallback) {
-    const auto v = parseInt(text);
-    return v ? *v : fallback;
-}
-
-std::string trimmed(std::string_view text) {
+TESSARON_HOT std::string_view trimmedView(std::string_view text) {
     std::size_t b = 0;
     std::size_t e = text.size();
     while (b < e && static_cast<unsigned char>(text[b]) <= 32) {
@@ -61,7 +57,11 @@ std::string trimmed(std::string_view text) {
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) {
         --e;
     }
-    return std::string(text.substr(b, e - b));
+    return text.substr(b, e - b);
+}
+
+std::string trimmed(std::string_view text) {
+    return std::string(trimmedView(text));
 }
 
 std::string toLowerAscii(std::string_view text) {

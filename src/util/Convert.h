@@ -13,7 +13,10 @@ namespace util {
 std::optional<int> parseInt(std::string_view text);
 
 // parseInt, with `fallback` for text that is not an integer.
-int toIntOr(std::string_view text, int fallback);
+inline int toIntOr(std::string_view text, int fallback) {
+    const std::optional<int> value = parseInt(text);
+    return value ? *value : fallback;
+}
 
 // parseInt, with -1 for text that is not an integer.
 inline int toIntOrMinus1(std::string_view text) {
@@ -22,6 +25,9 @@ inline int toIntOrMinus1(std::string_view text) {
 
 // Text without blanks and control characters (code 0 to 32) at both ends.
 std::string trimmed(std::string_view text);
+
+// The part of `text` that trimmed() gives, without a copy.
+std::string_view trimmedView(std::string_view text);
 
 // Upper case of the ASCII letters a to z; other characters unchanged.
 std::string toUpperAscii(std::string_view text);

@@ -1,13 +1,17 @@
 #include "util/Document.h"
 
+#include "util/HotPath.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace util {
 
@@ -49,9 +53,20 @@ void position(std::string_view text, std::size_t offset, int& line, int& column)
     }
 }
 
-std::optional<FileError> readFile(const std::filesystem::path& path, std::string& data,
-                                  std::size_t maxBytes) {
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+namespace {
+
+// True when there is nothing at the path, not even a dangling link.
+bool missingAt(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// Opens a regular file of at most `maxBytes` bytes for reading and gives its size; the error
+// with its reason otherwise.
+TESSARON_HOT std::optional<FileError> openRegular(const std::filesystem::path& path,
+                                                  std::size_t maxBytes, Descriptor& file,
+                                                  std::size_t& size) {
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (file.fd < 0) {
         const int err = errno;
         struct stat link {};
@@ -73,10 +88,18 @@ std::optional<FileError> readFile(const std::filesystem::path& path, std::string
     if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
         return FileError{path, errnoText(EFBIG)};
     }
-    // Room for one byte more than the bound: a file that grew past it while being read is
-    // refused as well.
-    std::string out(static_cast<std::size_t>(st.st_size) + 1, '\0');
-    std::size_t used = 0;
+    size = static_cast<std::size_t>(st.st_size);
+    return std::nullopt;
+}
+
+// Reads the opened file to its end into `out` (data(), size(), resize(n)), which holds one
+// byte more than the size the file had when opened: a file that grew past the bound while
+// being read is refused as well. `used` is the number of bytes read, always less than
+// out.size().
+template <class Buffer>
+std::optional<FileError> readOpened(const std::filesystem::path& path, int fd, std::size_t maxBytes,
+                                    Buffer& out, std::size_t& used) {
+    used = 0;
     for (;;) {
         if (used == out.size()) {
             if (out.size() > maxBytes) {
@@ -84,7 +107,7 @@ std::optional<FileError> readFile(const std::filesystem::path& path, std::string
             }
             out.resize(std::min(out.size() * 2, maxBytes + 1));
         }
-        const ssize_t n = ::read(file.fd, out.data() + used, out.size() - used);
+        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -92,30 +115,90 @@ std::optional<FileError> readFile(const std::filesystem::path& path, std::string
             return FileError{path, errnoText(errno)};
         }
         if (n == 0) {
-            break;
+            return std::nullopt;
         }
         used += static_cast<std::size_t>(n);
+    }
+}
+
+// A buffer from the parser's allocator, which a document takes over to parse in place. Its
+// bytes are not cleared first: the file is read straight into it.
+class ParserBuffer {
+public:
+    explicit ParserBuffer(std::size_t size) { resize(size); }
+    ParserBuffer(const ParserBuffer&) = delete;
+    ParserBuffer& operator=(const ParserBuffer&) = delete;
+    ~ParserBuffer() {
+        if (m_data != nullptr) {
+            pugi::get_memory_deallocation_function()(m_data);
+        }
+    }
+    char* data() { return m_data; }
+    std::size_t size() const { return m_size; }
+    void resize(std::size_t size) {
+        auto* grown = static_cast<char*>(pugi::get_memory_allocation_function()(size));
+        if (grown == nullptr) {
+            throw std::bad_alloc();
+        }
+        if (m_data != nullptr) {
+            std::memcpy(grown, m_data, std::min(size, m_size));
+            pugi::get_memory_deallocation_function()(m_data);
+        }
+        m_data = grown;
+        m_size = size;
+    }
+    char* release() { return std::exchange(m_data, nullptr); }
+
+private:
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
+// True when the parser reads these bytes as UTF-8 as they are, with the given encoding: then
+// parsing them in place with a terminating zero is what parsing a copy does. Anything that
+// may be UTF-16, UTF-32 or declared Latin-1 is not claimed.
+TESSARON_HOT bool parsedAsUtf8(std::string_view bytes, pugi::xml_encoding encoding) {
+    if (encoding == pugi::encoding_utf8) {
+        return true;
+    }
+    if (encoding != pugi::encoding_auto) {
+        return false;
+    }
+    const std::string_view head = bytes.substr(0, 4);
+    return head.find('\0') == std::string_view::npos && !head.starts_with("\xFE\xFF") &&
+           !head.starts_with("\xFF\xFE") && !head.starts_with("<?xm");
+}
+
+} // namespace
+
+std::optional<FileError> readFile(const std::filesystem::path& path, std::string& data,
+                                  std::size_t maxBytes) {
+    Descriptor file{-1};
+    std::size_t size = 0;
+    if (auto error = openRegular(path, maxBytes, file, size)) {
+        return error;
+    }
+    std::string out(size + 1, '\0');
+    std::size_t used = 0;
+    if (auto error = readOpened(path, file.fd, maxBytes, out, used)) {
+        return error;
     }
     out.resize(used);
     data = std::move(out);
     return std::nullopt;
 }
 
-pugi::xml_node DocumentRead::root() const {
+TESSARON_HOT pugi::xml_node DocumentRead::root() const {
     return xml ? xml->document_element() : pugi::xml_node();
 }
 
-DocumentRead readDocument(const std::filesystem::path& path, const DocumentOptions& options) {
+namespace {
+
+// The document parsed from a copy of its text, which stays as read: where a refused document
+// stopped is counted in it.
+DocumentRead parseCopy(const std::filesystem::path& path, std::string_view text,
+                       const DocumentOptions& options) {
     DocumentRead read;
-    std::string text;
-    if (auto error = readFile(path, text)) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
-            return read; // nothing at the path
-        }
-        read.error = std::move(error);
-        return read;
-    }
     auto xml = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result result =
         xml->load_buffer(text.data(), text.size(), options.parse, options.encoding);
@@ -143,6 +226,65 @@ DocumentRead readDocument(const std::filesystem::path& path, const DocumentOptio
             return read;
         }
     }
+    read.xml = std::move(xml);
+    return read;
+}
+
+// The document read again as text, for a refusal counted in it.
+DocumentRead readAndParseCopy(const std::filesystem::path& path, const DocumentOptions& options) {
+    std::string text;
+    if (auto error = readFile(path, text)) {
+        DocumentRead read;
+        if (!missingAt(path)) {
+            read.error = std::move(error);
+        }
+        return read;
+    }
+    return parseCopy(path, text, options);
+}
+
+} // namespace
+
+TESSARON_HOT DocumentRead readDocument(const std::filesystem::path& path,
+                                       const DocumentOptions& options) {
+    // The file is read straight into the parser's buffer and parsed there, without a copy (a
+    // document that may not be UTF-8 is parsed from a copy, as the parser converts it). The
+    // parser overwrites the buffer as it goes, so a document it refuses is read again and
+    // parsed from a copy, to count where it stopped in the text as written.
+    Descriptor file{-1};
+    std::size_t size = 0;
+    if (auto error = openRegular(path, kMaxFileSize, file, size)) {
+        if (missingAt(path)) {
+            return DocumentRead{}; // nothing at the path
+        }
+        DocumentRead read;
+        read.error = std::move(error);
+        return read;
+    }
+    ParserBuffer buffer(size + 1);
+    std::size_t used = 0;
+    if (auto error = readOpened(path, file.fd, kMaxFileSize, buffer, used)) {
+        DocumentRead read;
+        read.error = std::move(error);
+        return read;
+    }
+    if (!parsedAsUtf8({buffer.data(), used}, options.encoding)) {
+        return parseCopy(path, {buffer.data(), used}, options);
+    }
+    buffer.data()[used] = '\0';
+    auto xml = std::make_unique<pugi::xml_document>();
+    if (!xml->load_buffer_inplace_own(buffer.release(), used + 1, options.parse,
+                                      options.encoding)) {
+        return readAndParseCopy(path, options);
+    }
+    // The parser takes a sequence of elements at the top; a document has exactly one.
+    int roots = 0;
+    for (const pugi::xml_node node : xml->children()) {
+        if (node.type() == pugi::node_element && ++roots == 2) {
+            return readAndParseCopy(path, options);
+        }
+    }
+    DocumentRead read;
     read.xml = std::move(xml);
     return read;
 }

@@ -121,6 +121,9 @@ TEST_F(ImageBuilderTest, FunctionValuesDoNotDependOnTheRegionalDecimalSymbol) {
                       std::string("\x00\x00\x48\x41", 4))
                 << "function " << n << " with symbol " << source();
         }
+        // the headless build, which does not read the regional settings, makes the same image
+        ASSERT_FALSE(image::buildAndWriteImages(image::sourcesIn(dir.path()), dir.path()));
+        EXPECT_EQ(readFile(bin(image::kBankFile)), bank) << "with symbol " << source();
     }
     dali::setDecimalSymbolSource(nullptr);
 }
@@ -296,6 +299,23 @@ TEST_F(ImageSetTest, TheSetChangesAsOneFolderThatKeepsEverythingElseOfBin) {
                   fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
         EXPECT_EQ(entries(state.Project_Dir), std::vector<std::string>{"bin"});
     }
+}
+
+TEST_F(ImageSetTest, ABinOfManyEntriesKeepsEveryOneOfThem) {
+    // more entries than one read of the folder returns
+    std::vector<std::string> expected = {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"};
+    for (int n = 0; n < 600; ++n) {
+        const std::string name = "received_from_the_site_" + std::to_string(1000 + n) + ".txt";
+        writeFile(bin() / name, std::to_string(n));
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    for (int build = 0; build < 2; ++build) {
+        ASSERT_FALSE(app::makeConfigurationImages(state).has_value());
+        EXPECT_EQ(entries(bin()), expected);
+        EXPECT_EQ(entries(state.Project_Dir), std::vector<std::string>{"bin"});
+    }
+    EXPECT_EQ(readFile(bin() / "received_from_the_site_1599.txt"), "599");
 }
 
 TEST_F(ImageSetTest, AWriteProtectedImageOrBinKeepsEverythingAsItWas) {

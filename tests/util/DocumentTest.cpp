@@ -92,6 +92,14 @@ const MalformedCase kMalformed[] = {
     {"SecondRootAfterAComment", "<a></a><!-- c --><b/>", 1, 18, "More than one root element"},
     {"MismatchedTags", "<Par_Gen>\n<MTCPs_IP1>1</MTCPs_IP2>", 2, 15, "Start-end tags mismatch"},
     {"Empty", "", 1, 1, "No document element found"},
+    // the parser ends names in its buffer where they end, here on line breaks: the count is
+    // taken in the text as written
+    {"MismatchAfterNamesEndedByLineBreaks", "<Par_Gen\n>\n<MTCPs_IP1\nx='1'\n>1</MTCPs_IP2>", 5, 5,
+     "Start-end tags mismatch"},
+    {"MismatchAfterEntitiesAndCrLf", "<a\r\nb='&amp;\r\n'>&lt;\r\n</c>", 4, 3,
+     "Start-end tags mismatch"},
+    {"SecondRootAfterNamesEndedByLineBreaks", "<a\n>\n</a\n>\n<b\n/>", 5, 1,
+     "More than one root element"},
 };
 
 class MalformedDocumentTest : public ::testing::TestWithParam<MalformedCase> {};
@@ -108,6 +116,38 @@ TEST_P(MalformedDocumentTest, GivesLineColumnAndTheParsersWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, MalformedDocumentTest, ::testing::ValuesIn(kMalformed),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A literal's bytes, zeros included.
+template <std::size_t N> std::string withZeros(const char (&bytes)[N]) {
+    return std::string(bytes, N - 1);
+}
+
+struct EncodedCase {
+    const char* name;
+    std::string bytes;
+};
+
+// The same element's text, as the parser reads it from each encoding it knows.
+const EncodedCase kEncoded[] = {
+    {"Utf8", "<a x='1'>\xC3\xA9&amp;\r\nb</a>"},
+    {"Utf8WithBom", "\xEF\xBB\xBF<a x='1'>\xC3\xA9&amp;\r\nb</a>"},
+    {"Utf16LeWithBom", withZeros("\xFF\xFE<\0a\0>\0\xE9\0&\0a\0m\0p\0;\0\r\0\n\0b\0<\0/\0a\0>\0")},
+    {"Latin1Declared", "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xE9&amp;\r\nb</a>"},
+};
+
+class EncodedDocumentTest : public ::testing::TestWithParam<EncodedCase> {};
+
+TEST_P(EncodedDocumentTest, ReadsAsTheParserReadsIt) {
+    TempDir dir;
+    writeFile(dir / "d.xml", GetParam().bytes);
+    const util::DocumentRead read = util::readDocument(dir / "d.xml");
+    ASSERT_FALSE(read.error) << read.error->reason;
+    EXPECT_STREQ(read.root().name(), "a");
+    EXPECT_STREQ(read.root().text().get(), "\xC3\xA9&\nb");
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, EncodedDocumentTest, ::testing::ValuesIn(kEncoded),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DocumentTest, EmptyAllowedTakesMarkupWithoutElementsButNotStrayText) {

@@ -374,6 +374,8 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
             return unconfirmed(Outcome::Failed, "the server closed the transfer");
         }
         if (st == Step::Timeout) {
+            ++m_result.timeouts;
+            m_result.mostTimeoutsInARow = std::max(m_result.mostTimeoutsInARow, retries + 1);
             if (highest == blocks && retries + 1 >= kEndRetries) {
                 return unconfirmed(Outcome::TimedOut,
                                    "the server did not acknowledge the last block");

@@ -325,7 +325,25 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
     std::uint64_t acked = 0;          // every block up to here is acknowledged
     std::uint64_t next = 1;           // the next block to send
     std::uint64_t highest = 0;        // the highest block sent so far
-    std::uint64_t resentFrom = kNone; // a repeated ACK of this block was answered already
+    std::uint64_t resentFrom = kNone; // a gap after this block was answered already
+    // How far past `acked` blocks go out: one window; two after a second time-out in a row.
+    std::uint64_t reach = W;
+    // The server acknowledged a whole window at its end. Such a server (RFC 7440) starts its
+    // next window at every acknowledgement it sends: at a window's end, at a gap (the last
+    // block in order; it drops the blocks after the gap), and when a duplicate comes. So an
+    // acknowledgement before the window's end names a gap, or answers a duplicate. Until
+    // then, as for a server that acknowledges block by block, such one is progress.
+    bool windowed = false;
+    // Blocks up to here went out again on a time-out, while the server may have held them.
+    std::uint64_t resentBlind = 0;
+    // The highest block sent before the last return to a gap. Had the server held it after
+    // all, the blocks sent again come to it as duplicates, and it answers with this block.
+    std::uint64_t heldIfNoGap = 0;
+    // An acknowledgement of `block` that may answer a duplicate names no gap: going back for
+    // it would send duplicates again, and each window would go twice from then on.
+    auto mayAnswerDuplicate = [&](std::uint64_t block) {
+        return block <= resentBlind || block == heldIfNoGap;
+    };
     // In lock-step, a block sent again whose acknowledgement came: when a second
     // acknowledgement of it follows, both copies were answered and the resend was not needed.
     // (In a window, servers answer repeated blocks with repeated acknowledgements anyway.)
@@ -343,7 +361,7 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
     };
 
     while (acked < blocks) {
-        while (next <= blocks && next <= acked + W) {
+        while (next <= blocks && next <= acked + reach) {
             const std::uint64_t offset = (next - 1) * B;
             const std::size_t len = static_cast<std::size_t>(std::min(B, size - offset));
             putDataHeader(packet.data(), static_cast<std::uint16_t>(next & 0xFFFF));
@@ -376,16 +394,25 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
         if (st == Step::Timeout) {
             ++m_result.timeouts;
             m_result.mostTimeoutsInARow = std::max(m_result.mostTimeoutsInARow, retries + 1);
-            if (highest == blocks && retries + 1 >= kEndRetries) {
+            if (highest == blocks && acked + W >= blocks && retries + 1 >= kEndRetries) {
                 return unconfirmed(Outcome::TimedOut,
                                    "the server did not acknowledge the last block");
             }
             if (++retries > m_s.maxRetries) {
-                return timedOut();
+                timedOut();
+                m_result.unconfirmed = highest == blocks;
+                return m_result;
             }
             m_timer.backOff();
             m_result.retransmissions += static_cast<int>(next - acked - 1);
             next = acked + 1; // go back to the first unacknowledged block
+            resentBlind = highest;
+            if (W > 1 && retries >= 2) {
+                // The same window went out again and the server kept silent: its window may
+                // start after an acknowledgement naming a gap that was lost, and it speaks
+                // only once that window is full. One more window reaches its end.
+                reach = 2 * W;
+            }
             resentFrom = kNone;
             answeredResent = kNone;
             timerStart = Clock::now();
@@ -417,13 +444,15 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
                     " ms to answer; the time-out is now at least " +
                     std::to_string(m_timer.floorMs()) + " ms");
                 answeredResent = kNone;
-            } else if (W > 1 && acked < highest && resentFrom != acked) {
+            } else if (W > 1 && acked < highest && resentFrom != acked &&
+                       !mayAnswerDuplicate(acked)) {
                 // In a window, a repeated acknowledgement names a gap after it (RFC 7440): send
                 // again from there, once for each such acknowledgement, so that duplicates never
                 // multiply traffic. In lock-step it changes nothing (Sorcerer's Apprentice).
                 m_result.retransmissions += static_cast<int>(next - acked - 1);
                 next = acked + 1;
                 resentFrom = acked;
+                heldIfNoGap = highest;
             }
             continue;
         }
@@ -441,12 +470,24 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
             answeredResent = idx;
             answeredResentMs = msSince(firstSentAt[idx]);
         }
-        // An acknowledgement that moves the window on is progress, even below the last block
-        // sent: the blocks after it are on their way.
+        // An acknowledgement that moves the window on is progress. One from a windowed server
+        // before the window's end, that cannot answer a duplicate, names a gap after it: the
+        // blocks sent after it were dropped and go again. Otherwise the blocks after it are on
+        // their way.
+        if (W > 1 && idx == acked + W && idx < blocks) {
+            windowed = true;
+        }
+        const bool gap = windowed && idx < acked + W && idx < highest && !mayAnswerDuplicate(idx);
         acked = idx;
         retries = 0;
+        reach = W;
         timerStart = Clock::now();
-        if (next <= acked) {
+        if (gap) {
+            m_result.retransmissions += static_cast<int>(next - acked - 1);
+            next = acked + 1;
+            resentFrom = acked;
+            heldIfNoGap = highest;
+        } else if (next <= acked) {
             next = acked + 1;
         }
         progress(std::min(size, acked * B), size, acked == blocks);

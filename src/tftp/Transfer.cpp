@@ -336,13 +336,24 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
     bool windowed = false;
     // Blocks up to here went out again on a time-out, while the server may have held them.
     std::uint64_t resentBlind = 0;
-    // The highest block sent before the last return to a gap. Had the server held it after
-    // all, the blocks sent again come to it as duplicates, and it answers with this block.
-    std::uint64_t heldIfNoGap = 0;
+    // After a return to a gap, the block whose acknowledgement ends it: until then the blocks
+    // sent again may reach the server as duplicates, if it held them after all (a duplicated
+    // packet can pass for a gap). A second gap within is still taken, a third not until the
+    // recovery is over.
+    std::uint64_t recovering = 0;
+    bool nested = false;
     // An acknowledgement of `block` that may answer a duplicate names no gap: going back for
-    // it would send duplicates again, and each window would go twice from then on.
+    // it would send duplicates again, and each window could go twice from then on.
     auto mayAnswerDuplicate = [&](std::uint64_t block) {
-        return block <= resentBlind || block == heldIfNoGap;
+        return block <= resentBlind || (nested && acked < recovering);
+    };
+    // Sends again from after `from`, which names a gap.
+    auto goBack = [&](std::uint64_t from) {
+        m_result.retransmissions += static_cast<int>(next - from - 1);
+        next = from + 1;
+        resentFrom = from;
+        nested = acked < recovering;
+        recovering = std::max(recovering, std::min(blocks, from + W));
     };
     // In lock-step, a block sent again whose acknowledgement came: when a second
     // acknowledgement of it follows, both copies were answered and the resend was not needed.
@@ -449,10 +460,7 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
                 // In a window, a repeated acknowledgement names a gap after it (RFC 7440): send
                 // again from there, once for each such acknowledgement, so that duplicates never
                 // multiply traffic. In lock-step it changes nothing (Sorcerer's Apprentice).
-                m_result.retransmissions += static_cast<int>(next - acked - 1);
-                next = acked + 1;
-                resentFrom = acked;
-                heldIfNoGap = highest;
+                goBack(acked);
             }
             continue;
         }
@@ -477,19 +485,15 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
         if (W > 1 && idx == acked + W && idx < blocks) {
             windowed = true;
         }
-        const bool gap = windowed && idx < acked + W && idx < highest && !mayAnswerDuplicate(idx);
+        if (windowed && idx < acked + W && idx < highest && !mayAnswerDuplicate(idx)) {
+            goBack(idx);
+        } else if (next <= idx) {
+            next = idx + 1;
+        }
         acked = idx;
         retries = 0;
         reach = W;
         timerStart = Clock::now();
-        if (gap) {
-            m_result.retransmissions += static_cast<int>(next - acked - 1);
-            next = acked + 1;
-            resentFrom = acked;
-            heldIfNoGap = highest;
-        } else if (next <= acked) {
-            next = acked + 1;
-        }
         progress(std::min(size, acked * B), size, acked == blocks);
     }
     return done(size);

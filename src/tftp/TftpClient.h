@@ -60,6 +60,10 @@ struct Result {
     bool optionsAccepted = false;
     std::uint64_t bytes = 0;
     int retransmissions = 0;
+    // Write: the retransmission time-outs, all told, and the most in a row (each doubles the
+    // wait until an answer ends the back-off).
+    int timeouts = 0;
+    int mostTimeoutsInARow = 0;
     bool tooLarge = false; // read: the server's file is longer than the bound
     // Write: every block went out but the end was never acknowledged (time-outs, the server's
     // port closed, or an ERROR after the last block). The server may hold the whole file or

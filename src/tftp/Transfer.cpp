@@ -325,7 +325,36 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
     std::uint64_t acked = 0;          // every block up to here is acknowledged
     std::uint64_t next = 1;           // the next block to send
     std::uint64_t highest = 0;        // the highest block sent so far
-    std::uint64_t resentFrom = kNone; // a repeated ACK of this block was answered already
+    std::uint64_t resentFrom = kNone; // a gap after this block was answered already
+    // How far past `acked` blocks go out: one window; two after a second time-out in a row.
+    std::uint64_t reach = W;
+    // The server acknowledged a whole window at its end. Such a server (RFC 7440) starts its
+    // next window at every acknowledgement it sends: at a window's end, at a gap (the last
+    // block in order; it drops the blocks after the gap), and when a duplicate comes. So an
+    // acknowledgement before the window's end names a gap, or answers a duplicate. Until
+    // then, as for a server that acknowledges block by block, such one is progress.
+    bool windowed = false;
+    // Blocks up to here went out again on a time-out, while the server may have held them.
+    std::uint64_t resentBlind = 0;
+    // After a return to a gap, the block whose acknowledgement ends it: until then the blocks
+    // sent again may reach the server as duplicates, if it held them after all (a duplicated
+    // packet can pass for a gap). A second gap within is still taken, a third not until the
+    // recovery is over.
+    std::uint64_t recovering = 0;
+    bool nested = false;
+    // An acknowledgement of `block` that may answer a duplicate names no gap: going back for
+    // it would send duplicates again, and each window could go twice from then on.
+    auto mayAnswerDuplicate = [&](std::uint64_t block) {
+        return block <= resentBlind || (nested && acked < recovering);
+    };
+    // Sends again from after `from`, which names a gap.
+    auto goBack = [&](std::uint64_t from) {
+        m_result.retransmissions += static_cast<int>(next - from - 1);
+        next = from + 1;
+        resentFrom = from;
+        nested = acked < recovering;
+        recovering = std::max(recovering, std::min(blocks, from + W));
+    };
     // In lock-step, a block sent again whose acknowledgement came: when a second
     // acknowledgement of it follows, both copies were answered and the resend was not needed.
     // (In a window, servers answer repeated blocks with repeated acknowledgements anyway.)
@@ -343,7 +372,7 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
     };
 
     while (acked < blocks) {
-        while (next <= blocks && next <= acked + W) {
+        while (next <= blocks && next <= acked + reach) {
             const std::uint64_t offset = (next - 1) * B;
             const std::size_t len = static_cast<std::size_t>(std::min(B, size - offset));
             putDataHeader(packet.data(), static_cast<std::uint16_t>(next & 0xFFFF));
@@ -374,16 +403,27 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
             return unconfirmed(Outcome::Failed, "the server closed the transfer");
         }
         if (st == Step::Timeout) {
-            if (highest == blocks && retries + 1 >= kEndRetries) {
+            ++m_result.timeouts;
+            m_result.mostTimeoutsInARow = std::max(m_result.mostTimeoutsInARow, retries + 1);
+            if (highest == blocks && acked + W >= blocks && retries + 1 >= kEndRetries) {
                 return unconfirmed(Outcome::TimedOut,
                                    "the server did not acknowledge the last block");
             }
             if (++retries > m_s.maxRetries) {
-                return timedOut();
+                timedOut();
+                m_result.unconfirmed = highest == blocks;
+                return m_result;
             }
             m_timer.backOff();
             m_result.retransmissions += static_cast<int>(next - acked - 1);
             next = acked + 1; // go back to the first unacknowledged block
+            resentBlind = highest;
+            if (W > 1 && retries >= 2) {
+                // The same window went out again and the server kept silent: its window may
+                // start after an acknowledgement naming a gap that was lost, and it speaks
+                // only once that window is full. One more window reaches its end.
+                reach = 2 * W;
+            }
             resentFrom = kNone;
             answeredResent = kNone;
             timerStart = Clock::now();
@@ -415,13 +455,12 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
                     " ms to answer; the time-out is now at least " +
                     std::to_string(m_timer.floorMs()) + " ms");
                 answeredResent = kNone;
-            } else if (W > 1 && acked < highest && resentFrom != acked) {
+            } else if (W > 1 && acked < highest && resentFrom != acked &&
+                       !mayAnswerDuplicate(acked)) {
                 // In a window, a repeated acknowledgement names a gap after it (RFC 7440): send
                 // again from there, once for each such acknowledgement, so that duplicates never
                 // multiply traffic. In lock-step it changes nothing (Sorcerer's Apprentice).
-                m_result.retransmissions += static_cast<int>(next - acked - 1);
-                next = acked + 1;
-                resentFrom = acked;
+                goBack(acked);
             }
             continue;
         }
@@ -439,14 +478,22 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
             answeredResent = idx;
             answeredResentMs = msSince(firstSentAt[idx]);
         }
-        // An acknowledgement that moves the window on is progress, even below the last block
-        // sent: the blocks after it are on their way.
+        // An acknowledgement that moves the window on is progress. One from a windowed server
+        // before the window's end, that cannot answer a duplicate, names a gap after it: the
+        // blocks sent after it were dropped and go again. Otherwise the blocks after it are on
+        // their way.
+        if (W > 1 && idx == acked + W && idx < blocks) {
+            windowed = true;
+        }
+        if (windowed && idx < acked + W && idx < highest && !mayAnswerDuplicate(idx)) {
+            goBack(idx);
+        } else if (next <= idx) {
+            next = idx + 1;
+        }
         acked = idx;
         retries = 0;
+        reach = W;
         timerStart = Clock::now();
-        if (next <= acked) {
-            next = acked + 1;
-        }
         progress(std::min(size, acked * B), size, acked == blocks);
     }
     return done(size);

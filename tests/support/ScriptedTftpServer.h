@@ -29,6 +29,10 @@ struct ServerScript {
     int grantWindow = 1;
     // Write: acknowledge every block, not each window's last.
     bool ackEveryBlock = false;
+    // Write: a block out of order (a gap, or a duplicate) is answered with an acknowledgement
+    // of the last block in order (RFC 7440), the window counted on from its last end;
+    // otherwise with the last acknowledgement sent again.
+    bool gapAckInOrder = false;
     // Write: the last block is never acknowledged (as if that ACK were lost every time) and
     // the transfer ends at once, with no wait for a repeat.
     bool noFinalAck = false;
@@ -280,7 +284,8 @@ private:
                 ++m_dataPerBlock[n];
             }
             if (n != (expected & 0xFFFF)) {
-                send(peer, last); // a duplicate or a gap: where it goes on from
+                // A duplicate or a gap: where it goes on from.
+                send(peer, m_script.gapAckInOrder ? ack((expected - 1) & 0xFFFF) : last);
                 continue;
             }
             got.insert(got.end(), p.begin() + 4, p.end());

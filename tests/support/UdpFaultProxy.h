@@ -5,18 +5,47 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <queue>
 #include <random>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace testing_support {
+
+// One packet the proxy relayed or dropped, as its trace keeps it.
+struct TracedPacket {
+    double ms = 0;        // since the trace started
+    bool toServer = true; // from a client to the server, or back
+    int opcode = 0;       // TFTP opcode (first two bytes); 0 for a packet shorter than that
+    int block = -1;       // DATA and ACK: the block number
+    std::size_t bytes = 0;
+    bool dropped = false;
+};
+
+// The trace as text, one packet a line: "12.345 > DATA 17 1432", "12.400 < ACK 16 4 dropped".
+inline std::string traceText(const std::vector<TracedPacket>& trace) {
+    static const char* const kNames[] = {"?", "RRQ", "WRQ", "DATA", "ACK", "ERROR", "OACK"};
+    std::string out;
+    for (const TracedPacket& t : trace) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%.3f %c %s", t.ms, t.toServer ? '>' : '<',
+                      kNames[t.opcode >= 1 && t.opcode <= 6 ? t.opcode : 0]);
+        out += line;
+        if (t.block >= 0) {
+            out += " " + std::to_string(t.block);
+        }
+        out += " " + std::to_string(t.bytes) + (t.dropped ? " dropped\n" : "\n");
+    }
+    return out;
+}
 
 // Faults applied to the packets of one direction.
 struct LinkFaults {
@@ -87,6 +116,32 @@ public:
     void dropFinalAcks() { m_dropFinalAcks = true; }
     int finalAcksDropped() const { return m_finalAcksDropped; }
 
+    // Drops the first copy of DATA block `block` on its way to the server, then the next
+    // `acks` acknowledgements the server sends (the first names the gap), as a link that loses
+    // exactly those packets.
+    void dropDataAndNextAcks(int block, int acks) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_dropData = block;
+        m_dropAcks = acks;
+    }
+    // The block numbers of the acknowledgements that rule dropped, in order.
+    std::vector<int> droppedAcks() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_droppedAcks;
+    }
+
+    // Keeps every packet from now on, relayed or dropped, for trace().
+    void startTrace() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tracing = true;
+        m_traceStart = Clock::now();
+        m_trace.clear();
+    }
+    std::vector<TracedPacket> trace() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_trace;
+    }
+
     std::vector<unsigned char> lastFromClient() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_lastFromClient;
@@ -154,9 +209,46 @@ private:
         return p > 0 && std::uniform_real_distribution<double>(0, 1)(m_rng) < p;
     }
 
+    void record(bool toServer, const unsigned char* buf, std::size_t n, bool dropped) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_tracing) {
+            return;
+        }
+        TracedPacket t;
+        t.ms = std::chrono::duration<double, std::milli>(Clock::now() - m_traceStart).count();
+        t.toServer = toServer;
+        t.opcode = n >= 2 ? (buf[0] << 8) | buf[1] : 0;
+        t.block = n >= 4 && (t.opcode == 3 || t.opcode == 4) ? (buf[2] << 8) | buf[3] : -1;
+        t.bytes = n;
+        t.dropped = dropped;
+        m_trace.push_back(t);
+    }
+
+    // Whether the rule of dropDataAndNextAcks() takes this packet.
+    bool droppedByRule(bool toServer, const unsigned char* buf, std::size_t n) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (n < 4 || buf[0] != 0) {
+            return false;
+        }
+        const int block = (buf[2] << 8) | buf[3];
+        if (toServer && buf[1] == 3 && m_dropData >= 0 && block == m_dropData) {
+            m_dropData = -1;
+            m_acksToDrop = m_dropAcks;
+            return true;
+        }
+        if (!toServer && buf[1] == 4 && m_acksToDrop > 0) {
+            --m_acksToDrop;
+            m_droppedAcks.push_back(block);
+            return true;
+        }
+        return false;
+    }
+
     void schedule(const LinkFaults& f, int fd, const sockaddr_in& to,
-                  std::vector<unsigned char> data) {
-        if (chance(f.loss)) {
+                  std::vector<unsigned char> data, bool toServer) {
+        const bool lost = droppedByRule(toServer, data.data(), data.size()) || chance(f.loss);
+        record(toServer, data.data(), data.size(), lost);
+        if (lost) {
             ++m_dropped;
             return;
         }
@@ -214,7 +306,7 @@ private:
             session.largestData = std::max(session.largestData, payload);
         }
         schedule(m_toServer, m_sessions[s].back, loopback(serverPort),
-                 std::vector<unsigned char>(buf, buf + n));
+                 std::vector<unsigned char>(buf, buf + n), true);
     }
 
     void fromServer(std::size_t s) {
@@ -237,6 +329,7 @@ private:
         if (m_dropFinalAcks && n == 4 && buf[0] == 0 && buf[1] == 4 &&
             ((buf[2] << 8) | buf[3]) == m_sessions[s].finalBlock) {
             ++m_finalAcksDropped;
+            record(false, buf, static_cast<std::size_t>(n), true);
             return;
         }
         std::vector<unsigned char> data(buf, buf + n);
@@ -252,7 +345,7 @@ private:
                 ++m_emptiedFirstBlocks;
             }
         }
-        schedule(m_toClient, it->second, m_sessions[s].client, std::move(data));
+        schedule(m_toClient, it->second, m_sessions[s].client, std::move(data), false);
     }
 
     void run() {
@@ -320,6 +413,13 @@ private:
     int m_emptyFirstBlocks = 0;
     int m_emptiedFirstBlocks = 0;
     int m_dataToClient = 0;
+    int m_dropData = -1;
+    int m_dropAcks = 0;
+    int m_acksToDrop = 0;
+    std::vector<int> m_droppedAcks;
+    bool m_tracing = false;
+    Clock::time_point m_traceStart{};
+    std::vector<TracedPacket> m_trace;
     std::atomic<bool> m_flipped{false};
     std::atomic<bool> m_dropFinalAcks{false};
     std::atomic<int> m_finalAcksDropped{0};

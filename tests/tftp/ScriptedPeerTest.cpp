@@ -1,5 +1,6 @@
 // The client against a scripted server, for what real servers do not do on demand.
 #include "support/ScriptedTftpServer.h"
+#include "support/UdpFaultProxy.h"
 #include "tftp/TftpClient.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,10 @@
 #include <chrono>
 #include <thread>
 
+using testing_support::LinkFaults;
 using testing_support::ScriptedTftpServer;
 using testing_support::ServerScript;
+using testing_support::UdpFaultProxy;
 
 namespace {
 
@@ -121,6 +124,36 @@ TEST(ScriptedPeer, BlockByBlockAcknowledgementsInAWindowAreProgress) {
     EXPECT_EQ(w.windowSize, 16);
     EXPECT_EQ(server.file("main/0x66000"), data);
     EXPECT_LE(copiesPerBlockAfterTheFirst(server), 1.05);
+}
+
+// Windowed servers that answer every block out of order (a gap or a duplicate), with their
+// last acknowledgement again or with one of the last block in order (RFC 7440), and count their
+// windows from their ends. A block is lost, then the first few answers to the blocks after it,
+// or all of them: each time-out sends the window again, at most two in a row, and no more. (A
+// client going back for every answer to a duplicate would send every later window twice.)
+TEST(ScriptedPeer, LostGapAcknowledgementsInAWindowCostLittle) {
+    for (const bool inOrder : {false, true}) {
+        for (const int acks : {0, 2, 16}) {
+            ServerScript script;
+            script.grantWindow = 16;
+            script.gapAckInOrder = inOrder;
+            ScriptedTftpServer server(script);
+            UdpFaultProxy proxy(server.port(), LinkFaults{}, LinkFaults{});
+            proxy.dropDataAndNextAcks(22, acks);
+            const auto data = pattern(1428 * 100 + 5);
+            tftp::Settings s = quick();
+            s.minTimeoutMs = 100;
+            tftp::Client client(s);
+            const auto w = client.write("127.0.0.1", proxy.port(), "main/0x66000", data);
+            const std::string what = std::string(inOrder ? "in order" : "last again") + ", " +
+                                     std::to_string(acks) + " acknowledgements lost";
+            ASSERT_TRUE(w.ok()) << what << ": " << w.message;
+            EXPECT_EQ(server.file("main/0x66000"), data) << what;
+            EXPECT_LE(w.mostTimeoutsInARow, 2) << what;
+            EXPECT_LE(copiesPerBlockAfterTheFirst(server), 1 + 2 * 16 / 99.0) << what;
+            EXPECT_EQ(proxy.droppedAcks().size(), static_cast<std::size_t>(acks)) << what;
+        }
+    }
 }
 
 // A device that pauses now and then longer than the time-out's floor: once a resend proved

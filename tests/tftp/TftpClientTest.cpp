@@ -112,6 +112,95 @@ TEST(TftpClient, FaultyLinkStillDeliversEveryByte) {
     }
 }
 
+// A block lost in a window: the server names the gap, counts its next window from there, and
+// answers a window sent again only once that window is full. Its acknowledgement naming the
+// gap, and the one answering the window sent again, are lost too in some cases. Each case costs
+// at most two time-outs (one back-off), never the server's own second-long time-out; the copy
+// lands whole, and no block past the file's end ever goes out.
+TEST(TftpClient, LostGapAcknowledgementsCostAtMostOneBackOff) {
+    REQUIRE_ATFTPD();
+    struct Case {
+        const char* what;
+        std::size_t size;
+        int block; // the data block lost
+        int acks;  // the acknowledgements lost after it
+        int mostTimeoutsInARow;
+    };
+    const Case cases[] = {
+        {"the gap named", 1428 * 100, 22, 0, 0},
+        {"its acknowledgement lost", 1428 * 100, 22, 1, 2},
+        {"that and the answer to the window sent again lost", 1428 * 100, 22, 2, 2},
+        {"the same where one more window passes the end", 1428 * 39 + 7, 22, 2, 2},
+        {"the same in the first window", 1428 * 100, 6, 2, 2},
+    };
+    TempDir dir;
+    AtftpdServer server(dir / "root");
+    ASSERT_TRUE(server.running());
+    for (const auto& c : cases) {
+        UdpFaultProxy proxy(server.port(), LinkFaults{}, LinkFaults{});
+        proxy.dropDataAndNextAcks(c.block, c.acks);
+        proxy.startTrace();
+        const auto data = randomBytes(c.size, static_cast<std::uint32_t>(c.size));
+        const std::string name = "main/0x" + std::to_string(c.block) + std::to_string(c.size);
+        // A floor well above the link's round trip: only the losses set off time-outs.
+        tftp::Settings s = testSettings();
+        s.minTimeoutMs = 100;
+        tftp::Client client(s);
+        const auto w = client.write("127.0.0.1", proxy.port(), name, data);
+        ASSERT_TRUE(w.ok()) << c.what << ": " << w.message;
+        EXPECT_EQ(w.windowSize, 16);
+        EXPECT_EQ(fileBytes(dir / "root" / name, data), data) << c.what;
+        EXPECT_LE(w.mostTimeoutsInARow, c.mostTimeoutsInARow) << c.what;
+        EXPECT_EQ(w.timeouts, w.mostTimeoutsInARow) << c.what;
+        const auto dropped = proxy.droppedAcks();
+        ASSERT_EQ(dropped.size(), static_cast<std::size_t>(c.acks)) << c.what;
+        if (c.acks > 0) {
+            EXPECT_EQ(dropped[0], c.block - 1) << c.what << ": the gap's acknowledgement";
+        }
+        const int blocks = static_cast<int>(c.size / 1428) + 1;
+        for (const TracedPacket& t : proxy.trace()) {
+            if (t.toServer && t.opcode == 3) {
+                ASSERT_LE(t.block, blocks) << c.what << "\n" << traceText(proxy.trace());
+            }
+        }
+    }
+}
+
+// A lock-step peer (tftpd-hpa with every option refused) losing the same packets: no block goes
+// past the one unacknowledged, and each loss costs one time-out, as tftpd-hpa answers every
+// block sent again.
+TEST(TftpClient, LostBlockAndAcknowledgementsInLockStep) {
+    if (!haveTftpdHpa()) {
+        GTEST_SKIP() << "tftpd-hpa is not unpacked (scripts/install-deps.sh)";
+    }
+    TempDir dir;
+    TftpdHpaServer server(dir / "root", {"--create", "--refuse", "blksize", "--refuse", "tsize",
+                                         "--refuse", "timeout"});
+    ASSERT_TRUE(server.running());
+    UdpFaultProxy proxy(server.port(), LinkFaults{}, LinkFaults{});
+    proxy.dropDataAndNextAcks(22, 2);
+    proxy.startTrace();
+    const auto data = randomBytes(512 * 40 + 3, 22);
+    tftp::Settings s = testSettings();
+    s.minTimeoutMs = 100;
+    tftp::Client client(s);
+    const auto w = client.write("127.0.0.1", proxy.port(), "main/0x22", data);
+    ASSERT_TRUE(w.ok()) << w.message;
+    EXPECT_EQ(w.windowSize, 1);
+    EXPECT_EQ(fileBytes(dir / "root/main/0x22", data), data);
+    EXPECT_EQ(proxy.droppedAcks(), (std::vector<int>{22, 22}));
+    EXPECT_LE(w.mostTimeoutsInARow, 3);
+    // Lock-step: a block goes out only once the one before it is acknowledged.
+    int acked = 0;
+    for (const TracedPacket& t : proxy.trace()) {
+        if (!t.toServer && t.opcode == 4 && !t.dropped) {
+            acked = std::max(acked, t.block);
+        } else if (t.toServer && t.opcode == 3) {
+            ASSERT_LE(t.block, acked + 1) << traceText(proxy.trace());
+        }
+    }
+}
+
 // Every packet doubled: no acknowledgement, however often it comes, sets off a resend.
 TEST(TftpClient, DuplicatesDoNotMultiplyTraffic) {
     REQUIRE_ATFTPD();

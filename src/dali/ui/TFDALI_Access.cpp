@@ -243,9 +243,16 @@ void TFDALI_Access::ensurePageTables() {
     // Their place in the tab order is after the device table, as if built with it.
     QWidget::setTabOrder(c.ACG_DALI_Device, c.ASG);
     QWidget::setTabOrder(c.ASG, c.ACG);
+    // A page shown before its table was there took the focus itself, for want of a control to
+    // hand it to (the tab widget gives the incoming page's first control the focus that was on
+    // the outgoing page): its table takes it, as it would have had it been built with the dialog.
+    QWidget* const focused = focusWidget();
     for (GridView* view : {c.ASG, c.ACG}) {
         view->parentWidget()->layout()->activate();
         view->show();
+        if (focused != nullptr && focused == view->parentWidget()) {
+            view->setFocus();
+        }
     }
 }
 

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <functional>
@@ -1231,4 +1232,48 @@ TEST_F(DaliAccessTest, AHugeCellIsShownFromItsStartKeptWholeAndNotSavedPastTheBo
         dali::readDaliDocuments(state->File_DALI_Access, state->File_DALI2_Access, back).ok());
     EXPECT_EQ(back.functions[0].mnemonic, huge.substr(0, huge.size() / 2));
     EXPECT_EQ(back.functions[1].mnemonic, "short");
+}
+
+// The dialog as the program opens it: nothing asked of it before it is shown, so the Set Access
+// and Functions tables are built when their page first comes up.
+class DaliAccessFirstOpening : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        start();
+        fs::create_directories(state->Projects_Dir / "Plant1");
+    }
+    TFDALI_Access& dlg() { return *windows->FDALI_Access; }
+};
+
+TEST_F(DaliAccessFirstOpening, APageFirstShownGivesItsTableTheFocusAndACurrentCell) {
+    struct Case {
+        int page;
+        const char* table;
+    };
+    for (const Case c : {Case{1, "ASG"}, Case{2, "ACG"}}) {
+        SCOPED_TRACE(c.table);
+        start();
+        app::openConfiguration(*state, "Plant1");
+        app::Set_Files(*state);
+        dlg().show();
+        dlg().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg()));
+        auto* pages = dlg().findChild<QTabWidget*>(QStringLiteral("PC_DALI"));
+        ASSERT_NE(pages, nullptr);
+        ASSERT_EQ(dlg().findChild<QTableView*>(QString::fromLatin1(c.table)), nullptr)
+            << "built before its page was shown";
+        ASSERT_EQ(QApplication::focusWidget(),
+                  dlg().findChild<QTableView*>(QStringLiteral("ACG_DALI_Device")));
+        QTabBar* bar = pages->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(c.page).center());
+        QApplication::processEvents();
+        ASSERT_EQ(pages->currentIndex(), c.page);
+        auto* view = dlg().findChild<QTableView*>(QString::fromLatin1(c.table));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), view);
+        EXPECT_EQ(view->currentIndex(), view->model()->index(0, 0));
+        dlg().reject();
+        QApplication::processEvents();
+    }
 }

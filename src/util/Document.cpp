@@ -194,6 +194,18 @@ TESSARON_HOT pugi::xml_node DocumentRead::root() const {
 
 namespace {
 
+// The parser takes a sequence of elements at the top; a document has exactly one. The second,
+// or none.
+TESSARON_HOT pugi::xml_node secondRoot(const pugi::xml_document& xml) {
+    int roots = 0;
+    for (const pugi::xml_node node : xml.children()) {
+        if (node.type() == pugi::node_element && ++roots == 2) {
+            return node;
+        }
+    }
+    return {};
+}
+
 // The document parsed from a copy of its text, which stays as read: where a refused document
 // stopped is counted in it.
 DocumentRead parseCopy(const std::filesystem::path& path, std::string_view text,
@@ -215,16 +227,12 @@ DocumentRead parseCopy(const std::filesystem::path& path, std::string_view text,
             parseError(path, text, static_cast<std::size_t>(result.offset), result.description());
         return read;
     }
-    // The parser takes a sequence of elements at the top; a document has exactly one.
-    int roots = 0;
-    for (const pugi::xml_node node : xml->children()) {
-        if (node.type() == pugi::node_element && ++roots == 2) {
-            // The offset is that of the element's name; the error stands at its '<'.
-            const std::ptrdiff_t at = node.offset_debug();
-            read.error = parseError(path, text, at > 0 ? static_cast<std::size_t>(at - 1) : 0,
-                                    "More than one root element");
-            return read;
-        }
+    if (const pugi::xml_node second = secondRoot(*xml)) {
+        // The offset is that of the element's name; the error stands at its '<'.
+        const std::ptrdiff_t at = second.offset_debug();
+        read.error = parseError(path, text, at > 0 ? static_cast<std::size_t>(at - 1) : 0,
+                                "More than one root element");
+        return read;
     }
     read.xml = std::move(xml);
     return read;
@@ -277,12 +285,8 @@ TESSARON_HOT DocumentRead readDocument(const std::filesystem::path& path,
                                       options.encoding)) {
         return readAndParseCopy(path, options);
     }
-    // The parser takes a sequence of elements at the top; a document has exactly one.
-    int roots = 0;
-    for (const pugi::xml_node node : xml->children()) {
-        if (node.type() == pugi::node_element && ++roots == 2) {
-            return readAndParseCopy(path, options);
-        }
+    if (secondRoot(*xml)) {
+        return readAndParseCopy(path, options);
     }
     DocumentRead read;
     read.xml = std::move(xml);

@@ -137,12 +137,16 @@ TEST(ScriptedPeer, LostGapAcknowledgementsInAWindowCostLittle) {
             ServerScript script;
             script.grantWindow = 16;
             script.gapAckInOrder = inOrder;
+            // The server's own time-out outlasts the client's first two (below).
+            script.ownTimeoutMs = 10000;
             ScriptedTftpServer server(script);
             UdpFaultProxy proxy(server.port(), LinkFaults{}, LinkFaults{});
             proxy.dropDataAndNextAcks(22, acks);
             const auto data = pattern(1428 * 100 + 5);
+            // A time-out floor that no scheduling delay of a loopback peer reaches: only the
+            // losses set off time-outs.
             tftp::Settings s = quick();
-            s.minTimeoutMs = 100;
+            s.minTimeoutMs = 1000;
             tftp::Client client(s);
             const auto w = client.write("127.0.0.1", proxy.port(), "main/0x66000", data);
             const std::string what = std::string(inOrder ? "in order" : "last again") + ", " +

@@ -43,6 +43,11 @@ tftp::Settings testSettings() {
     return s;
 }
 
+// For the tests that count time-outs: a floor of the client's time-out that no scheduling delay
+// of a loopback peer reaches, and a server time-out that outlasts the client's first two.
+constexpr int kQuietFloorMs = 1000;
+constexpr int kServerSilenceS = 10;
+
 #define REQUIRE_ATFTPD()                                                                           \
     if (!haveAtftpd()) {                                                                           \
         GTEST_SKIP() << "atftpd is not installed (scripts/install-deps.sh)";                       \
@@ -142,9 +147,12 @@ TEST(TftpClient, LostGapAcknowledgementsCostAtMostOneBackOff) {
         proxy.startTrace();
         const auto data = randomBytes(c.size, static_cast<std::uint32_t>(c.size));
         const std::string name = "main/0x" + std::to_string(c.block) + std::to_string(c.size);
-        // A floor well above the link's round trip: only the losses set off time-outs.
+        // A time-out floor far above any delay a loaded machine puts on a loopback peer, so that
+        // only the losses set off time-outs; the server's own time-out far above the client's
+        // two, so that only the client can end the silence.
         tftp::Settings s = testSettings();
-        s.minTimeoutMs = 100;
+        s.minTimeoutMs = kQuietFloorMs;
+        s.serverTimeoutS = kServerSilenceS;
         tftp::Client client(s);
         const auto w = client.write("127.0.0.1", proxy.port(), name, data);
         ASSERT_TRUE(w.ok()) << c.what << ": " << w.message;
@@ -174,15 +182,17 @@ TEST(TftpClient, LostBlockAndAcknowledgementsInLockStep) {
         GTEST_SKIP() << "tftpd-hpa is not unpacked (scripts/install-deps.sh)";
     }
     TempDir dir;
-    TftpdHpaServer server(dir / "root", {"--create", "--refuse", "blksize", "--refuse", "tsize",
-                                         "--refuse", "timeout"});
+    // Its own time-out (in microseconds) far above the client's, as in the windowed case.
+    TftpdHpaServer server(dir / "root",
+                          {"--create", "--refuse", "blksize", "--refuse", "tsize", "--refuse",
+                           "timeout", "--retransmit", std::to_string(kServerSilenceS * 1000000)});
     ASSERT_TRUE(server.running());
     UdpFaultProxy proxy(server.port(), LinkFaults{}, LinkFaults{});
     proxy.dropDataAndNextAcks(22, 2);
     proxy.startTrace();
     const auto data = randomBytes(512 * 40 + 3, 22);
     tftp::Settings s = testSettings();
-    s.minTimeoutMs = 100;
+    s.minTimeoutMs = kQuietFloorMs;
     tftp::Client client(s);
     const auto w = client.write("127.0.0.1", proxy.port(), "main/0x22", data);
     ASSERT_TRUE(w.ok()) << w.message;

@@ -118,7 +118,10 @@ TEST(ScriptedPeer, BlockByBlockAcknowledgementsInAWindowAreProgress) {
     script.ackEveryBlock = true;
     ScriptedTftpServer server(script);
     const auto data = pattern(1428 * 200 + 5);
-    tftp::Client client(quick());
+    // Nothing is lost: with a floor no scheduling delay reaches, no time-out sends a window again.
+    tftp::Settings s = quick();
+    s.minTimeoutMs = 1000;
+    tftp::Client client(s);
     const auto w = client.write("127.0.0.1", server.port(), "main/0x66000", data);
     ASSERT_TRUE(w.ok()) << w.message;
     EXPECT_EQ(w.windowSize, 16);

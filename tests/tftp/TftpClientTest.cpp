@@ -219,7 +219,10 @@ TEST(TftpClient, DuplicatesDoNotMultiplyTraffic) {
     ASSERT_TRUE(server.running());
     UdpFaultProxy proxy(server.port(), LinkFaults{0, 1.0, 0, 0}, LinkFaults{0, 1.0, 0, 0});
     const auto data = randomBytes(1428 * 200, 7);
-    tftp::Client client(testSettings());
+    // Nothing is lost: with a floor no scheduling delay reaches, no time-out sends a block again.
+    tftp::Settings s = testSettings();
+    s.minTimeoutMs = kQuietFloorMs;
+    tftp::Client client(s);
     const auto w = client.write("127.0.0.1", proxy.port(), "main/0x8000", data);
     ASSERT_TRUE(w.ok()) << w.message;
     EXPECT_EQ(fileBytes(dir / "root/main/0x8000", data), data);

@@ -93,6 +93,9 @@ void TFDALI_Access::FormCreate() {
     c.TS_Select_Device = page("TS_Select_Device");
     c.TS_Set_Access = page("TS_Set_Access");
     c.TS_Functions = page("TS_Functions");
+    // Their tables are built when one of them is first shown (see eventFilter).
+    c.TS_Set_Access->installEventFilter(this);
+    c.TS_Functions->installEventFilter(this);
 
     c.deviceModel = new GridModel(m_devices, this);
     c.ACG_DALI_Device = makeTable(c.TS_Select_Device, "ACG_DALI_Device", c.deviceModel);
@@ -243,17 +246,22 @@ void TFDALI_Access::ensurePageTables() {
     // Their place in the tab order is after the device table, as if built with it.
     QWidget::setTabOrder(c.ACG_DALI_Device, c.ASG);
     QWidget::setTabOrder(c.ASG, c.ACG);
-    // A page shown before its table was there took the focus itself, for want of a control to
-    // hand it to (the tab widget gives the incoming page's first control the focus that was on
-    // the outgoing page): its table takes it, as it would have had it been built with the dialog.
-    QWidget* const focused = focusWidget();
     for (GridView* view : {c.ASG, c.ACG}) {
         view->parentWidget()->layout()->activate();
         view->show();
-        if (focused != nullptr && focused == view->parentWidget()) {
-            view->setFocus();
-        }
     }
+}
+
+bool TFDALI_Access::eventFilter(QObject* watched, QEvent* event) {
+    // A page of the two shown for the first time: its table is there before the tab widget
+    // hands the page the focus that was on the page before, so the table takes it, as it
+    // would had it been built with the dialog.
+    const DaliAccessControls& c = controls();
+    if (event->type() == QEvent::Show &&
+        (watched == c.TS_Set_Access || watched == c.TS_Functions)) {
+        ensurePageTables();
+    }
+    return DialogWith::eventFilter(watched, event);
 }
 
 GridView& TFDALI_Access::rulesTable() {

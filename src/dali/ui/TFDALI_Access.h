@@ -108,6 +108,7 @@ protected:
     void setControlTexts() override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void completeControls() override;
     void layOutControls() override;
 

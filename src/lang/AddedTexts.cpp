@@ -93,6 +93,16 @@ constexpr EnglishEntry kAdded[] = {
     {added::kReportNotWritten, "Error! The report could not be written to "},
     {added::kReportUnknownForm, "Error! The report's file name must end in .html or .pdf: "},
     {added::kReportPdfFailed, "Error! The PDF could not be made: "},
+    // block 15: the locks between programs
+    {added::kDeviceInUse, "Error! Another program is already working on this device, which takes "
+                          "one program at a time. Try again when it has finished: "},
+    {added::kConfigurationInUse,
+     "Error! Another program is writing or reading this configuration, which takes one writer at "
+     "a time. Try again when it has finished: "},
+    {added::kLockHeldBy, " - held by "},
+    {added::kLockProcess, ", process %d"},
+    {added::kLockNotTaken,
+     "Error! The lock that keeps other programs away could not be taken, so nothing was done: "},
     {added::kReportRefused,
      "The report was written and says why: this configuration does not pass. Report: "},
     // block 8: update dialog

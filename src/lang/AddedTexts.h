@@ -74,6 +74,13 @@ inline constexpr int kReportNotWritten = 1521;
 inline constexpr int kReportUnknownForm = 1522;
 inline constexpr int kReportPdfFailed = 1523;
 inline constexpr int kReportRefused = 1524;
+// block 15, 1575-1589: the locks between programs (one updater per device, one writer per
+// configuration folder)
+inline constexpr int kDeviceInUse = 1575;
+inline constexpr int kConfigurationInUse = 1576;
+inline constexpr int kLockHeldBy = 1577;
+inline constexpr int kLockProcess = 1578;
+inline constexpr int kLockNotTaken = 1579;
 // block 8: update dialog (840-849)
 inline constexpr int kPingNotPermitted = 840;
 inline constexpr int kJobNotWritten = 841;

@@ -95,6 +95,10 @@ constexpr EnglishEntry kAdded[] = {
     {added::kReportPdfFailed, "Error! The PDF could not be made: "},
     {added::kReportRefused,
      "The report was written and says why: this configuration does not pass. Report: "},
+    {added::kReportSummary, "Summary"},
+    {added::kReportValid, "Passes the checks and builds"},
+    {added::kReportPageOf, "Page %d of %d"},
+    {added::kReportDeviceGets, "The device gets: "},
     // block 8: update dialog
     {added::kPingNotPermitted,
      "Error! This program may not send a ping: the system lets it open no ICMP socket. To allow "

@@ -30,7 +30,7 @@ TEST(ReportHtml, EscapesMarkupAndControlCharacters) {
 TEST(ReportHtml, ATableWithoutRowsShowsItsText) {
     report::Report r;
     r.title = "T";
-    report::Part part{"Rules", {{"N", "Mnemonic"}, {}}, "None"};
+    report::Part part{"Rules", {{"N", "Mnemonic"}, {}, -1, {}}, "None"};
     r.sections.push_back({"S", {part}});
     const std::string html = report::reportHtml(r);
     EXPECT_NE(html.find("<h3>Rules</h3>\n<p>None</p>"), std::string::npos) << html;

@@ -111,14 +111,12 @@ struct MaximalConfiguration {
     // with it, as the dialog does. The texts wrap in a report's cells.
     static MaximalConfiguration withLongNames() {
         MaximalConfiguration m;
-        const std::array<const char*, 4> places = {"corridor lights on the second floor",
-                                                   "meeting room daylight dimming west",
-                                                   "stairwell emergency lamps north wing",
-                                                   "reception desk downlights and spots"};
+        const std::array<const char*, 4> places = {
+            "corridor lights on the second floor", "meeting room daylight dimming west",
+            "stairwell emergency lamps north wing", "reception desk downlights and spots"};
         for (std::size_t i = 0; i < m.functions.size(); ++i) {
             m.functions[i].mnemonic = "F" + std::to_string(i + 1) + "-name of the " +
-                                      places[i % places.size()] + " zone " +
-                                      std::to_string(i % 7);
+                                      places[i % places.size()] + " zone " + std::to_string(i % 7);
         }
         for (std::size_t i = 0; i < m.rules.size(); ++i) {
             const std::size_t k = (i + 1) % 250;

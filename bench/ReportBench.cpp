@@ -1,10 +1,11 @@
-// tessaron-cli report of a maximal configuration (64 devices, 256 enabled rules, 255
-// functions), as HTML and as PDF, against its floor, bench/probes/report_floor.cpp: a program
-// of its own, linking nothing but Qt Gui, that lays out and writes tables of ready-made text of
-// the report's shape (the same rows, columns and mean cell length, fonts and table format) as a
-// PDF, or writes an HTML file of the report's size. The two run one after the other, the
-// median of the pairs' ratios is the figure; `tessaron-cli build` of the same configuration is
-// run in each pair too, as an extra figure: what a report costs beside the build it describes.
+// tessaron-cli report of a maximal configuration with long names (64 devices, 256 enabled
+// rules, 255 functions named in some 60 characters), as HTML and as PDF, against its floor,
+// bench/probes/report_floor.cpp: a program of its own, linking nothing but Qt Gui, that lays
+// out and draws tables of ready-made text of the report's shape (the same rows, columns and
+// mean cell length, the same fonts) on a PDF, or writes an HTML file of the report's size. The two
+// run one after the other, the median of the pairs' ratios is the figure; `tessaron-cli build` of
+// the same configuration is run in each pair too, as an extra figure: what a report costs beside
+// the build it describes.
 #include "Interleaved.h"
 #include "Verdicts.h"
 #include "support/MaximalConfiguration.h"
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 struct Workspace {
     Workspace() {
         fs::create_directories(config);
-        testing_support::MaximalConfiguration().write(config);
+        testing_support::MaximalConfiguration::withLongNames().write(config);
     }
     testing_support::TempDir tmp;
     fs::path config = tmp.path() / "Maximal";

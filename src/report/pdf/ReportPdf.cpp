@@ -318,6 +318,7 @@ private:
     struct Extent {
         qreal natural = 0;
         qreal least = 0;
+        bool whole = false; // never broken
     };
     static void measure(Extent& e, const QString& text, const QFontMetricsF& metrics, bool whole) {
         qsizetype longest = 0;
@@ -332,6 +333,7 @@ private:
         }
         if (whole) {
             e.least = std::max(e.least, e.natural);
+            e.whole = true;
             return;
         }
         start = 0;
@@ -439,11 +441,30 @@ private:
     }
 
     // Each column as wide as its widest text where the page allows; else each as wide as its
-    // longest word, and what is left shared out as they would take more. A table with a header
-    // row spans the page, as its columns are many.
-    static std::vector<qreal> columnWidths(const std::vector<Extent>& extents, qreal extra,
-                                           bool spread) {
+    // longest word, and what is left shared out as they would take more. No column's longest
+    // word takes more than its share of the page, though: a word longer than that is broken
+    // where the line ends (a digest never is). A table with a header row spans the page, as
+    // its columns are many.
+    static std::vector<qreal> columnWidths(std::vector<Extent> extents, qreal extra, bool spread) {
         const qreal available = bodyWidth();
+        qreal unbroken = 0;
+        std::size_t breakable = 0;
+        for (const Extent& e : extents) {
+            if (e.whole) {
+                unbroken += e.least + extra;
+            } else {
+                ++breakable;
+            }
+        }
+        if (breakable > 0) {
+            const qreal share =
+                std::max(available - unbroken, 0.0) / static_cast<qreal>(breakable) - extra;
+            for (Extent& e : extents) {
+                if (!e.whole) {
+                    e.least = std::min(e.least, std::max(share, 0.0));
+                }
+            }
+        }
         qreal natural = 0;
         qreal least = 0;
         for (const Extent& e : extents) {

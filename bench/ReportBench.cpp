@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -119,6 +120,7 @@ void reportAgainstFloor(benchmark::State& st, const char* form, std::uintmax_t a
         floorArgs.push_back(std::to_string(sizeOf(out)));
     }
     bench_support::Interleaved pairs;
+    std::vector<double> ratios;
     std::vector<double> buildRatios;
     for (auto _ : st) {
         const double report = bench_support::seconds(
@@ -131,13 +133,19 @@ void reportAgainstFloor(benchmark::State& st, const char* form, std::uintmax_t a
             return;
         }
         pairs.add(report, floor);
+        ratios.push_back(report / floor);
         buildRatios.push_back(report / build);
     }
     pairs.report(st);
+    st.counters["ratio_q1"] = bench_support::quantile(ratios, 0.25);
+    st.counters["ratio_q3"] = bench_support::quantile(ratios, 0.75);
+    st.counters["cores"] = std::thread::hardware_concurrency();
     st.counters["bytes"] = static_cast<double>(sizeOf(out));
     st.counters["floor_bytes"] = static_cast<double>(sizeOf(floorOut));
     st.counters["build_ratio"] = bench_support::median(buildRatios);
     if (std::string(form) == "pdf") {
+        bench_support::verdicts().push_back({"tessaron-cli report, maximal, long names, PDF, wall",
+                                             "cells laid out and drawn on a PDF", "-", ratios});
         st.counters["pages"] = pagesOf(out);
         st.counters["floor_pages"] = pagesOf(floorOut);
     }

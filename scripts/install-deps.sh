@@ -38,6 +38,7 @@ packages=(
     tftp-hpa
     clang
     libclang-rt-14-dev
+    chromium
 )
 
 # tftpd-hpa, a second real TFTP peer for the tests, conflicts with atftpd as a package: it is

@@ -269,4 +269,62 @@ DocumentsCheck checkDocuments(const std::filesystem::path& configDir,
     return check;
 }
 
+namespace {
+
+template <class List> const ListItem* exactly(const List& list, std::string_view text) {
+    for (const ListItem& item : list) {
+        if (item.text == text) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+std::string channelName(int index) {
+    const auto& texts = channelTexts();
+    return static_cast<std::size_t>(index) < texts.size()
+               ? texts[static_cast<std::size_t>(index)]
+               : "addressing index " + std::to_string(index);
+}
+
+} // namespace
+
+std::vector<UnlistedValue> unlistedValues(const std::vector<FunctionRow>& functions) {
+    std::vector<UnlistedValue> out;
+    const auto& channels = channelTexts();
+    for (std::size_t i = 0; i < functions.size(); ++i) {
+        const FunctionRow& f = functions[i];
+        const int row = static_cast<int>(i) + 1;
+        // The compiler compares these exactly; a text outside the list gets the list's
+        // fallback code.
+        if (exactly(kFunctionList, f.function) == nullptr) {
+            out.push_back(
+                {row, vocab::function::kFunction, f.function, std::string(kFunctionList[0].text)});
+        }
+        if (exactly(kConditionList, f.condition) == nullptr) {
+            out.push_back({row, vocab::function::kCondition, f.condition,
+                           std::string(kConditionList[0].text)});
+        }
+        if (std::find(channels.begin(), channels.end(), f.channel) == channels.end()) {
+            out.push_back(
+                {row, vocab::function::kChannel, f.channel, channelName(channelIndex(f.channel))});
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> unlistedValueLines(const std::filesystem::path& configDir) {
+    Dali2Rows rows;
+    if (readDali2Rows(configDir / identity::kDali2AccessFile, rows)) {
+        return {};
+    }
+    std::vector<std::string> lines;
+    for (const UnlistedValue& v : unlistedValues(rows.functions)) {
+        lines.push_back("Function " + std::to_string(v.row) + ": " + std::string(v.column) + " \"" +
+                        v.text + "\" is none of the list's texts: the device gets " + v.deviceGets +
+                        ".");
+    }
+    return lines;
+}
+
 } // namespace dali

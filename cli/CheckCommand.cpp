@@ -6,6 +6,7 @@
 
 #include "comm/ParGenChecks.h"
 #include "comm/ParGenDocument.h"
+#include "dali/DaliChecks.h"
 #include "lang/AddedTexts.h"
 #include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
@@ -55,6 +56,13 @@ int checkCommand(const std::filesystem::path& configDir) {
     lang::StringTable table;
     table.Fill_English_Table();
     const CheckFinding found = checkConfiguration(table, configDir);
+    // Values the check lets through that reach the device as another list item: said, and
+    // the exit status stays the check's.
+    if (found.status != 2) {
+        for (const std::string& line : dali::unlistedValueLines(configDir)) {
+            cli::err() << "Warning: " << util::printableLines(line) << '\n';
+        }
+    }
     if (found.status != 0) {
         (found.status == 2 ? cli::err() : cli::out()) << util::printableLines(found.message) << '\n'
                                                       << std::flush;

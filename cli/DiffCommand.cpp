@@ -1,6 +1,7 @@
 #include "GatewayImageCommands.h"
 #include "Output.h"
 
+#include "dali/DaliChecks.h"
 #include "dali/Numbers.h"
 #include "image/ImageDiff.h"
 #include "lang/StringTable.h"
@@ -27,7 +28,27 @@ int diffCommand(const std::vector<std::string>& args) {
         cli::err() << util::printableLines(*b.error) << '\n';
         return 2;
     }
+    // Values of a configuration that reach the device as another list item: said, as check
+    // says them.
+    for (const auto* side : {&a, &b}) {
+        if (side->configuration) {
+            const std::string& path = side == &a ? args[0] : args[1];
+            for (const std::string& line : dali::unlistedValueLines(path)) {
+                cli::err() << "Warning: " << util::printable(path, util::kPrintableOutputMax)
+                           << ": " << util::printableLines(line) << '\n';
+            }
+        }
+    }
+    const std::vector<std::string> missing =
+        image::missingImages(a, util::printable(args[0], util::kPrintableOutputMax), b,
+                             util::printable(args[1], util::kPrintableOutputMax));
+    for (const std::string& line : missing) {
+        cli::out() << util::printableLines(line) << '\n';
+    }
     if (image::commonKinds(a.images, b.images).empty()) {
+        if (!missing.empty()) {
+            return 1;
+        }
         cli::err() << "Not comparable: " << util::printable(args[0], util::kPrintableOutputMax)
                    << " and " << util::printable(args[1], util::kPrintableOutputMax)
                    << " hold no image of the same kind (a main processor image against an ESP32 "
@@ -38,7 +59,7 @@ int diffCommand(const std::vector<std::string>& args) {
     for (const std::string& line : lines) {
         cli::out() << util::printableLines(line) << '\n';
     }
-    return lines.empty() ? 0 : 1;
+    return lines.empty() && missing.empty() ? 0 : 1;
 }
 
 } // namespace cli

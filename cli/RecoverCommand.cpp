@@ -43,8 +43,11 @@ int recoverCommand(const std::vector<std::string>& args) {
         cli::err() << "Refused: " << recovery.refusal << '\n';
         return 1;
     }
-    for (const std::string& line : recovery.configuration->notHeld) {
-        cli::err() << line << '\n';
+    for (const auto* lines :
+         {&recovery.configuration->notHeld, &recovery.configuration->otherForms}) {
+        for (const std::string& line : *lines) {
+            cli::err() << line << '\n';
+        }
     }
     if (const auto error =
             image::writeRecoveredConfiguration(*recovery.configuration, folders[1])) {

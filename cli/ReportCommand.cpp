@@ -1,6 +1,7 @@
 #include "ReportCommand.h"
 #include "Output.h"
 
+#include "dali/DaliChecks.h"
 #include "dali/Numbers.h"
 #include "lang/AddedTexts.h"
 #include "lang/FileErrorText.h"
@@ -146,6 +147,10 @@ int reportCommand(int argc, char* argv[]) {
         cli::err() << table.text(lang::added::kReportNotWritten) << shown(args->out)
                    << table.text(lang::added::kReasonSeparator) << failed->reason << '\n';
         return 2;
+    }
+    // Values that reach the device as another list item: said beside the report.
+    for (const std::string& line : dali::unlistedValueLines(args->configDir)) {
+        cli::err() << "Warning: " << util::printableLines(line) << '\n';
     }
     if (!r.valid()) {
         cli::err() << table.text(lang::added::kReportRefused) << shown(args->out) << '\n';

@@ -17,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-smoke}"
-all_targets=(settings pargen dali_access dali2_access language image_decoder image_diff update_job fleet_file)
+all_targets=(settings pargen dali_access dali2_access language image_decoder image_diff update_job fleet_file recovery report)
 
 bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
@@ -28,7 +28,7 @@ out="$PWD/build-fuzz"
 gather_seeds() {
     local seeds="$out/seeds.new"
     rm -rf "$seeds"
-    mkdir -p "$seeds"/{settings,pargen,dali_access,dali2_access,language,image_decoder,image_diff,update_job,fleet_file}
+    mkdir -p "$seeds"/{settings,pargen,dali_access,dali2_access,language,image_decoder,image_diff,update_job,fleet_file,recovery,report}
     cp fuzz/seeds/settings/* "$seeds/settings/"
     cp fuzz/seeds/update_job/* "$seeds/update_job/"
     cp fuzz/seeds/fleet_file/* "$seeds/fleet_file/"
@@ -58,6 +58,25 @@ gather_seeds() {
         { printf "\\x0$kind"; cat "$work/bin/$f" "$work/bin/$f"; } >"$seeds/image_diff/$f"
         kind=$((kind + 1))
     done
+    # the example's images as what is added to an empty configuration's, after the mode byte
+    # (see fuzz/fuzz_recovery.cpp)
+    local empty="$out/seed-empty"
+    rm -rf "$empty"
+    mkdir -p "$empty"
+    "$out/bin/tessaron-cli" build "$empty"
+    python3 - "$empty/bin" "$work/bin" "$seeds/recovery/example" <<'PY'
+import sys
+empty, example, seed = sys.argv[1:]
+out = bytearray([3])
+for f in ("bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"):
+    a = open(f"{empty}/{f}", "rb").read()
+    b = open(f"{example}/{f}", "rb").read()
+    out += bytes((y - x) % 256 for x, y in zip(a, b))
+open(seed, "wb").write(out)
+PY
+    # the example's three documents, NUL between them (see fuzz/fuzz_report.cpp)
+    { cat "$work/ParGen.xml"; printf '\x00'; cat "$work/DALI_Access.xml"; printf '\x00';
+      cat "$work/DALI2_Access.xml"; } >"$seeds/report/example"
     rm -rf "$out/seeds"
     mv "$seeds" "$out/seeds"
 }

@@ -43,13 +43,6 @@ bool inRange(const std::string& cell, int low, int high) {
     return v >= low && v <= high;
 }
 
-template <std::size_t N>
-bool inListIgnoringCase(const std::string& text, const std::array<std::string_view, N>& list) {
-    return std::any_of(list.begin(), list.end(), [&](std::string_view entry) {
-        return util::equalsIgnoreAsciiCase(text, entry);
-    });
-}
-
 int conditionMessage(std::string_view required) {
     if (required == "When Equal to Value") {
         return kMsgWantEqual;
@@ -209,13 +202,9 @@ std::optional<lang::Message> Controllo_dati(const FunctionTable& functions, cons
         if (!r.enable) {
             continue;
         }
-        const std::string type = util::trimmed(r.type);
-        if (devSen == vocab::kDevice) {
-            if (!inListIgnoringCase(type, kDeviceTypes)) {
-                return fail(kMsgDeviceType, {row});
-            }
-        } else if (!inListIgnoringCase(type, kSensorTypes)) {
-            return fail(kMsgSensorType, {row});
+        const bool device = devSen == vocab::kDevice;
+        if (listedType(r.type, !device) == nullptr) {
+            return fail(device ? kMsgDeviceType : kMsgSensorType, {row});
         }
         if (!inRange(r.channelNumber, 0, 63)) {
             return fail(kMsgChannel, {row});
@@ -278,6 +267,64 @@ DocumentsCheck checkDocuments(const std::filesystem::path& configDir,
         check.message = lang::messageText(table, *failure);
     }
     return check;
+}
+
+namespace {
+
+template <class List> const ListItem* exactly(const List& list, std::string_view text) {
+    for (const ListItem& item : list) {
+        if (item.text == text) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+std::string channelName(int index) {
+    const auto& texts = channelTexts();
+    return static_cast<std::size_t>(index) < texts.size()
+               ? texts[static_cast<std::size_t>(index)]
+               : "addressing index " + std::to_string(index);
+}
+
+} // namespace
+
+std::vector<UnlistedValue> unlistedValues(const std::vector<FunctionRow>& functions) {
+    std::vector<UnlistedValue> out;
+    const auto& channels = channelTexts();
+    for (std::size_t i = 0; i < functions.size(); ++i) {
+        const FunctionRow& f = functions[i];
+        const int row = static_cast<int>(i) + 1;
+        // The compiler compares these exactly; a text outside the list gets the list's
+        // fallback code.
+        if (exactly(kFunctionList, f.function) == nullptr) {
+            out.push_back(
+                {row, vocab::function::kFunction, f.function, std::string(kFunctionList[0].text)});
+        }
+        if (exactly(kConditionList, f.condition) == nullptr) {
+            out.push_back({row, vocab::function::kCondition, f.condition,
+                           std::string(kConditionList[0].text)});
+        }
+        if (std::find(channels.begin(), channels.end(), f.channel) == channels.end()) {
+            out.push_back(
+                {row, vocab::function::kChannel, f.channel, channelName(channelIndex(f.channel))});
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> unlistedValueLines(const std::filesystem::path& configDir) {
+    Dali2Rows rows;
+    if (readDali2Rows(configDir / identity::kDali2AccessFile, rows)) {
+        return {};
+    }
+    std::vector<std::string> lines;
+    for (const UnlistedValue& v : unlistedValues(rows.functions)) {
+        lines.push_back("Function " + std::to_string(v.row) + ": " + std::string(v.column) + " \"" +
+                        v.text + "\" is none of the list's texts: the device gets " + v.deviceGets +
+                        ".");
+    }
+    return lines;
 }
 
 } // namespace dali

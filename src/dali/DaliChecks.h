@@ -51,4 +51,17 @@ struct DocumentsCheck {
 DocumentsCheck checkDocuments(const std::filesystem::path& configDir,
                               const lang::StringTable& table, char separator);
 
+// A Functions cell the check lets through whose text is none of its list's (a Channel
+// "Kitchen ceiling"), and what the device gets for it (DALI Channel 0).
+struct UnlistedValue {
+    int row = 0; // the function's number
+    std::string_view column;
+    std::string text;
+    std::string deviceGets;
+};
+std::vector<UnlistedValue> unlistedValues(const std::vector<FunctionRow>& functions);
+// The same for the DALI2_Access.xml of a configuration folder, read as the image compiler reads
+// it, one line each; nothing when it cannot be read (the check and the build say why).
+std::vector<std::string> unlistedValueLines(const std::filesystem::path& configDir);
+
 } // namespace dali

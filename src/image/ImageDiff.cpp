@@ -10,6 +10,7 @@
 #include "util/Identity.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace image {
 
@@ -266,6 +267,7 @@ ComparableRead readComparable(const std::filesystem::path& path, const lang::Str
         }
     }
     if (binFolder) {
+        read.binFolder = true;
         return read;
     }
     // A folder that holds none of the documents is not a configuration of defaults: it is most
@@ -288,6 +290,7 @@ ComparableRead readComparable(const std::filesystem::path& path, const lang::Str
         read.error = error->message(table);
         return read;
     }
+    read.configuration = true;
     read.images.bank = std::move(built.bank);
     read.images.esp32First = std::move(built.esp32First);
     read.images.esp32Second = std::move(built.esp32Second);
@@ -321,6 +324,22 @@ std::vector<std::string> diffImageSets(const ImageSet& a, const ImageSet& b) {
                 out.push_back(l);
             } else if (std::find(bankLines.begin(), bankLines.end(), l) == bankLines.end()) {
                 out.push_back(std::string(fileNameOf(kind)) + ": " + l);
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> missingImages(const ComparableRead& a, const std::string& nameA,
+                                       const ComparableRead& b, const std::string& nameB) {
+    std::vector<std::string> out;
+    for (ImageKind kind : kImageKinds) {
+        for (const auto& [side, name, other] :
+             {std::tuple{&a, &nameA, &b}, std::tuple{&b, &nameB, &a}}) {
+            const bool expected =
+                other->binFolder || other->configuration || other->images.of(kind).has_value();
+            if (side->binFolder && !side->images.of(kind) && expected) {
+                out.push_back(std::string(fileNameOf(kind)) + ": missing from " + *name);
             }
         }
     }

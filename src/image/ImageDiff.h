@@ -63,7 +63,15 @@ std::size_t imageSizeOf(ImageKind kind);
 struct ComparableRead {
     ImageSet images;
     std::optional<std::string> error;
+    bool binFolder = false;
+    bool configuration = false;
 };
+
+// The images a bin folder lacks that the other side holds or should hold (a bin folder or a
+// configuration holds all three), one line each naming the file and the side; a missing image
+// is a difference.
+std::vector<std::string> missingImages(const ComparableRead& a, const std::string& nameA,
+                                       const ComparableRead& b, const std::string& nameB);
 ComparableRead readComparable(const std::filesystem::path& path, const lang::StringTable& table,
                               char separator);
 

@@ -7,6 +7,7 @@
 #include "image/ParameterBlock.h"
 #include "lang/FileErrorText.h"
 #include "platform/AtomicFile.h"
+#include "util/Convert.h"
 #include "util/Document.h"
 #include "util/Identity.h"
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <tuple>
 
 namespace image {
 
@@ -31,10 +33,21 @@ std::string signedText(std::uint32_t v) {
     return std::to_string(static_cast<std::int32_t>(v));
 }
 
-// The shortest decimal that reads back as `v`; fixed notation, as a person types a number.
-std::string numberText(float v) {
-    char buf[80];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+// A decimal that the build reads back as `v`: the shortest for a float where it does, as a person
+// types a number, else the shortest for the double of the same value (the build reads a double
+// and rounds it once more). Fixed notation: the build reads no exponent.
+std::string numberText(float v, char separator) {
+    if (std::isinf(v)) {
+        return v > 0 ? "1e39" : "-1e39"; // beyond the largest float
+    }
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    std::string t(buf, r.ptr);
+    const float back = functionValue(t, separator);
+    if (std::memcmp(&back, &v, sizeof v) == 0) {
+        return t;
+    }
+    r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed);
     return std::string(buf, r.ptr);
 }
 
@@ -102,22 +115,32 @@ std::optional<comm::ParGenValues> recoverParGen(ImageBytes b, std::vector<std::s
 
 // ---- the DALI tables ----
 
-void recoverDevices(ImageBytes t, dali::DeviceTable& devices) {
-    for (std::size_t i = 0; i < devices.size(); ++i) {
+void recoverDevices(ImageBytes t, RecoveredConfiguration& c) {
+    for (std::size_t i = 0; i < c.dali.devices.size(); ++i) {
         const std::uint16_t w = get16(t, 4 + 2 * i);
-        dali::DeviceRow& d = devices[i];
+        dali::DeviceRow& d = c.dali.devices[i];
         d.enable = (w & device::kEnabled) != 0 ? dali::vocab::kYes : dali::vocab::kNo;
         d.minMax = (w & device::kMinMaxValue) != 0 ? dali::vocab::kYes : dali::vocab::kNo;
         d.recallLevel = (w & device::kRecallMinMax) != 0     ? dali::vocab::kRecallMinMax
                         : (w & device::kRecallOldValue) != 0 ? dali::vocab::kRecallOldValue
                                                              : dali::vocab::kRecallNone;
+        if ((w & device::kStartBreak) != 0) {
+            c.readerOnly.startBreak[i] = true;
+            c.otherForms.push_back("Device table: " + channelName(static_cast<unsigned>(i)) +
+                                   ": dimming mode Start Break is written as the element " +
+                                   dali::vocab::kDevicePrefix +
+                                   text(static_cast<std::uint32_t>(i)) +
+                                   dali::vocab::kDimmingModeSuffix +
+                                   ", which the DALI Access dialog does not show and leaves out "
+                                   "when it saves.");
+        }
     }
 }
 
 // A function value in the words the dialog offers: the event a number stands for where the
 // condition is the one that event requires, else the number.
-std::string valueText(float value, int condition) {
-    if (value == std::floor(value) && value >= 0 && value <= 65535) {
+std::string valueText(float value, int condition, char separator) {
+    if (value == std::floor(value) && !std::signbit(value) && value <= 65535) {
         const int v = static_cast<int>(value);
         if (condition == codes::kConditionEqual) {
             const std::string_view n = codes::nameOf(codes::buttonEvents(), v);
@@ -131,7 +154,7 @@ std::string valueText(float value, int condition) {
             }
         }
     }
-    return numberText(value);
+    return numberText(value, separator);
 }
 
 std::string channelText(std::uint8_t index) {
@@ -140,50 +163,176 @@ std::string channelText(std::uint8_t index) {
                                       : dali::vocab::kChannelPrefix + text(index);
 }
 
-void recoverFunctions(ImageBytes t, std::size_t count, dali::FunctionTable& functions) {
+void recoverFunctions(ImageBytes t, std::size_t count, char separator, RecoveredConfiguration& c) {
     for (std::size_t n = 1; n <= count; ++n) {
         const ImageBytes f = t.subspan(n * kFunctionRecordSize, kFunctionRecordSize);
-        dali::FunctionRow& row = functions[n - 1];
+        dali::FunctionRow row;
         row.function = name(codes::functions(), f[1]);
         row.condition = name(codes::conditions(), f[2]);
         float value = 0;
         const std::uint32_t bits = get32(f, 4);
         std::memcpy(&value, &bits, sizeof value);
-        row.value = valueText(value, f[2]);
+        row.value = valueText(value, f[2], separator);
         row.channel = channelText(f[8]);
         row.val = text(f[9]);
         row.nextFunction = text(f[0]);
+        const std::string prefix = "Function " + text(static_cast<std::uint32_t>(n)) + ": ";
+        if (f[8] > codes::kBroadcast) {
+            c.otherForms.push_back(prefix + "channel index " + text(f[8]) + " is written \"" +
+                                   row.channel +
+                                   "\", none of the dialog's channel texts: the dialog shows it "
+                                   "as it stands.");
+        }
+        if (n <= c.dali.functions.size()) {
+            c.dali.functions[n - 1] = std::move(row);
+        } else {
+            c.dali.moreFunctions.push_back(std::move(row));
+        }
+    }
+    if (count > c.dali.functions.size()) {
+        c.otherForms.push_back(
+            "Functions " + text(static_cast<std::uint32_t>(dali::kFunctionRows + 1)) + " to " +
+            text(static_cast<std::uint32_t>(count)) + ": the DALI Access dialog shows " +
+            text(static_cast<std::uint32_t>(dali::kFunctionRows)) +
+            " functions; it keeps the others and writes them back unchanged.");
     }
 }
 
-std::string ruleFunctionText(std::uint32_t k, const dali::FunctionTable& functions) {
+std::string ruleFunctionText(std::uint32_t k, const RecoveredConfiguration& c) {
     // As the dialog's list offers it: the number, " - " and the function's mnemonic.
     if (k == 0) {
         return "0 - None";
     }
-    const std::string mnemonic = k <= functions.size() ? functions[k - 1].mnemonic : "";
-    return signedText(k) + " - " + mnemonic;
+    const std::string mnemonic =
+        k <= c.dali.functions.size() ? c.dali.functions[k - 1].mnemonic : "";
+    return text(k) + " - " + mnemonic;
 }
 
-void recoverRules(ImageBytes t, std::size_t count, const dali::FunctionTable& functions,
-                  dali::RuleTable& rules) {
+constexpr std::uint32_t kMaxTime = 100000000;
+
+// The texts of each rule's Position, such that the build stores every rule's position and the
+// parameter block's rule position count `mark` (the highest position read plus one): a text of
+// p + 65536 k stores p, one that is no number (-1) stores 0 and leaves the count. Empty when no
+// texts give both.
+std::vector<std::string> positionTexts(const std::vector<std::uint16_t>& stored,
+                                       std::uint32_t mark) {
+    std::vector<std::string> texts(stored.size());
+    if (mark == 0) {
+        for (std::size_t k = 0; k < stored.size(); ++k) {
+            if (stored[k] != 0) {
+                return {};
+            }
+            texts[k] = "-1";
+        }
+        return texts;
+    }
+    const std::uint64_t highest = std::uint64_t{mark} - 1; // what one rule must read as
+    if (highest > 0x7FFFFFFFu) {
+        return {}; // no integer text reaches it
+    }
+    bool reached = false;
+    for (std::size_t k = 0; k < stored.size(); ++k) {
+        const std::uint64_t p = stored[k];
+        if (p > highest) {
+            if (p != 0) {
+                return {};
+            }
+        }
+        const std::uint64_t top = p + ((highest - p) / 65536) * 65536;
+        if (!reached && top == highest) {
+            texts[k] = std::to_string(top);
+            reached = true;
+        } else if (p <= highest) {
+            texts[k] = std::to_string(p);
+        } else {
+            texts[k] = "-1";
+        }
+    }
+    return reached ? texts : std::vector<std::string>{};
+}
+
+void recoverRules(ImageBytes t, std::size_t count, std::uint32_t positionMark,
+                  std::size_t functionCount, RecoveredConfiguration& c) {
+    std::vector<std::uint16_t> positions;
+    for (std::size_t k = 0; k < count; ++k) {
+        positions.push_back(get16(t, k * kRuleRecordSize + 12));
+    }
+    std::vector<std::string> positionText = positionTexts(positions, positionMark);
+    if (positionText.empty()) {
+        // No texts give both; the trial build names the field that differs.
+        for (std::uint16_t p : positions) {
+            positionText.push_back(text(p));
+        }
+    }
     for (std::size_t k = 0; k < count; ++k) {
         const ImageBytes r = t.subspan(k * kRuleRecordSize, kRuleRecordSize);
         const std::uint32_t word = get32(r, 0);
         const bool sensor = ((word >> 18) & 1u) != 0;
-        dali::RuleRow& row = rules[k];
+        const auto types = sensor ? codes::sensorTypes() : codes::deviceTypes();
+        // The type's bits take the carry of a channel number above 63, up to 3.
+        const int typeBits = static_cast<int>((word >> 14) & 0xFu);
+        const int typeCode = std::min(typeBits, types.back().code);
+        const std::uint32_t channel =
+            ((word >> 8) & 0x3Fu) + 64u * static_cast<std::uint32_t>(typeBits - typeCode);
+        std::uint32_t event = word >> 19; // with the two-byte option of a device rule
+        dali::RuleRow& row = c.dali.rules[k];
+        const std::string prefix = "Rule " + text(static_cast<std::uint32_t>(k)) + ": ";
         row.enable = true;
         row.deviceSensor = sensor ? dali::vocab::kSensor : dali::vocab::kDevice;
-        row.type = name(sensor ? codes::sensorTypes() : codes::deviceTypes(),
-                        static_cast<int>((word >> 14) & 0xFu));
-        row.channelNumber = text((word >> 8) & 0x3Fu);
+        row.type = name(types, typeCode);
+        row.channelNumber = text(channel);
+        if (channel > 63) {
+            c.otherForms.push_back(
+                prefix + "type code " + text(static_cast<std::uint32_t>(typeBits)) +
+                " is written as Type \"" + row.type + "\" with Ch. Number " + row.channelNumber +
+                ", whose part above 63 carries into the type: the dialog's "
+                "check refuses a Ch. Number above 63.");
+        }
         row.instance = text(word & 0xFFu);
         row.command = text(r[14]);
-        row.timeSend = signedText(get32(r, 4));
-        row.timeOut = signedText(get32(r, 8));
-        row.function = ruleFunctionText(get32(r, 16), functions);
-        row.position = text(get16(r, 12));
-        row.numBytes = sensor ? (((word >> 29) & 1u) != 0 ? "2" : "1") : "";
+        const std::uint32_t timeSend = get32(r, 4);
+        const std::uint32_t timeOut = get32(r, 8);
+        row.timeSend = signedText(timeSend);
+        row.timeOut = signedText(timeOut);
+        for (const auto& [label, v, cell] : {std::tuple{"Time Send", timeSend, &row.timeSend},
+                                             std::tuple{"TimeOut", timeOut, &row.timeOut}}) {
+            if (v > kMaxTime) {
+                c.otherForms.push_back(prefix + label + " " + text(v) + " is written " + *cell +
+                                       ": the dialog's check refuses it (0 to 100000000).");
+            }
+        }
+        const std::uint32_t function = get32(r, 16);
+        row.function = ruleFunctionText(function, c);
+        if (function > functionCount) {
+            c.otherForms.push_back(prefix + "function " + text(function) + " is written \"" +
+                                   row.function +
+                                   "\", a function the documents do not hold: the dialog's "
+                                   "check refuses it.");
+        }
+        row.position = positionText[k];
+        const int position = util::toIntOr(row.position, -1);
+        if (position < 0 || position > 1440) {
+            c.otherForms.push_back(prefix + "position " + text(positions[k]) + " is written " +
+                                   row.position + " (for the rule position count " +
+                                   text(positionMark) +
+                                   "): the dialog's check refuses a position outside 0 to 1440.");
+        }
+        if (sensor) {
+            const bool twoBytes = ((word >> 29) & 1u) != 0;
+            row.numBytes = twoBytes ? "2" : "1";
+            event &= ~(1u << 10); // bit 29 of the word
+        }
+        if (event != 0) {
+            const std::string_view named =
+                codes::nameOf(codes::buttonEvents(), static_cast<int>(event));
+            std::string& e = c.readerOnly.ruleEvents[k];
+            e = named.empty() ? text(event) : std::string(named);
+            c.otherForms.push_back(prefix + "event " + text(event) +
+                                   " is written as the attribute " + dali::vocab::rule::kEvent +
+                                   "=\"" + e +
+                                   "\", which the DALI Access dialog does not show and leaves out "
+                                   "when it saves.");
+        }
     }
 }
 
@@ -197,7 +346,7 @@ std::size_t functionCount(ImageBytes functions, ImageBytes rules, std::size_t ru
     for (std::size_t k = 0; k < ruleCount; ++k) {
         count = std::max<std::size_t>(count, get32(rules, k * kRuleRecordSize + 16));
     }
-    return std::min<std::size_t>(count, dali::kFunctionRows);
+    return std::min<std::size_t>(count, kFunctionRecords - 1);
 }
 
 // ---- checks ----
@@ -332,12 +481,12 @@ Recovery recoverConfiguration(const ImageSet& images, char separator) {
     notes.push_back("Disabled DALI-2 rules are not held in the images: only the enabled ones "
                     "are recovered.");
     c.parGen = recoverParGen(block, notes);
-    recoverDevices(bank.subspan(kBankDeviceTable, kDeviceTableSize), c.dali.devices);
+    recoverDevices(bank.subspan(kBankDeviceTable, kDeviceTableSize), c);
     const ImageBytes rules = bank.subspan(kBankRuleTable, kRuleTableSize);
     const ImageBytes functions = bank.subspan(kBankFunctionTable, kFunctionTableSize);
     const std::size_t count = functionCount(functions, rules, ruleCount);
-    recoverFunctions(functions, count, c.dali.functions);
-    recoverRules(rules, ruleCount, c.dali.functions, c.dali.rules);
+    recoverFunctions(functions, count, separator, c);
+    recoverRules(rules, ruleCount, get32(block, par::kRulePositionCount), count, c);
     if (count > 0 || ruleCount > 0) {
         notes.push_back("Mnemonics are not held in the images: functions and rules are "
                         "recovered without them.");
@@ -375,7 +524,7 @@ Recovery recoverConfiguration(const ImageSet& images, char separator) {
     const std::vector<std::string> lines = diffImageSets(images, again);
     if (!lines.empty() || rebuilt.bank != *images.bank ||
         rebuilt.esp32First != *images.esp32First || rebuilt.esp32Second != *images.esp32Second) {
-        out.refusal = "The images hold what the dialogs cannot write: " +
+        out.refusal = "The images hold what no document can set: " +
                       (lines.empty() ? std::string("the bytes differ") : lines.front()) +
                       " (image -> what the recovered documents build)";
         return out;
@@ -390,11 +539,12 @@ recoveredDocuments(const RecoveredConfiguration& configuration) {
     if (configuration.parGen) {
         documents.emplace_back(identity::kParGenFile, comm::parGenDocument(*configuration.parGen));
     }
+    const dali::DaliAccessValues& d = configuration.dali;
     documents.emplace_back(identity::kDaliAccessFile,
-                           dali::daliAccessXml(configuration.dali.devices));
+                           dali::daliAccessXml(d.devices, &configuration.readerOnly));
     documents.emplace_back(
         identity::kDali2AccessFile,
-        dali::dali2AccessXml(configuration.dali.functions, configuration.dali.rules));
+        dali::dali2AccessXml(d.functions, d.rules, d.moreFunctions, &configuration.readerOnly));
     return documents;
 }
 

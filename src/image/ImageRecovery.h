@@ -28,8 +28,12 @@ BinFolderRead readBinFolder(const std::filesystem::path& binDir, const lang::Str
 struct RecoveredConfiguration {
     std::optional<comm::ParGenValues> parGen; // none: the images were built without ParGen.xml
     dali::DaliAccessValues dali;
+    dali::ReaderOnlyValues readerOnly; // dimming modes and rule events the dialog does not write
     // What the images do not hold and was recovered as the dialogs' defaults, one line each.
     std::vector<std::string> notHeld;
+    // A value written in a form other than the dialogs' lists give, and what the dialog shows
+    // for it, one line each.
+    std::vector<std::string> otherForms;
 };
 
 struct Recovery {
@@ -37,10 +41,12 @@ struct Recovery {
     std::string refusal; // why not, naming the image and the field
 };
 
-// The documents whose build gives exactly `images` (all three present). Refused when a
+// The documents whose build gives exactly `images` (all three present). Where the dialogs' lists
+// have a text for a value it is written; otherwise the other form the build reads (a number, an
+// attribute or element the dialog does not write), said in `otherForms`. Refused when a
 // checksum is wrong, when the images disagree where they carry the same sections, and when no
-// documents the dialogs write would build the same bytes. `separator` is the one the build of
-// the recovered documents will use.
+// document at all builds the same bytes (a reserved field, a code no text gives), naming the
+// field. `separator` is the one the build of the recovered documents will use.
 Recovery recoverConfiguration(const ImageSet& images, char separator);
 
 // The documents' texts, as the dialogs write them: ParGen.xml (when recovered),

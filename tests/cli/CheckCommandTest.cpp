@@ -77,3 +77,42 @@ TEST_F(CheckCommandTest, UnreadableDocumentIsReportedOnStandardError) {
 }
 
 } // namespace
+
+// Values the check lets through that reach the device as another item than they read: a
+// warning on standard error each, the exit status the check's.
+TEST_F(CheckCommandTest, ValuesOutsideTheListsAreWarnedOfWithWhatTheDeviceGets) {
+    std::filesystem::create_directories(config);
+    struct Case {
+        const char* row;
+        int status;
+        const char* warning; // empty: none
+    };
+    const Case cases[] = {
+        {"Function=\"Toggle\" Condition=\"No Condition\" Value=\"1\" Channel=\"Kitchen ceiling\"",
+         0,
+         "Warning: Function 1: Channel \"Kitchen ceiling\" is none of the list's texts: the "
+         "device gets DALI Channel 0.\n"},
+        {"Function=\"Toggle\" Condition=\"No Condition\" Value=\"1\" Channel=\"DALI Group 20\"", 0,
+         "Warning: Function 1: Channel \"DALI Group 20\" is none of the list's texts: the device "
+         "gets addressing index 83.\n"},
+        {"Function=\"Toggle\" Condition=\"no condition\" Value=\"1\" Channel=\"DALI Broadcast\"", 0,
+         "Warning: Function 1: Condition \"no condition\" is none of the list's texts: the "
+         "device gets No Condition.\n"},
+        {"Function=\"Toggle\" Condition=\"No Condition\" Value=\"\" Channel=\"x\"", 1,
+         "Warning: Function 1: Channel \"x\""},
+        {"Function=\"Toggle\" Condition=\"No Condition\" Value=\"1\" Channel=\"DALI Channel 9\"", 0,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        writeFile(config / "DALI2_Access.xml",
+                  std::string("<DALI2_Access><DALI2_Functions_Rules><row ") + c.row +
+                      "/></DALI2_Functions_Rules><DALI2_SetAccess_Rules/></DALI2_Access>");
+        EXPECT_EQ(check(config), c.status);
+        if (*c.warning == '\0') {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(err.rfind(c.warning, 0), 0u) << err;
+        }
+    }
+}

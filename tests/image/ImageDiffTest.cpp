@@ -225,3 +225,63 @@ TEST(ImageDiff, ReservedBytesAreDifferencesToo) {
                          "Device table: reserved bytes at offset 0x0C8: 00 -> 03",
                      }));
 }
+
+// A bin folder without one of the three images is no equal set: each missing image is a line,
+// naming the folder it is missing from.
+TEST(ImageDiff, AMissingImageIsADifference) {
+    TempDir dir;
+    const fs::path plantDir = dir.path() / "Plant";
+    write(plant(), plantDir);
+    ASSERT_EQ(runProgram(TESSARON_CLI_PATH, {"build", plantDir.string()}).status, 0);
+    const fs::path full = dir.path() / "full";
+    const fs::path partial = dir.path() / "partial";
+    fs::copy(plantDir / "bin", full);
+    fs::copy(plantDir / "bin", partial);
+    fs::remove(partial / image::kEsp32SecondFile);
+    const fs::path onlyBank = dir.path() / "onlyBank";
+    fs::create_directories(onlyBank);
+    fs::copy_file(plantDir / "bin" / image::kBankFile, onlyBank / image::kBankFile);
+
+    struct Case {
+        fs::path a;
+        fs::path b;
+        std::vector<std::string> out;
+    };
+    const std::string missing = std::string(image::kEsp32SecondFile) + ": missing from ";
+    const Case cases[] = {
+        {full, partial, {missing + partial.string()}},
+        {partial, full, {missing + partial.string()}},
+        {plantDir, partial, {missing + partial.string()}},
+        {partial, partial, {missing + partial.string(), missing + partial.string()}},
+        {onlyBank / image::kBankFile, partial, {}}, // one file: only its kind is compared
+        {onlyBank,
+         full,
+         {std::string(image::kEsp32FirstFile) + ": missing from " + onlyBank.string(),
+          missing + onlyBank.string()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a.string() + " " + c.b.string());
+        const auto run = diff(c.a, c.b);
+        EXPECT_EQ(run.status, c.out.empty() ? 0 : 1) << run.err;
+        EXPECT_EQ(lines(run.out), c.out);
+    }
+}
+
+// A Functions value that is none of its list's texts reaches the device as another item: diff
+// says which, as a warning that leaves the exit status alone.
+TEST(ImageDiff, ValuesOutsideTheListsAreSaidWithWhatTheDeviceGets) {
+    TempDir dir;
+    Values v = plant();
+    v.dali.functions[1].channel = "Kitchen ceiling";
+    v.dali.functions[0].function = "toggle";
+    const fs::path plantDir = dir.path() / "Plant";
+    write(v, plantDir);
+    ASSERT_EQ(runProgram(TESSARON_CLI_PATH, {"build", plantDir.string()}).status, 0);
+    const auto run = diff(plantDir, plantDir / "bin");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.err, HasSubstr("Function 1: Function \"toggle\" is none of the list's texts: "
+                                   "the device gets Function Null."));
+    EXPECT_THAT(run.err, HasSubstr("Function 2: Channel \"Kitchen ceiling\" is none of the list's "
+                                   "texts: the device gets DALI Channel 0."));
+}

@@ -2,6 +2,7 @@
 
 #include "comm/ParGenDocument.h"
 #include "dali/DaliDocuments.h"
+#include "dali/DaliLists.h"
 #include "dali/Numbers.h"
 #include "image/ImageBuilder.h"
 #include "image/ParameterBlock.h"
@@ -12,6 +13,7 @@
 #include "util/Identity.h"
 
 #include <gmock/gmock.h>
+#include <random>
 
 using testing::HasSubstr;
 using testing_support::readFile;
@@ -22,30 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kDeviceTypes[] = {
-    "Fluorescent Lamp", "Emergency Lamp", "High Voltage Discharge", "Alogen Lamp",   "Dimmer",
-    "Converter",        "Led Lamp",       "Actuator On Off",        "Color Control", "Sequencer"};
-const char* const kSensorTypes[] = {"Generic Input",    "Push Button",  "Absolute Input",
-                                    "Occupancy Sensor", "Light Sensor", "Color Sensor",
-                                    "Relative Input"};
-const char* const kFunctions[] = {"Function Null", "Multiplication", "Division", "Addition",
-                                  "Subtraction",   "Set Out",        "Dim Up",   "Dim Down",
-                                  "Toggle",        "Ramp Start",     "Ramp Stop"};
-const char* const kConditions[] = {
-    "No Condition",          "When Equal to Value",   "When Lower to Value",
-    "When Greater to Value", "AND Logic with Value",  "OR Logic with Value",
-    "XOR Logic with Value",  "NAND Logic with Value", "NOR Logic with Value"};
-// Every event text with the condition it requires.
-const std::pair<const char*, const char*> kEvents[] = {
-    {"Button Released", "When Equal to Value"},  {"Button Pressed", "When Equal to Value"},
-    {"Short Press", "When Equal to Value"},      {"Double Press", "When Equal to Value"},
-    {"Long Press Start", "When Equal to Value"}, {"Long Press Repeat", "When Equal to Value"},
-    {"Long Press Stop", "When Equal to Value"},  {"Button Free", "When Equal to Value"},
-    {"Button Stuck", "When Equal to Value"},     {"No Movement", "NAND Logic with Value"},
-    {"Vacant", "NAND Logic with Value"},         {"Presence Sensor", "NAND Logic with Value"},
-    {"Movement", "AND Logic with Value"},        {"Still Vacant", "AND Logic with Value"},
-    {"Occupied", "AND Logic with Value"},        {"Still Occupied", "AND Logic with Value"},
-    {"Movement Sensor", "AND Logic with Value"}};
+// The dialog's own lists: a text added to one is covered here without a copy to keep.
+using dali::kConditionTexts;
+using dali::kDeviceTypes;
+using dali::kEventList;
+using dali::kFunctionTexts;
+using dali::kSensorTypes;
 const char* const kNumbers[] = {"12.5", "3,5", "-7", "0", "100000", "0.1", " 42 "};
 
 std::string channelOf(int i) {
@@ -64,10 +48,10 @@ struct Configuration {
     bool daliDocuments = true;
 };
 
-dali::RuleRow rule(int i, const char* deviceSensor, const char* type, int functions) {
+dali::RuleRow rule(int i, const char* deviceSensor, std::string_view type, int functions) {
     dali::RuleRow r;
     r.deviceSensor = deviceSensor;
-    r.type = type;
+    r.type = std::string(type);
     r.channelNumber = std::to_string(i % 64);
     r.instance = std::to_string((i * 37) % 256);
     r.command = std::to_string((i * 11) % 256);
@@ -86,13 +70,15 @@ dali::RuleRow rule(int i, const char* deviceSensor, const char* type, int functi
 void fillFunctions(dali::FunctionTable& table, int count) {
     for (int i = 0; i < count; ++i) {
         dali::FunctionRow& f = table[static_cast<std::size_t>(i)];
-        f.function = kFunctions[i % 11];
-        const std::size_t e = static_cast<std::size_t>(i) % (std::size(kEvents) + 9);
-        if (e < std::size(kEvents)) {
-            f.value = kEvents[e].first;
-            f.condition = kEvents[e].second;
+        f.function =
+            std::string(kFunctionTexts[static_cast<std::size_t>(i) % kFunctionTexts.size()]);
+        const std::size_t e =
+            static_cast<std::size_t>(i) % (std::size(kEventList) + kConditionTexts.size());
+        if (e < std::size(kEventList)) {
+            f.value = std::string(kEventList[e].text);
+            f.condition = std::string(kEventList[e].condition);
         } else {
-            f.condition = kConditions[e - std::size(kEvents)];
+            f.condition = std::string(kConditionTexts[e - std::size(kEventList)]);
             f.value = kNumbers[static_cast<std::size_t>(i) % std::size(kNumbers)];
         }
         f.channel = channelOf(i);
@@ -160,10 +146,10 @@ std::vector<Configuration> configurations() {
         fillFunctions(c.dali.functions, 5);
         std::size_t row = 0;
         int i = 0;
-        for (const char* type : kDeviceTypes) {
+        for (std::string_view type : kDeviceTypes) {
             c.dali.rules[row++] = rule(i++, "Device", type, 5);
         }
-        for (const char* type : kSensorTypes) {
+        for (std::string_view type : kSensorTypes) {
             c.dali.rules[row++] = rule(i++, "Sensor", type, 5);
             c.dali.rules[row++] = rule(i++, "Sensor", type, 5); // the other Num Bytes
             dali::RuleRow off = rule(i++, "Sensor", type, 5);
@@ -388,16 +374,44 @@ TEST_F(RecoveryRefusal, SpoiltImagesAreRefusedWithTheirReasonAndNothingIsWritten
          "block: IP address: 192.168.0.10 -> 192.168.0.11"},
         {"a reserved field the dialogs never change",
          [](RecoveryRefusal& t) { t.setParameterByte(0x1CC, 1); },
-         "The images hold what the dialogs cannot write: Parameter block: reserved bytes at "
+         "The images hold what no document can set: Parameter block: reserved bytes at "
          "offset 0x1CC: 01 -> 57"},
-        {"a dimming mode the dialog does not write",
-         [](RecoveryRefusal& t) { t.setTableByte(image::kBankDeviceTable + 4 + 2 * 7, 0x01); },
-         "The images hold what the dialogs cannot write: Device table: DALI Channel 7: dimming "
-         "mode Start Break -> Normal"},
-        {"a rule event the dialog does not write",
-         [](RecoveryRefusal& t) { t.setTableByte(image::kBankRuleTable + 2, 0x14 | 0x10); },
-         "The images hold what the dialogs cannot write: Rule 0: event 2 (Short Press) -> 0 "
-         "(Button Released)"},
+        {"a function code no text gives",
+         [](RecoveryRefusal& t) { t.setTableByte(image::kBankFunctionTable + 12 + 1, 5); },
+         "The images hold what no document can set: Function 1: unknown (5) -> Function Null (0)"},
+        {"a condition code no text gives",
+         [](RecoveryRefusal& t) { t.setTableByte(image::kBankFunctionTable + 24 + 2, 9); },
+         "The images hold what no document can set: Function 2: condition unknown (9)"},
+        {"a reserved byte of a function",
+         [](RecoveryRefusal& t) { t.setTableByte(image::kBankFunctionTable + 12 + 10, 1); },
+         "The images hold what no document can set: Function 1: bytes"},
+        {"function record 0",
+         [](RecoveryRefusal& t) { t.setTableByte(image::kBankFunctionTable + 9, 1); },
+         "The images hold what no document can set: Function 0 (no function)"},
+        {"the reserved byte of a rule",
+         [](RecoveryRefusal& t) { t.setTableByte(image::kBankRuleTable + 15, 1); },
+         "The images hold what no document can set: Rule 0: bytes"},
+        {"a rule record after the counted ones",
+         [](RecoveryRefusal& t) { t.setTableByte(image::kBankRuleTable + 20 + 4, 1); },
+         "The images hold what no document can set: Rule 1:"},
+        {"a type code no type and channel give",
+         [](RecoveryRefusal& t) { t.setTableByte(image::kBankRuleTable + 2, 0x04 | 0x03); },
+         "The images hold what no document can set: Rule 0: type"},
+        {"a group's device word",
+         [](RecoveryRefusal& t) { t.setTableByte(image::kBankDeviceTable + 4 + 2 * 64, 1); },
+         "The images hold what no document can set: Device table: DALI Group 1"},
+        {"the device table's reserved word",
+         [](RecoveryRefusal& t) { t.setTableByte(image::kBankDeviceTable + 1, 1); },
+         "The images hold what no document can set: Device table: reserved word"},
+        {"a device bit no option stands for",
+         [](RecoveryRefusal& t) { t.setTableByte(image::kBankDeviceTable + 4 + 2 * 7, 0x02); },
+         "The images hold what no document can set: Device table: DALI Channel 7"},
+        {"both recall levels at once",
+         [](RecoveryRefusal& t) { t.setTableByte(image::kBankDeviceTable + 4 + 2 * 7, 0x18); },
+         "The images hold what no document can set: Device table: DALI Channel 7"},
+        {"a rule position count no position gives",
+         [](RecoveryRefusal& t) { t.setParameterByte(image::par::kRulePositionCount, 2); },
+         "The images hold what no document can set: Parameter block: Rule position count"},
         {"a baud rate no list item stands for",
          [](RecoveryRefusal& t) { t.setParameterByte(image::par::kBaudRate, 0x81); },
          "Parameter block: Modbus baud rate: 115329 bit/s -> 115200 bit/s"},
@@ -529,5 +543,300 @@ TEST_F(RecoveryRefusal, ForcedRecoveryReplacesTheDocumentsAsOneSet) {
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 3)
             << "no temporary is left behind";
+    }
+}
+
+namespace {
+
+// Configurations as a script or a person may write them: every field random, in the dialogs'
+// texts and in every other form the build reads (numbers for events, other letter case, blanks,
+// texts outside the lists, missing attributes), with zero and maximal counts.
+class ConfigurationGenerator {
+public:
+    explicit ConfigurationGenerator(std::uint32_t seed) : m_random(seed) {}
+
+    // The documents of configuration `i` into `dir`.
+    void write(int i, const fs::path& dir) {
+        fs::create_directories(dir);
+        if (chance(8)) {
+            comm::ParGenValues v;
+            for (std::string* s : {&v.MTCPs_IP1, &v.MTCPs_IP2, &v.MTCPs_IP3, &v.MTCPs_IP4,
+                                   &v.MTCPs_SUB1, &v.MTCPs_SUB2, &v.MTCPs_SUB3, &v.MTCPs_SUB4,
+                                   &v.MTCPs_GAT1, &v.MTCPs_GAT2, &v.MTCPs_GAT3, &v.MTCPs_GAT4}) {
+                *s = integer(-300, 300);
+            }
+            v.MTCPs_EN_GAT = chance(2);
+            v.MODBUS_SLAVE_BAUDRATE = number(-1, 9);
+            v.MODBUS_SLAVE_PARITY = number(0, 300);
+            v.MODBUS_SLAVE_IDDEVICE = integer(-5, 100000);
+            v.MODBUS_SLAVE_DALI_MAP = chance(2);
+            v.DALI_CONSOLE_PORT = integer(0, 70000);
+            v.DALI_SWITCH_OFF = chance(2);
+            v.DALI_TIMEOUT = chance(2) ? integer(0, 5000) : "x";
+            v.DALI_DISABLE_SCAN = chance(2);
+            v.DALI_ENABLE_DALI_2 = chance(2);
+            ASSERT_FALSE(comm::writeParGen(dir / identity::kParGenFile, v));
+        }
+        testing_support::writeFile(dir / identity::kDaliAccessFile, devices());
+        const int functions = count(i, 255, 250);
+        const int rules = count(i + 1, 256, 256);
+        testing_support::writeFile(dir / identity::kDali2AccessFile,
+                                   dali2(functions, rules, functions));
+    }
+
+private:
+    int number(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(m_random);
+    }
+    bool chance(int in) { return number(1, in) == 1; }
+    std::string integer(int low, int high) { return std::to_string(number(low, high)); }
+    template <class List> std::string pick(const List& list) {
+        return std::string(
+            list[static_cast<std::size_t>(number(0, static_cast<int>(std::size(list)) - 1))]);
+    }
+    // Zero, the maximum, the dialog's maximum, or a few.
+    int count(int i, int most, int dialogMost) {
+        switch (i % 6) {
+        case 0:
+            return 0;
+        case 1:
+            return most;
+        case 2:
+            return dialogMost;
+        default:
+            return number(1, 12);
+        }
+    }
+    // A list text as it stands, in another letter case, with blanks around, or another text.
+    std::string listed(std::string text) {
+        switch (number(0, 9)) {
+        case 0:
+            for (char& c : text) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            return text;
+        case 1:
+            return " " + text + " ";
+        case 2:
+            return "Kitchen ceiling";
+        case 3:
+            return "";
+        default:
+            return text;
+        }
+    }
+    std::string decimal() {
+        switch (number(0, 6)) {
+        case 0:
+            return integer(-100, 100) + "," + integer(0, 99);
+        case 1:
+            return integer(-100000, 100000) + "." + integer(0, 999999);
+        case 2:
+            return integer(0, 65535);
+        case 3:
+            return "-0";
+        case 4:
+            return "1e39";
+        case 5:
+            return "  12.5 ";
+        default:
+            return "x";
+        }
+    }
+    std::string attribute(const char* name, const std::string& value) {
+        return chance(40) ? "" : std::string(" ") + name + "=\"" + value + "\"";
+    }
+
+    std::string devices() {
+        static const char* const kFlags[] = {"1", "0", "Y", "1 ", ""};
+        static const char* const kRecall[] = {"None", "Recall Min-Max Level for Switch",
+                                              "Recall Old Value Level for Switch",
+                                              "recall old value level for switch", "x"};
+        static const char* const kDimming[] = {"Start Break", "Normal", "start break"};
+        std::string xml = "<DALI_Access>";
+        const auto element = [&](const std::string& name, const std::string& value) {
+            if (!chance(6)) {
+                xml += "<" + name + ">" + value + "</" + name + ">";
+            }
+        };
+        for (int n = 0; n < 64; ++n) {
+            const std::string base = "DALI_ID_DEVICE_" + std::to_string(n);
+            element(base, pick(kFlags));
+            element(base + "_MIN_MAN_VALUE", pick(kFlags));
+            element(base + "_RECALL_LEVEL", pick(kRecall));
+            if (chance(4)) {
+                element(base + "_DIMMING_MODE", pick(kDimming));
+            }
+        }
+        return xml + "</DALI_Access><!--SW_VERSION = 1.400-->";
+    }
+
+    std::string channel() {
+        switch (number(0, 5)) {
+        case 0:
+            return "DALI Channel " + integer(0, 300);
+        case 1:
+            return "DALI Group " + integer(-2, 200);
+        case 2:
+            return "DALI Broadcast";
+        case 3:
+            return chance(2) ? "Kitchen ceiling" : "";
+        default:
+            return pick(dali::channelTexts());
+        }
+    }
+
+    std::string dali2(int functions, int rules, int functionCount) {
+        std::string xml = "<DALI2_Access><DALI2_Functions_Rules>";
+        for (int n = 1; n <= functions; ++n) {
+            std::string value;
+            std::string condition = listed(pick(kConditionTexts));
+            if (chance(2)) {
+                const dali::EventItem& e = kEventList[static_cast<std::size_t>(number(0, 16))];
+                value = chance(5) ? listed(std::string(e.text)) : std::string(e.text);
+                condition = chance(5) ? condition : std::string(e.condition);
+            } else {
+                value = decimal();
+            }
+            xml += "<row" + attribute("Function", listed(pick(kFunctionTexts))) +
+                   attribute("Condition", condition) + attribute("Value", value) +
+                   attribute("Channel", channel()) +
+                   attribute("Val", chance(5) ? std::string() : integer(-5, 300)) +
+                   attribute("Next_Function", chance(5) ? std::string() : integer(0, 300)) +
+                   attribute("Mnemonic", "f" + std::to_string(n)) + "/>";
+        }
+        xml += "</DALI2_Functions_Rules><DALI2_SetAccess_Rules>";
+        static const char* const kEnable[] = {"Y", "Y", "Y", "N", "y"};
+        static const char* const kDevSen[] = {"Device", "Sensor", "Sensor", "sensor", ""};
+        for (int k = 0; k < rules; ++k) {
+            const std::string devSen = pick(kDevSen);
+            const std::string type = listed(chance(2) ? pick(kSensorTypes) : pick(kDeviceTypes));
+            const int f = number(0, std::max(1, functionCount + 3));
+            std::string event;
+            if (chance(3)) {
+                event = chance(2) ? pick(dali::kEventTexts) : integer(-3, 70000);
+            }
+            xml += "<row Enable=\"" + pick(kEnable) + "\"" + attribute("DeviceSensor", devSen) +
+                   attribute("Type", type) + attribute("ChannelNumber", integer(-5, 300)) +
+                   attribute("Instance", integer(-5, 300)) +
+                   attribute("Command", integer(-5, 300)) +
+                   attribute("TimeSend", integer(-1000, 200000000)) +
+                   attribute("TimeOut", integer(-1000, 200000000)) + " Function=\"" +
+                   (chance(8) ? std::to_string(f) : std::to_string(f) + " - r") + "\"" +
+                   attribute("Position", integer(-5, 70000)) + " NumBytes=\"" +
+                   (chance(3) ? "2" : "1") + "\"" +
+                   (event.empty() ? "" : " Event=\"" + event + "\"") + "/>";
+        }
+        return xml + "</DALI2_SetAccess_Rules></DALI2_Access><!--SW_VERSION = 1.400-->";
+    }
+
+    std::mt19937 m_random;
+};
+
+} // namespace
+
+// Whatever documents build, their images recover, through the command line, into documents
+// that build the very same bytes.
+TEST(ImageRecovery, EveryConfigurationThatBuildsRecoversToTheSameBytes) {
+    constexpr std::uint32_t kSeed = 2024;
+    ConfigurationGenerator generate(kSeed);
+    TempDir dir;
+    int built = 0;
+    for (int i = 0; i < 160; ++i) {
+        SCOPED_TRACE("configuration " + std::to_string(i) + " of seed " + std::to_string(kSeed));
+        const fs::path original = dir.path() / ("c" + std::to_string(i));
+        const fs::path recovered = dir.path() / ("r" + std::to_string(i));
+        generate.write(i, original);
+        if (cli({"build", original.string()}).status != 0) {
+            continue; // the build refuses it (too many rules enabled, say)
+        }
+        ++built;
+        const auto run = cli({"recover", (original / "bin").string(), recovered.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(cli({"build", recovered.string()}).status, 0);
+        for (const char* file :
+             {image::kBankFile, image::kEsp32FirstFile, image::kEsp32SecondFile}) {
+            ASSERT_EQ(binFile(recovered, file), binFile(original, file)) << file;
+        }
+        fs::remove_all(original);
+        fs::remove_all(recovered);
+    }
+    EXPECT_GT(built, 80) << "most configurations build";
+}
+
+// A value no list of the dialogs has a text for is written in the form the build reads, with
+// one line on standard error saying what the dialog does with it.
+TEST(ImageRecovery, ValuesOutsideTheListsAreWrittenInTheirOtherFormAndSaid) {
+    struct Case {
+        const char* what;
+        const char* daliAccess; // DALI_ID_DEVICE_ elements of device 3
+        const char* function;   // the attributes of function 1
+        const char* rule;       // the attributes of rule 0
+        const char* said;
+        const char* written; // in DALI_Access.xml or DALI2_Access.xml
+    };
+    const Case cases[] = {
+        {"a dimming mode",
+         "<DALI_ID_DEVICE_3_DIMMING_MODE>Start Break</DALI_ID_DEVICE_3_DIMMING_MODE>", "", "",
+         "DALI Channel 3: dimming mode Start Break is written as the element",
+         "<DALI_ID_DEVICE_3_DIMMING_MODE>Start Break</DALI_ID_DEVICE_3_DIMMING_MODE>"},
+        {"a rule event by number", "", "", "Event=\"107\"",
+         "Rule 0: event 107 is written as the attribute Event=\"107\"", "Event=\"107\""},
+        {"a rule event by name", "", "", "Event=\"Long Press Stop\"",
+         "Rule 0: event 12 is written as the attribute Event=\"Long Press Stop\"",
+         "Event=\"Long Press Stop\""},
+        {"a channel index past the broadcast", "", "Channel=\"DALI Channel 200\"", "",
+         "Function 1: channel index 200 is written \"DALI Channel 200\"",
+         "Channel=\"DALI Channel 200\""},
+        {"a channel number that carries into the type", "", "", "ChannelNumber=\"200\"",
+         "Rule 0: type code 7 is written as Type \"Relative Input\" with Ch. Number 72",
+         "ChannelNumber=\"72\""},
+        {"a time the check refuses", "", "", "TimeSend=\"-1\"",
+         "Rule 0: Time Send 4294967295 is written -1", "TimeSend=\"-1\""},
+        {"a position above 65535", "", "", "Position=\"70000\"",
+         "Rule 0: position 4464 is written 70000 (for the rule position count 70001)",
+         "Position=\"70000\""},
+        {"a position that is no number", "", "", "Position=\"x\"",
+         "Rule 0: position 0 is written -1 (for the rule position count 0)", "Position=\"-1\""},
+        {"a function the documents do not hold", "", "", "Function=\"300 - x\"",
+         "Rule 0: function 300 is written \"300 - \"", "Function=\"300 - \""},
+        {"a type in other letter case", "", "", "Type=\"light SENSOR\"", "",
+         "Type=\"Light Sensor\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path original = dir.path() / "original";
+        fs::create_directories(original);
+        testing_support::writeFile(
+            original / identity::kDaliAccessFile,
+            std::string("<DALI_Access><DALI_ID_DEVICE_3>1</DALI_ID_DEVICE_3>") + c.daliAccess +
+                "</DALI_Access>");
+        std::string function = "Function=\"Toggle\" Condition=\"No Condition\" Value=\"2\" ";
+        function += *c.function != '\0' ? c.function : "Channel=\"DALI Group 2\"";
+        std::string rule = "Enable=\"Y\" DeviceSensor=\"Sensor\" NumBytes=\"1\" ";
+        for (const char* a : {"Type=\"Light Sensor\"", "ChannelNumber=\"8\"", "TimeSend=\"10\"",
+                              "Position=\"2\"", "Function=\"1 - f\""}) {
+            const std::string name = std::string(a).substr(0, std::string(a).find('=') + 1);
+            if (std::string(c.rule).find(name) == std::string::npos) {
+                rule += std::string(a) + " ";
+            }
+        }
+        rule += c.rule;
+        testing_support::writeFile(original / identity::kDali2AccessFile,
+                                   "<DALI2_Access><DALI2_Functions_Rules><row " + function +
+                                       "/></DALI2_Functions_Rules><DALI2_SetAccess_Rules><row " +
+                                       rule + "/></DALI2_SetAccess_Rules></DALI2_Access>");
+        ASSERT_EQ(cli({"build", original.string()}).status, 0);
+        const auto run =
+            cli({"recover", (original / "bin").string(), (dir.path() / "recovered").string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.said));
+        const std::string documents = readFile(dir.path() / "recovered" / "DALI_Access.xml") +
+                                      readFile(dir.path() / "recovered" / "DALI2_Access.xml");
+        EXPECT_THAT(documents, HasSubstr(c.written));
+        ASSERT_EQ(cli({"build", (dir.path() / "recovered").string()}).status, 0);
+        EXPECT_EQ(binFile(dir.path() / "recovered", image::kBankFile),
+                  binFile(original, image::kBankFile));
     }
 }

@@ -307,9 +307,21 @@ private:
 
     Section functionsSection(const dali::Dali2Rows& rows, bool failed) const {
         return tableSection(lang::added::kReportFunctions, failed, [&] {
-            return rowsPart(dali::makeFunctionsGrid(), &dali::setFunctionsGridTexts,
-                            dali::fields::kFunction, rows.functions,
-                            [](const dali::FunctionRow&) { return true; });
+            Part part = rowsPart(dali::makeFunctionsGrid(), &dali::setFunctionsGridTexts,
+                                 dali::fields::kFunction, rows.functions,
+                                 [](const dali::FunctionRow&) { return true; });
+            // Every function is listed, so function n is row n - 1; a field's column follows
+            // the number's.
+            for (const dali::UnlistedValue& v : dali::unlistedValues(rows.functions)) {
+                const auto& fields = dali::fields::kFunction;
+                for (std::size_t j = 0; j < fields.size(); ++j) {
+                    if (v.column == fields[j].attribute) {
+                        part.table.notes.push_back(
+                            {static_cast<std::size_t>(v.row - 1), j + 1, v.deviceGets});
+                    }
+                }
+            }
+            return part;
         });
     }
 

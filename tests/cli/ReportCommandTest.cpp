@@ -293,6 +293,29 @@ TEST_F(ReportCommandTest, HostileTextsShowAsTextInBothForms) {
               "");
 }
 
+TEST_F(ReportCommandTest, AValueTheDeviceTakesOtherwiseIsMarkedWithWhatItGets) {
+    // The check lets a Channel outside the list through; the compiler gives it DALI Channel 0.
+    MaximalConfiguration m;
+    m.functions.resize(2);
+    m.rules.resize(1);
+    m.functions[1].channel = "Kitchen ceiling";
+    m.functions[1].nextFunction = "0";
+    m.write(config);
+    const std::string gets = english(lang::added::kReportDeviceGets) + "DALI Channel 0";
+
+    const fs::path html = tmp / "marked.html";
+    const auto run = report({config.string(), html.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Warning: Function 2: Channel \"Kitchen ceiling\""), std::string::npos)
+        << run.err;
+    EXPECT_EQ(firstMissingInOrder(parseHtml(html).texts, {"Kitchen ceiling", gets}), "");
+
+    const fs::path pdf = tmp / "marked.pdf";
+    ASSERT_EQ(report({config.string(), pdf.string()}).status, 0);
+    const auto text = runProgram("/usr/bin/pdftotext", {"-raw", pdf.string(), "-"});
+    EXPECT_EQ(firstMissingInOrder(squeezed(text.out), {"Kitchen ceiling", gets}), "");
+}
+
 struct RefusalCase {
     const char* name;
     void (*spoil)(const fs::path& config);

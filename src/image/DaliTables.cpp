@@ -252,7 +252,11 @@ static_assert(kRuleAttributes <= RowAttributes::kMost);
 TESSARON_HOT std::optional<ImageError> readRule(const RowAttributes& a, int row,
                                                 const std::filesystem::path& file,
                                                 long long& positionMark, RuleRecord& rec) {
-    rec.sensor = a.text(kDeviceSensor) == dali::vocab::kSensor ? 1 : 0;
+    // Device or sensor as the check reads it: a trimmed "Device" is a device, any other text a
+    // sensor, whose type the check looked up in the sensors' list. An empty cell ends the check's
+    // rules; it stays a device here, as it always was.
+    const std::string_view deviceSensor = util::trimmedView(a.text(kDeviceSensor));
+    rec.sensor = !deviceSensor.empty() && deviceSensor != dali::vocab::kDevice ? 1 : 0;
     // The type the check accepted: trimmed and whatever its letter case ("push button" is the
     // Push Button the check let through, not the fallback Generic Input).
     const dali::ListItem* type = dali::listedType(a.text(kType), rec.sensor != 0);

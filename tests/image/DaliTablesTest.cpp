@@ -186,6 +186,21 @@ TEST_F(DaliTablesTest, DeviceRuleTypesAndPositionMark) {
     EXPECT_EQ(par32(image::par::kEnabledRuleCount), 3u);
 }
 
+TEST_F(DaliTablesTest, DeviceOrSensorIsReadAsTheCheckReadsIt) {
+    // The check takes a trimmed "Device" for a device and anything else for a sensor, and
+    // checks the type against that list: the device gets the same reading.
+    writeDali2("",
+               ruleRow("DeviceSensor=\" Sensor \" NumBytes=\"1\" Type=\"Light Sensor\" "
+                       "Function=\"0 - None\"") +
+                   ruleRow("DeviceSensor=\"Device \" Type=\"Sequencer\" Function=\"0 - None\"") +
+                   ruleRow("DeviceSensor=\"Input\" NumBytes=\"1\" Type=\"Push Button\" "
+                           "Function=\"0 - None\""));
+    build();
+    EXPECT_EQ(ruleWord(0, 0), 4u * 16384 + 262144);
+    EXPECT_EQ(ruleWord(1, 0), 9u * 16384);
+    EXPECT_EQ(ruleWord(2, 0), 1u * 16384 + 262144);
+}
+
 TEST_F(DaliTablesTest, RuleLackingARequiredAttributeStopsTheBuildWithItsRow) {
     struct Case {
         std::string rules;

@@ -841,11 +841,12 @@ TEST_F(DaliAccessTest, DocumentThatCannotBeWrittenKeepsTheDialogOpenWithEveryEdi
         ASSERT_EQ(Messages::shown().size(), 1);
         const QString shown = Messages::shown()[0].text;
         EXPECT_TRUE(shown.contains(ui::qpath(blocked))) << shown.toStdString();
-        // Only a half-done save says that the first document already holds the new values.
-        EXPECT_EQ(shown.contains(msg(lang::added::kDaliFirstSavedOnly)), !c.blockFirst);
+        // The two documents are one set: whichever is in the way, neither is replaced.
+        EXPECT_FALSE(shown.contains(msg(lang::added::kDaliFirstSavedOnly)));
         EXPECT_TRUE(dlg().isVisible());
         EXPECT_TRUE(ticked(table("ACG_DALI_Device"), 64, dali::dev::kEnable));
-        EXPECT_EQ(fs::is_regular_file(state->File_DALI_Access), !c.blockFirst);
+        EXPECT_FALSE(fs::is_regular_file(state->File_DALI_Access));
+        EXPECT_FALSE(fs::is_regular_file(state->File_DALI2_Access));
         cancel();
     }
 }

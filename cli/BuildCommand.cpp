@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "Output.h"
 
+#include "image/ConfigurationSnapshot.h"
 #include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
@@ -18,6 +19,13 @@ TESSARON_HOT int buildCommand(const std::string& configDir) {
                    << util::printable(configDir, util::kPrintableOutputMax) << '\n';
         return 1;
     }
+    // One whole set, read once under the folder's lock: never half of one a writer replaces.
+    const image::SnapshotRead read = image::readConfiguration(configDir);
+    if (!read.snapshot) {
+        cli::err() << util::printableLines(read.message(lang::englishTable())) << '\n';
+        return 1;
+    }
+    const util::HeldDocumentsScope held(read.snapshot->documents());
     if (const auto error = image::buildAndWriteImages(image::sourcesIn(configDir), configDir)) {
         cli::err() << util::printableLines(error->message(lang::englishTable())) << '\n';
         return 1;

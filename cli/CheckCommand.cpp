@@ -7,6 +7,7 @@
 #include "comm/ParGenChecks.h"
 #include "comm/ParGenDocument.h"
 #include "dali/DaliChecks.h"
+#include "image/ConfigurationSnapshot.h"
 #include "lang/AddedTexts.h"
 #include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
@@ -55,6 +56,13 @@ CheckFinding checkConfiguration(const lang::StringTable& table,
 int checkCommand(const std::filesystem::path& configDir) {
     lang::StringTable table;
     table.Fill_English_Table();
+    // The checks and the trial build see one whole set, read once under the folder's lock.
+    const image::SnapshotRead read = image::readConfiguration(configDir);
+    if (!read.snapshot) {
+        cli::err() << util::printableLines(read.message(table)) << '\n';
+        return 1;
+    }
+    const util::HeldDocumentsScope held(read.snapshot->documents());
     const CheckFinding found = checkConfiguration(table, configDir);
     // Values the check lets through that reach the device as another list item: said, and
     // the exit status stays the check's.

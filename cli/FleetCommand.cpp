@@ -49,17 +49,37 @@ std::optional<int> parseParallel(const std::string& text) {
     return *value;
 }
 
+// The set of each configuration, read once however many lines name it: its checks, address,
+// job and images all come from those bytes.
+struct SetOnce {
+    std::once_flag flag;
+    image::SnapshotRead read;
+};
+
 // Every line checked, `parallel` at a time (the checks only read).
 std::vector<CheckedGateway> checkAll(const lang::StringTable& table,
                                      const std::vector<fleet::FleetLine>& lines,
                                      const fleet::Workspace& workspace, int parallel) {
     std::vector<CheckedGateway> out(lines.size());
+    std::map<std::filesystem::path, SetOnce> sets;
+    std::vector<SetOnce*> setOf;
+    for (const fleet::FleetLine& line : lines) {
+        std::error_code ec;
+        setOf.push_back(&sets[std::filesystem::weakly_canonical(line.configDir, ec)]);
+    }
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i; (i = next++) < lines.size();) {
             const fleet::FleetLine& line = lines[i];
+            SetOnce& set = *setOf[i];
+            std::call_once(set.flag, [&] { set.read = image::readConfiguration(line.configDir); });
+            if (!set.read.snapshot) {
+                out[i].gateway.configDir = line.configDir;
+                out[i].problems.push_back(set.read.message(table));
+                continue;
+            }
             out[i] = checkGateway(table, {line.configDir, line.address, line.option, line.readBack},
-                                  workspace);
+                                  workspace, set.read.snapshot);
         }
     };
     std::vector<std::thread> threads;
@@ -156,8 +176,9 @@ int fleetCommand(const std::vector<std::string>& args) {
         const std::filesystem::path& dir = file.lines[i].configDir;
         std::error_code ec;
         ImagesOnce& once = images[std::filesystem::weakly_canonical(dir, ec)];
-        gateways[i].prepare = [&table, &once, dir] {
-            std::call_once(once.flag, [&] { once.problem = writeImages(table, dir); });
+        const std::shared_ptr<const image::ConfigurationSnapshot> set = checked[i].snapshot;
+        gateways[i].prepare = [&table, &once, dir, set] {
+            std::call_once(once.flag, [&] { once.problem = writeImages(table, dir, set.get()); });
             return once.problem;
         };
     }

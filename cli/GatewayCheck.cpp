@@ -24,9 +24,21 @@ extern "C" void onStopSignal(int) {
 } // namespace
 
 CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest& request,
-                            const fleet::Workspace& workspace) {
+                            const fleet::Workspace& workspace,
+                            std::shared_ptr<const image::ConfigurationSnapshot> snapshot) {
     CheckedGateway out;
     out.gateway.configDir = request.configDir;
+    if (!snapshot) {
+        const image::SnapshotRead read = image::readConfiguration(request.configDir);
+        if (!read.snapshot) {
+            out.problems.push_back(read.message(table));
+            return out;
+        }
+        snapshot = read.snapshot;
+    }
+    out.snapshot = snapshot;
+    // The checks, the address and the job all read the one set held.
+    const util::HeldDocumentsScope held(snapshot->documents());
     const CheckFinding found = checkConfiguration(table, request.configDir);
     if (found.status != 0) {
         out.problems.push_back(found.message);
@@ -82,7 +94,12 @@ CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest
 }
 
 std::optional<std::string> writeImages(const lang::StringTable& table,
-                                       const std::filesystem::path& configDir) {
+                                       const std::filesystem::path& configDir,
+                                       const image::ConfigurationSnapshot* snapshot) {
+    std::optional<util::HeldDocumentsScope> held;
+    if (snapshot != nullptr) {
+        held.emplace(snapshot->documents());
+    }
     if (const auto error = image::buildAndWriteImages(image::sourcesIn(configDir), configDir)) {
         return error->message(table);
     }

@@ -6,12 +6,14 @@
 // are in MASTER.
 
 #include "fleet/GatewayJob.h"
+#include "image/ConfigurationSnapshot.h"
 #include "platform/Ipv4Address.h"
 #include "update/UpdateJob.h"
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,15 +36,22 @@ struct CheckedGateway {
     fleet::Gateway gateway;
     update::UpdateJob job;
     platform::Ipv4Address device{};
+    // The set the checks, the address and the job were taken from; the images are built from
+    // it too. Null when the folder's lock was refused (a problem says so).
+    std::shared_ptr<const image::ConfigurationSnapshot> snapshot;
 };
 
+// `snapshot`: the configuration's set read already (the fleet reads each folder once); null:
+// read here.
 CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest& request,
-                            const fleet::Workspace& workspace);
+                            const fleet::Workspace& workspace,
+                            std::shared_ptr<const image::ConfigurationSnapshot> snapshot = nullptr);
 
-// Writes the configuration's images into its bin folder as "Update Device UDP" does; the
-// message when it cannot.
+// Writes the configuration's images into its bin folder as "Update Device UDP" does, from the
+// set `snapshot` holds (null: the documents as they are now); the message when it cannot.
 std::optional<std::string> writeImages(const lang::StringTable& table,
-                                       const std::filesystem::path& configDir);
+                                       const std::filesystem::path& configDir,
+                                       const image::ConfigurationSnapshot* snapshot = nullptr);
 
 // MASTER beside this program.
 std::filesystem::path defaultMasterDir();

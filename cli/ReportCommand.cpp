@@ -3,6 +3,7 @@
 
 #include "dali/DaliChecks.h"
 #include "dali/Numbers.h"
+#include "image/ConfigurationSnapshot.h"
 #include "lang/AddedTexts.h"
 #include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
@@ -132,8 +133,17 @@ int reportCommand(int argc, char* argv[]) {
         return 2;
     }
 
+    // The report describes one whole set, read once under the folder's lock.
+    const image::SnapshotRead read = image::readConfiguration(args->configDir);
+    if (!read.snapshot) {
+        cli::err() << util::printableLines(read.message(table)) << '\n';
+        return 1;
+    }
+    std::optional<util::HeldDocumentsScope> held;
+    held.emplace(read.snapshot->documents());
     const report::Report r = report::buildReport(
         args->configDir, table, {localTime(), language, dali::Get_Decimal_Separator()});
+    held.reset();
     std::string bytes;
     std::string error;
     if (*form == Form::Html) {

@@ -5,6 +5,7 @@
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
 #include "platform/AtomicFile.h"
+#include "platform/DocumentSet.h"
 #include "util/Convert.h"
 #include "util/Document.h"
 #include "util/Identity.h"
@@ -293,13 +294,23 @@ WriteReport writeDaliDocuments(const std::filesystem::path& daliAccessFile,
                                const std::filesystem::path& dali2AccessFile,
                                const DaliAccessValues& values) {
     WriteReport report;
-    report.error = platform::writeFileAtomic(daliAccessFile, daliAccessXml(values.devices));
+    const std::string devices = daliAccessXml(values.devices);
+    const std::string tables = dali2AccessXml(values.functions, values.rules, values.moreFunctions);
+    const std::filesystem::path folder = daliAccessFile.parent_path();
+    if (dali2AccessFile.parent_path() == folder) {
+        // One set: a stop at any moment leaves both old documents or both new ones.
+        const platform::SetDocument set[] = {{daliAccessFile.filename().string(), devices},
+                                             {dali2AccessFile.filename().string(), tables}};
+        report.error = platform::writeDocumentSet(folder.empty() ? "." : folder, set);
+        return report;
+    }
+    // Two folders cannot change in one step: one after the other.
+    report.error = platform::writeFileAtomic(daliAccessFile, devices);
     if (report.error) {
         return report;
     }
     report.firstWritten = true;
-    report.error = platform::writeFileAtomic(
-        dali2AccessFile, dali2AccessXml(values.functions, values.rules, values.moreFunctions));
+    report.error = platform::writeFileAtomic(dali2AccessFile, tables);
     return report;
 }
 

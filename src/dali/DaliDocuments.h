@@ -112,9 +112,10 @@ std::string dali2AccessXml(const FunctionTable& functions, const RuleTable& rule
                            const std::vector<FunctionRow>& more = {},
                            const ReaderOnlyValues* extra = nullptr);
 
-// Replaces both files whole and atomically, DALI_Access.xml first; DALI2_Access.xml is not
-// attempted when the first fails. `firstWritten` tells whether DALI_Access.xml holds the new
-// content when the second failed.
+// Replaces both files as one set (platform::writeDocumentSet): a failure or a stop at any moment
+// leaves both old documents or both new ones, never one of each. The caller holds the folder's
+// lock. Only files in two different folders are written one after the other: `firstWritten`
+// then tells whether DALI_Access.xml holds the new content when the second failed.
 struct WriteReport {
     std::optional<util::FileError> error;
     bool firstWritten = false;

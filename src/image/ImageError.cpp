@@ -3,6 +3,7 @@
 #include "image/DaliTables.h"
 #include "lang/AddedTexts.h"
 #include "lang/FileErrorText.h"
+#include "lang/LockText.h"
 #include "lang/StringTable.h"
 
 namespace image {
@@ -33,6 +34,11 @@ std::string ImageError::message(const lang::StringTable& table) const {
         return table.text(added::kImageNotWritten) + where + reason;
     case Kind::PartlyWritten:
         return table.text(added::kImagePartlyWritten) + where + reason;
+    case Kind::InUse:
+        if (lock) {
+            return lang::lockRefusalText(table, *lock, added::kConfigurationInUse, where);
+        }
+        break;
     }
     return where;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/OwnerLock.h"
 #include "util/FileError.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace lang {
@@ -22,6 +24,7 @@ struct ImageError {
         BinNotAFolder,    // bin is a symbolic link, not a folder inside the configuration
         NotWritten,       // an image file could not be written; detail: the reason
         PartlyWritten,    // as NotWritten, after the files before it were already replaced
+        InUse,            // path: the configuration folder whose lock a writer holds; lock: why
     };
 
     Kind kind = Kind::Document;
@@ -31,6 +34,7 @@ struct ImageError {
     std::string attribute;
     int row = 0;
     int count = 0;
+    std::optional<platform::LockRefusal> lock; // InUse
 
     static ImageError of(Kind kind, std::filesystem::path path, std::string detail = {}) {
         ImageError e;

@@ -5,8 +5,12 @@
 #include "image/DaliTables.h"
 #include "image/ImageBuilder.h"
 #include "image/ParameterBlock.h"
+#include "lang/AddedTexts.h"
 #include "lang/FileErrorText.h"
+#include "lang/LockText.h"
+#include "lang/StringTable.h"
 #include "platform/AtomicFile.h"
+#include "platform/DocumentSet.h"
 #include "util/Convert.h"
 #include "util/Document.h"
 #include "util/Identity.h"
@@ -389,40 +393,21 @@ std::optional<std::string> disagreement(const ImageSet& images) {
            " -> " + other + ")";
 }
 
-// A fresh folder of our own for the trial build.
-fs::path makeScratchFolder() {
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path p = fs::temp_directory_path() /
-                           ("tessaron-recover-" + std::to_string(rd()) + std::to_string(rd()));
-        std::error_code ec;
-        if (fs::create_directory(p, ec)) {
-            return p;
-        }
-    }
-    throw fs::filesystem_error("no folder for the trial build", fs::temp_directory_path(),
-                               std::make_error_code(std::errc::file_exists));
-}
-
-// The images the recovered documents build, from a trial build in a folder of its own; when they
-// cannot be written or do not build, why.
+// The images the recovered documents build, from a trial build of their texts held in memory
+// (nothing is written for it, so a stop leaves nothing behind); when they do not build, why.
 std::optional<std::string> rebuild(const RecoveredConfiguration& configuration, char separator,
                                    ConfigurationImages& images) {
-    const fs::path scratch = makeScratchFolder();
-    struct Remove {
-        fs::path p;
-        ~Remove() {
-            std::error_code ec;
-            fs::remove_all(p, ec);
-        }
-    } remove{scratch};
-    for (const auto& [file, content] : recoveredDocuments(configuration)) {
-        if (const auto error = platform::writeFileAtomic(scratch / file, content)) {
-            return "The recovered documents could not be tried: " + (scratch / file).string() +
-                   ": " + error->reason;
-        }
+    // A folder that is never made: the build finds each document's text held under its path.
+    const fs::path trial = fs::path("recovered");
+    util::HeldDocuments documents;
+    for (auto& [file, content] : recoveredDocuments(configuration)) {
+        documents.hold(trial / file, std::move(content));
     }
-    ImageSources sources = sourcesIn(scratch);
+    if (!configuration.parGen) {
+        documents.holdMissing(trial / identity::kParGenFile);
+    }
+    const util::HeldDocumentsScope scope(documents);
+    ImageSources sources = sourcesIn(trial);
     sources.decimalSeparator = separator;
     if (const auto error = Build_Configuration_Images(sources, images)) {
         return "The recovered documents do not build: " + error->detail;
@@ -575,26 +560,32 @@ std::optional<std::string> writeRecoveredConfiguration(const RecoveredConfigurat
     if (ec) {
         return configDir.string() + ": the folder could not be made: " + ec.message();
     }
-    // One set: every document is written beside its target before any replaces one, so a
-    // failure while writing leaves the folder's documents as they were.
-    const auto documents = recoveredDocuments(configuration);
-    std::vector<platform::FileToWrite> files;
-    for (const auto& [name, text] : documents) {
-        files.push_back({configDir / name, text});
+    // No reader sees the folder while its documents change, and no other writer changes them.
+    const platform::ConfigurationWrite writing = platform::lockConfigurationForWriting(configDir);
+    if (writing.refusal) {
+        const std::u8string u8 = configDir.u8string();
+        return lang::lockRefusalText(lang::englishTable(), *writing.refusal,
+                                     lang::added::kConfigurationInUse,
+                                     std::string(u8.begin(), u8.end()));
     }
-    constexpr const char* kMixed = " (the documents before it were already replaced: the folder "
-                                   "now holds a mix of the recovered and the old configuration; "
-                                   "recover again before building)";
-    if (const auto error = platform::writeFilesAtomic(files)) {
-        return error->path.string() + ": " + error->reason +
-               (error->kind == util::FileError::Kind::PartlyWritten ? kMixed : "");
+    if (writing.error) {
+        return lang::fileErrorText(lang::englishTable(), *writing.error);
+    }
+    // One set: the documents change together or not at all, whenever the program stops. A
+    // ParGen.xml left behind would build other images: it goes when none was recovered.
+    const auto documents = recoveredDocuments(configuration);
+    std::vector<platform::SetDocument> set;
+    for (const auto& [name, text] : documents) {
+        set.push_back({name, text});
     }
     if (!configuration.parGen) {
-        // A ParGen.xml left behind would build other images.
-        if (fs::remove(configDir / identity::kParGenFile, ec); ec) {
-            return (configDir / identity::kParGenFile).string() + ": not removed: " + ec.message() +
-                   kMixed;
-        }
+        set.push_back({identity::kParGenFile, std::nullopt});
+    }
+    if (const auto error = platform::writeDocumentSet(configDir, set)) {
+        return error->path.string() + ": " + error->reason +
+               (error->kind == util::FileError::Kind::PartlyWritten
+                    ? " (the set is completed when the folder is next opened)"
+                    : "");
     }
     return std::nullopt;
 }

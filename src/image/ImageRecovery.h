@@ -60,9 +60,9 @@ std::optional<std::string> recoveryTargetRefusal(const std::filesystem::path& co
                                                  bool force);
 
 // Writes the documents into `configDir` (made when missing) as one set (platform::
-// writeFilesAtomic): a failure before the first is replaced leaves them all as they were; one
-// after says that the folder now holds a mix. A ParGen.xml there is removed when none was
-// recovered. The error on failure.
+// writeDocumentSet), under the folder's lock taken exclusively: a stop at any moment leaves the
+// old documents or the recovered ones, never some of each. A ParGen.xml there is removed with
+// the set when none was recovered. The error on failure, or the holder of the folder's lock.
 std::optional<std::string> writeRecoveredConfiguration(const RecoveredConfiguration& configuration,
                                                        const std::filesystem::path& configDir);
 

@@ -253,8 +253,69 @@ DocumentRead readAndParseCopy(const std::filesystem::path& path, const DocumentO
 
 } // namespace
 
+namespace {
+
+thread_local const HeldDocuments* t_held = nullptr;
+
+// A path as it is compared: "a/./b" and "a/b" name one file.
+std::filesystem::path key(const std::filesystem::path& path) {
+    return path.lexically_normal();
+}
+
+} // namespace
+
+void HeldDocuments::hold(const std::filesystem::path& path) {
+    Held held{key(path), std::string(), std::nullopt};
+    if (auto error = readFile(path, *held.bytes)) {
+        held.bytes.reset();
+        if (!missingAt(path)) {
+            held.error = std::move(error);
+        }
+    }
+    m_held.push_back(std::move(held));
+}
+
+void HeldDocuments::hold(const std::filesystem::path& path, std::string bytes) {
+    m_held.push_back(Held{key(path), std::move(bytes), std::nullopt});
+}
+
+void HeldDocuments::holdMissing(const std::filesystem::path& path) {
+    m_held.push_back(Held{key(path), std::nullopt, std::nullopt});
+}
+
+const HeldDocuments::Held* HeldDocuments::find(const std::filesystem::path& path) const {
+    const std::filesystem::path wanted = key(path);
+    for (const Held& held : m_held) {
+        if (held.path == wanted) {
+            return &held;
+        }
+    }
+    return nullptr;
+}
+
+HeldDocumentsScope::HeldDocumentsScope(const HeldDocuments& held) : m_outer(t_held) {
+    t_held = &held;
+}
+
+HeldDocumentsScope::~HeldDocumentsScope() {
+    t_held = m_outer;
+}
+
 TESSARON_HOT DocumentRead readDocument(const std::filesystem::path& path,
                                        const DocumentOptions& options) {
+    if (t_held != nullptr) {
+        if (const HeldDocuments::Held* held = t_held->find(path)) {
+            DocumentRead read;
+            if (held->error) {
+                read.error = held->error;
+                return read;
+            }
+            if (!held->bytes) {
+                return read; // nothing was there
+            }
+            return parseCopy(path, *held->bytes, options);
+        }
+    }
     // The file is read straight into the parser's buffer and parsed there, without a copy (a
     // document that may not be UTF-8 is parsed from a copy, as the parser converts it). The
     // parser overwrites the buffer as it goes, so a document it refuses is read again and

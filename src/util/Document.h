@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace util {
 
@@ -47,5 +48,44 @@ struct DocumentRead {
 };
 
 DocumentRead readDocument(const std::filesystem::path& path, const DocumentOptions& options = {});
+
+// Documents read once, as bytes, so that everything that works from one set of them (the checks,
+// the build, the address) sees the same set, whatever happens to the files meanwhile. A path is
+// held as its bytes, as nothing (no file there) or as the error reading it gave.
+class HeldDocuments {
+public:
+    struct Held {
+        std::filesystem::path path;
+        std::optional<std::string> bytes; // nothing: no file at the path, or `error`
+        std::optional<FileError> error;
+    };
+
+    // Reads the file at `path` now (readFile; nothing there is held as nothing).
+    void hold(const std::filesystem::path& path);
+    // Holds `bytes` as the file at `path`.
+    void hold(const std::filesystem::path& path, std::string bytes);
+    // Holds nothing at `path`: it reads as a missing file, whatever is there.
+    void holdMissing(const std::filesystem::path& path);
+
+    const Held* find(const std::filesystem::path& path) const;
+    const std::vector<Held>& all() const { return m_held; }
+
+private:
+    std::vector<Held> m_held;
+};
+
+// While one lives, readDocument on this thread takes the paths that `held` holds from it instead
+// of reading them again; every other path is read from the file system. Scopes nest (the inner
+// one counts). `held` must outlive the scope.
+class HeldDocumentsScope {
+public:
+    explicit HeldDocumentsScope(const HeldDocuments& held);
+    ~HeldDocumentsScope();
+    HeldDocumentsScope(const HeldDocumentsScope&) = delete;
+    HeldDocumentsScope& operator=(const HeldDocumentsScope&) = delete;
+
+private:
+    const HeldDocuments* m_outer;
+};
 
 } // namespace util

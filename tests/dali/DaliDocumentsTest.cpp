@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -287,19 +289,28 @@ TEST_F(DaliDocuments, FailedSavesReportWhichFileAndLeaveTheOldOne) {
     EXPECT_EQ(dali::writeErrorText(table, r).find(table.text(lang::added::kDaliFirstSavedOnly)),
               std::string::npos);
 
-    // DALI2_Access.xml cannot be replaced (a folder in its place): the first keeps its new
-    // content, and the report says so.
+    // DALI2_Access.xml cannot be replaced (a folder in its place): neither document changes,
+    // the two stay one set, and the report names the one in the way.
+    writeFile(daliFile(), "<DALI_Access/>");
     std::filesystem::create_directories(dali2File() / "sub");
     writeFile(dali2File() / "sub" / "keep", "x");
     r = dali::writeDaliDocuments(daliFile(), dali2File(), *v);
     ASSERT_FALSE(r.ok());
-    EXPECT_TRUE(r.firstWritten);
+    EXPECT_FALSE(r.firstWritten);
     EXPECT_EQ(r.error->path, dali2File());
-    EXPECT_NE(readFile(daliFile()).find("<DALI_ID_DEVICE_0>1<"), std::string::npos);
+    EXPECT_EQ(readFile(daliFile()), "<DALI_Access/>");
+    EXPECT_EQ(readFile(dali2File() / "sub" / "keep"), "x");
     const std::string text = dali::writeErrorText(table, r);
     EXPECT_EQ(text.rfind(table.text(lang::added::kDaliDocumentNotSaved), 0), 0u);
     EXPECT_NE(text.find(dali2File().string()), std::string::npos);
-    EXPECT_NE(text.find(table.text(lang::added::kDaliFirstSavedOnly)), std::string::npos);
+    EXPECT_EQ(text.find(table.text(lang::added::kDaliFirstSavedOnly)), std::string::npos);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(m_dir.path())) {
+        left.push_back(e.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"DALI2_Access.xml", "DALI_Access.xml"}))
+        << "nothing of the writer is left";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "image/ImageRecovery.h"
+#include "image/ConfigurationSnapshot.h"
 
 #include "comm/ParGenDocument.h"
 #include "dali/DaliDocuments.h"
@@ -486,8 +487,9 @@ void blockSecondTarget(const char* step) {
 
 } // namespace
 
-// --force replaces the three documents as one set: a failure before the first is replaced
-// leaves all three as they were; one after it says the folder now holds a mix.
+// --force replaces the three documents as one set: a failure before the set is recorded leaves
+// all three as they were; one after it is completed when the folder is next opened, so that
+// the folder never stays a mix of the recovered and the old configuration.
 TEST_F(RecoveryRefusal, ForcedRecoveryReplacesTheDocumentsAsOneSet) {
     lang::StringTable table;
     table.Fill_English_Table();
@@ -500,7 +502,7 @@ TEST_F(RecoveryRefusal, ForcedRecoveryReplacesTheDocumentsAsOneSet) {
         const char* what;
         void (*strike)(const fs::path& target);
         const char* said;
-        std::vector<const char*> replaced; // the documents that hold the recovered text after
+        bool recordedFirst; // the failure came after the set was recorded
     };
     const Case cases[] = {
         {"a document cannot be written beside its target",
@@ -508,15 +510,13 @@ TEST_F(RecoveryRefusal, ForcedRecoveryReplacesTheDocumentsAsOneSet) {
              fs::remove(t / identity::kDali2AccessFile);
              fs::create_directories(t / identity::kDali2AccessFile / "inside");
          },
-         "DALI2_Access.xml: Is a directory",
-         {}},
-        {"the second rename fails after the first",
+         "DALI2_Access.xml: Is a directory", false},
+        {"a move into place fails after the first",
          [](const fs::path& t) {
              g_blockAfterFirstRename = t / identity::kDaliAccessFile;
              fs::remove(t / identity::kDaliAccessFile);
          },
-         "a mix of the recovered and the old configuration",
-         {identity::kParGenFile}},
+         "completed when the folder is next opened", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -532,17 +532,19 @@ TEST_F(RecoveryRefusal, ForcedRecoveryReplacesTheDocumentsAsOneSet) {
         platform::setWriteStepHook(nullptr);
         ASSERT_TRUE(error);
         EXPECT_THAT(*error, HasSubstr(c.said));
+        if (c.recordedFirst) {
+            // The one in the way gone, the next reader completes the recorded set.
+            fs::remove_all(target / identity::kDaliAccessFile);
+            ASSERT_TRUE(image::readConfiguration(target).snapshot);
+        }
         for (const auto& [name, text] : image::recoveredDocuments(*recovery.configuration)) {
             if (!fs::is_regular_file(target / name)) {
                 continue; // the folder that took its place
             }
-            const bool replaced =
-                std::find_if(c.replaced.begin(), c.replaced.end(),
-                             [&](const char* n) { return name == n; }) != c.replaced.end();
-            EXPECT_EQ(readFile(target / name), replaced ? text : "old") << name;
+            EXPECT_EQ(readFile(target / name), c.recordedFirst ? text : "old") << name;
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 3)
-            << "no temporary is left behind";
+            << "nothing of the writer is left behind";
     }
 }
 

@@ -4,7 +4,9 @@
 #include "comm/ParGenTexts.h"
 #include "lang/AddedTexts.h"
 #include "lang/FileErrorText.h"
+#include "platform/DocumentSet.h"
 #include "ui/ComboBox.h"
+#include "ui/ConfigurationLock.h"
 #include "ui/Messages.h"
 #include "ui/PlainText.h"
 #include "ui/Style.h"
@@ -333,6 +335,7 @@ void TFParGen::setValues(const comm::ParGenValues& values) {
 }
 
 void TFParGen::FormShow() {
+    platform::settleLeftoverWhenFree(m_state.Project_Dir); // a save stopped half way: its set first
     const comm::ParGenEntries entries = comm::readParGenEntries(m_state.File_ParGen);
     setValues(comm::dialogValues(entries));
     Is_Change = false;
@@ -438,6 +441,11 @@ void TFParGen::Btn_OKClick() {
         !ui::Messages::confirm(this, text(lang::added::kParGenReplaceUnreadable) +
                                          ui::qpath(*m_unreadable) + QLatin1Char('\n') +
                                          text(lang::added::kParGenReplaceQuestion))) {
+        return;
+    }
+    // No other program reads or writes the folder's documents while this one is replaced.
+    const auto lock = ui::lockForSaving(this, m_state.String_Table, m_state.Project_Dir);
+    if (!lock) {
         return;
     }
     if (const auto error = comm::writeParGen(m_state.File_ParGen, values())) {

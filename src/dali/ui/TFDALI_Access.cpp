@@ -9,6 +9,8 @@
 #include "lang/AddedTexts.h"
 #include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
+#include "platform/DocumentSet.h"
+#include "ui/ConfigurationLock.h"
 #include "ui/Messages.h"
 #include "ui/PlainText.h"
 #include "ui/Style.h"
@@ -326,6 +328,7 @@ void TFDALI_Access::FormShow() {
     // The values pass through one buffer kept for the run: its strings are reused, so an
     // opening allocates next to nothing. It holds nothing between openings that counts.
     dali::DaliAccessValues& read = *m_read;
+    platform::settleLeftoverWhenFree(m_state.Project_Dir); // a save stopped half way: its set first
     const dali::ReadReport report =
         dali::readDaliDocuments(m_state.File_DALI_Access, m_state.File_DALI2_Access, read);
     dali::putDevices(read.devices, m_devices);
@@ -430,6 +433,11 @@ void TFDALI_Access::Btn_OKClick() {
         if (!ui::Messages::confirm(this, question)) {
             return;
         }
+    }
+    // No other program reads or writes the folder's documents while these two are replaced.
+    const auto lock = ui::lockForSaving(this, m_state.String_Table, m_state.Project_Dir);
+    if (!lock) {
+        return;
     }
     const dali::WriteReport report =
         dali::writeDaliDocuments(m_state.File_DALI_Access, m_state.File_DALI2_Access, v);

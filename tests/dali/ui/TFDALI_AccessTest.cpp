@@ -7,6 +7,8 @@
 #include "dali/ui/GridModel.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
+#include "support/HeldProcess.h"
+#include "support/TempDir.h"
 #include "ui/ComboBox.h"
 #include "ui/QtMessages.h"
 #include "ui/TableCells.h"
@@ -885,13 +887,46 @@ TEST_F(DaliAccessTest, DocumentThatCannotBeWrittenKeepsTheDialogOpenWithEveryEdi
         ASSERT_EQ(Messages::shown().size(), 1);
         const QString shown = Messages::shown()[0].text;
         EXPECT_TRUE(shown.contains(ui::qpath(blocked))) << shown.toStdString();
-        // Only a half-done save says that the first document already holds the new values.
-        EXPECT_EQ(shown.contains(msg(lang::added::kDaliFirstSavedOnly)), !c.blockFirst);
+        // The two documents are one set: whichever is in the way, neither is replaced.
+        EXPECT_FALSE(shown.contains(msg(lang::added::kDaliFirstSavedOnly)));
         EXPECT_TRUE(dlg().isVisible());
         EXPECT_TRUE(ticked(table("ACG_DALI_Device"), 64, dali::dev::kEnable));
-        EXPECT_EQ(fs::is_regular_file(state->File_DALI_Access), !c.blockFirst);
+        EXPECT_FALSE(fs::is_regular_file(state->File_DALI_Access));
+        EXPECT_FALSE(fs::is_regular_file(state->File_DALI2_Access));
         cancel();
     }
+}
+
+// OK while another program writes the folder's documents: refused at once, naming that
+// program's process; nothing written, the dialog open with every edit. Once it is gone, OK
+// saves.
+TEST_F(DaliAccessTest, OkWhileAnotherProgramWritesTheFolderIsRefusedNamingIt) {
+    fs::create_directories(state->Project_Dir);
+    dali::DaliAccessValues before;
+    ASSERT_TRUE(
+        dali::writeDaliDocuments(state->File_DALI_Access, state->File_DALI2_Access, before).ok());
+    const std::string daliBefore = testing_support::readFile(state->File_DALI_Access);
+    auto writer = testing_support::holdConfiguration(state->Project_Dir);
+    ASSERT_TRUE(writer->held());
+    Messages::clearShown();
+    open();
+    click("Btn_SelectAll");
+    click("Btn_OK");
+    ASSERT_EQ(Messages::shown().size(), 1);
+    const QString shown = Messages::shown()[0].text;
+    EXPECT_TRUE(shown.startsWith(msg(lang::added::kConfigurationInUse))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(ui::qpath(state->Project_Dir))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::number(writer->pid()))) << shown.toStdString();
+    EXPECT_TRUE(dlg().isVisible());
+    EXPECT_TRUE(ticked(table("ACG_DALI_Device"), 64, dali::dev::kEnable));
+    EXPECT_EQ(testing_support::readFile(state->File_DALI_Access), daliBefore);
+
+    writer.reset();
+    Messages::clearShown();
+    click("Btn_OK");
+    EXPECT_TRUE(Messages::shown().isEmpty());
+    EXPECT_FALSE(dlg().isVisible());
+    EXPECT_NE(testing_support::readFile(state->File_DALI_Access), daliBefore);
 }
 
 TEST_F(DaliAccessTest, MainWindowOpensTheDialogOnceAConfigurationIsOpen) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/OwnerLock.h"
+
+#include <filesystem>
+#include <optional>
+
+class QWidget;
+
+namespace lang {
+class StringTable;
+}
+
+namespace ui {
+
+// The configuration folder's lock for a dialog's OK, which writes its documents: taken
+// exclusively, what a stopped writer left settled. When it cannot be taken the user is told at
+// once who holds it (ui::Messages), and nothing is returned: the dialog stays open with its
+// edits, never waits.
+std::optional<platform::OwnerLock> lockForSaving(QWidget* parent, const lang::StringTable& table,
+                                                 const std::filesystem::path& folder);
+
+} // namespace ui

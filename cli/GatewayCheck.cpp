@@ -27,6 +27,10 @@ CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest
                             const fleet::Workspace& workspace) {
     CheckedGateway out;
     out.gateway.configDir = request.configDir;
+    if (auto refused = fleet::configurationFolderRefusal(request.configDir)) {
+        out.problems.push_back(util::printable(*refused, 400));
+        return out;
+    }
     const CheckFinding found = checkConfiguration(table, request.configDir);
     if (found.status != 0) {
         out.problems.push_back(found.message);
@@ -50,6 +54,9 @@ CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest
         out.gateway.address = update::joinDeviceAddress(*fields);
         if (const auto device = platform::parseIpv4(out.gateway.address)) {
             out.device = *device;
+            if (auto refused = fleet::deviceAddressRefusal(*device)) {
+                out.problems.push_back(std::move(*refused));
+            }
         }
     }
     const auto option = request.option.empty() ? update::UpdateOption::Configuration

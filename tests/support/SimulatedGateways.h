@@ -163,11 +163,12 @@ private:
         return b;
     }
     static Bytes error(unsigned code, const std::string& text) {
-        Bytes b;
-        put16(b, 5);
-        put16(b, code);
-        b.insert(b.end(), text.begin(), text.end());
-        b.push_back(0);
+        // Sized at once: the packet's four bytes, the text and its zero.
+        Bytes b(4 + text.size() + 1, 0);
+        b[1] = 5;
+        b[2] = static_cast<unsigned char>(code >> 8);
+        b[3] = static_cast<unsigned char>(code);
+        std::memcpy(b.data() + 4, text.data(), text.size());
         return b;
     }
 
@@ -486,13 +487,13 @@ private:
         static std::vector<Bytes> window(const Session& s, std::uint64_t acked) {
             std::vector<Bytes> out;
             for (std::uint64_t b = acked + 1; b <= s.blocks && b <= acked + s.window; ++b) {
-                Bytes d;
-                put16(d, 3);
-                put16(d, static_cast<unsigned>(b & 0xFFFF));
                 const std::size_t from = static_cast<std::size_t>(b - 1) * s.block;
                 const std::size_t size = std::min(s.block, s.file->size() - from);
-                d.insert(d.end(), s.file->begin() + static_cast<long>(from),
-                         s.file->begin() + static_cast<long>(from + size));
+                Bytes d(4 + size, 0);
+                d[1] = 3;
+                d[2] = static_cast<unsigned char>(b >> 8);
+                d[3] = static_cast<unsigned char>(b);
+                std::memcpy(d.data() + 4, s.file->data() + from, size);
                 out.push_back(std::move(d));
             }
             return out;

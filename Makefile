@@ -25,7 +25,8 @@ bench-tftp:
 	bash scripts/build.sh release
 	./build-release/bin/tessaron-tftp-bench
 
-# The fleet benchmark: 32 atftpd servers on 127.0.0.2 to 127.0.0.33, port 2008 (about a minute).
+# The fleet benchmark: simulated gateways from 127.0.1.1 on, with a device's round trip and flash
+# writes (about ten minutes).
 bench-fleet:
 	bash scripts/build.sh release
 	./build-release/bin/tessaron-fleet-bench

@@ -1,6 +1,7 @@
 #include "GatewayImageCommands.h"
 #include "Output.h"
 
+#include "fleet/GatewayJob.h"
 #include "platform/Ipv4Address.h"
 #include "update/UpdateJob.h"
 #include "updater/ImageFetch.h"
@@ -25,6 +26,10 @@ int fetchCommand(const std::vector<std::string>& args) {
     if (usage || !address) {
         cli::err() << "Usage: tessaron-cli fetch ADDRESS BIN_DIR [--port N] (ADDRESS an IPv4 "
                       "address, N a port from 1 to 65535)\n";
+        return 2;
+    }
+    if (const auto refused = fleet::deviceAddressRefusal(*address)) {
+        cli::err() << "Nothing fetched: " << *refused << '\n';
         return 2;
     }
     const std::string& binDir = positional[1];

@@ -9,9 +9,13 @@
 #include "lang/StringTable.h"
 #include "platform/AtomicFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -49,6 +53,63 @@ std::optional<int> parseParallel(const std::string& text) {
     return *value;
 }
 
+// Open files a running gateway may hold at once (its socket, the file it sends, the images
+// being written) and those the process keeps besides.
+constexpr int kFilesPerGateway = 4;
+constexpr int kFilesBesides = 32;
+
+// The number of gateways at a time the system's limit of open files allows, the soft limit
+// raised up to the hard one where `parallel` needs it.
+int parallelTheFilesAllow(int parallel, rlim_t& limit) {
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0) {
+        limit = 0;
+        return parallel;
+    }
+    const auto needed = static_cast<rlim_t>(parallel * kFilesPerGateway + kFilesBesides);
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed) {
+        files.rlim_cur =
+            files.rlim_max == RLIM_INFINITY ? needed : std::min(needed, files.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        ::getrlimit(RLIMIT_NOFILE, &files);
+    }
+    limit = files.rlim_cur;
+    if (limit == RLIM_INFINITY || limit >= needed) {
+        return parallel;
+    }
+    return limit > kFilesBesides ? static_cast<int>((limit - kFilesBesides) / kFilesPerGateway) : 0;
+}
+
+// Why the report cannot be written where it is asked for, found before anything is sent: a
+// file in its folder is made and removed again, as the atomic write will make its own.
+std::optional<std::string> reportRefusal(const std::filesystem::path& report) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(report, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return "it is not a regular file";
+    }
+    const std::filesystem::path folder =
+        report.parent_path().empty() ? std::filesystem::path(".") : report.parent_path();
+    const std::filesystem::path probe =
+        folder / (".fleet-report-check-" + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return "its folder " + folder.string() + " cannot take a file: " + std::strerror(errno);
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
+}
+
+// What the fleet keeps of a checked line: no job (it is made again on the gateway's thread),
+// and the set of its configuration, shared by every line that names it.
+struct CheckedLine {
+    std::vector<std::string> problems;
+    fleet::Gateway gateway;
+    platform::Ipv4Address device{};
+    std::shared_ptr<const image::ConfigurationSnapshot> snapshot;
+};
+
 // The set of each configuration, read once however many lines name it: its checks, address,
 // job and images all come from those bytes.
 struct SetOnce {
@@ -56,11 +117,12 @@ struct SetOnce {
     image::SnapshotRead read;
 };
 
-// Every line checked, `parallel` at a time (the checks only read).
-std::vector<CheckedGateway> checkAll(const lang::StringTable& table,
-                                     const std::vector<fleet::FleetLine>& lines,
-                                     const fleet::Workspace& workspace, int parallel) {
-    std::vector<CheckedGateway> out(lines.size());
+// Every line checked, as many at a time as there are processors (the checks only read and
+// compute; more threads would only hold more documents in memory at once).
+std::vector<CheckedLine> checkAll(const lang::StringTable& table,
+                                  const std::vector<fleet::FleetLine>& lines,
+                                  const fleet::Workspace& workspace) {
+    std::vector<CheckedLine> out(lines.size());
     std::map<std::filesystem::path, SetOnce> sets;
     std::vector<SetOnce*> setOf;
     for (const fleet::FleetLine& line : lines) {
@@ -78,12 +140,16 @@ std::vector<CheckedGateway> checkAll(const lang::StringTable& table,
                 out[i].problems.push_back(set.read.message(table));
                 continue;
             }
-            out[i] = checkGateway(table, {line.configDir, line.address, line.option, line.readBack},
-                                  workspace, set.read.snapshot);
+            CheckedGateway checked =
+                checkGateway(table, {line.configDir, line.address, line.option, line.readBack},
+                             workspace, set.read.snapshot);
+            out[i] = {std::move(checked.problems), std::move(checked.gateway), checked.device,
+                      std::move(checked.snapshot)};
         }
     };
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < std::min<std::size_t>(lines.size(), parallel); ++t) {
+    for (std::size_t t = 1; t < std::min(lines.size(), cores); ++t) {
         threads.emplace_back(work);
     }
     work();
@@ -133,17 +199,30 @@ int fleetCommand(const std::vector<std::string>& args) {
     if (reportFile.empty()) {
         reportFile = defaultReport(fleetFile);
     }
+    rlim_t fileLimit = 0;
+    if (const int allowed = parallelTheFilesAllow(parallel, fileLimit); allowed < parallel) {
+        return usageProblem("--parallel " + std::to_string(parallel) + " needs " +
+                            std::to_string(parallel * kFilesPerGateway + kFilesBesides) +
+                            " open files, the system allows this process " +
+                            std::to_string(fileLimit) + " (ulimit -n): at most --parallel " +
+                            std::to_string(allowed));
+    }
     const std::atomic<bool>* stop = stopOnSignals();
 
-    // The whole fleet is checked before anything is sent.
+    // The whole fleet is checked before anything is sent, and so is the report's place: a
+    // report lost after every gateway was written would leave no record of the run.
     lang::StringTable table;
     table.Fill_English_Table();
     const fleet::FleetFile file = fleet::readFleetFile(fleetFile);
-    const std::vector<CheckedGateway> checked = checkAll(table, file.lines, workspace, parallel);
     std::vector<fleet::FleetProblem> problems = file.problems;
+    if (const auto refused = reportRefusal(reportFile)) {
+        problems.push_back(
+            {0, "the report " + reportFile.string() + " cannot be written: " + *refused});
+    }
+    const std::vector<CheckedLine> checked = checkAll(table, file.lines, workspace);
     std::vector<fleet::FleetGateway> gateways;
     std::map<platform::Ipv4Address, int> lineOfAddress;
-    for (std::size_t i = 0; i < file.lines.size(); ++i) {
+    for (std::size_t i = 0; i < checked.size(); ++i) {
         const fleet::FleetLine& line = file.lines[i];
         for (const std::string& problem : checked[i].problems) {
             problems.push_back({line.lineNumber, line.configuration + ": " + problem});
@@ -156,7 +235,7 @@ int fleetCommand(const std::vector<std::string>& args) {
                                                          std::to_string(seen->second)});
             }
         }
-        gateways.push_back({line.configuration, checked[i].gateway.address, checked[i].job, {}});
+        gateways.push_back({line.configuration, checked[i].gateway.address, {}});
     }
     if (!problems.empty()) {
         std::stable_sort(problems.begin(), problems.end(),
@@ -177,8 +256,12 @@ int fleetCommand(const std::vector<std::string>& args) {
         std::error_code ec;
         ImagesOnce& once = images[std::filesystem::weakly_canonical(dir, ec)];
         const std::shared_ptr<const image::ConfigurationSnapshot> set = checked[i].snapshot;
-        gateways[i].prepare = [&table, &once, dir, set] {
+        gateways[i].prepare = [&table, &once, &workspace, &gateway = checked[i].gateway, &dir,
+                               set](update::UpdateJob& job) {
             std::call_once(once.flag, [&] { once.problem = writeImages(table, dir, set.get()); });
+            if (!once.problem) {
+                job = fleet::gatewayJob(gateway, workspace);
+            }
             return once.problem;
         };
     }

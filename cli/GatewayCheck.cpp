@@ -28,6 +28,10 @@ CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest
                             std::shared_ptr<const image::ConfigurationSnapshot> snapshot) {
     CheckedGateway out;
     out.gateway.configDir = request.configDir;
+    if (auto refused = fleet::configurationFolderRefusal(request.configDir)) {
+        out.problems.push_back(util::printable(*refused, 400));
+        return out;
+    }
     if (!snapshot) {
         const image::SnapshotRead read = image::readConfiguration(request.configDir);
         if (!read.snapshot) {
@@ -62,6 +66,9 @@ CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest
         out.gateway.address = update::joinDeviceAddress(*fields);
         if (const auto device = platform::parseIpv4(out.gateway.address)) {
             out.device = *device;
+            if (auto refused = fleet::deviceAddressRefusal(*device)) {
+                out.problems.push_back(std::move(*refused));
+            }
         }
     }
     const auto option = request.option.empty() ? update::UpdateOption::Configuration

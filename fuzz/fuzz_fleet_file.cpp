@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::require(util::printable(tabless, tabless.size() + 1) == tabless,
                           "a field is printable text");
         }
-        gateways.push_back({line.configuration, line.address, {}, {}});
+        gateways.push_back({line.configuration, line.address, {}});
     }
     for (const fleet::FleetProblem& problem : file.problems) {
         fuzz::require(problem.lineNumber >= 0 && problem.lineNumber <= lines, "a problem's line");

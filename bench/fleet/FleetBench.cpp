@@ -1,56 +1,82 @@
-// The fleet benchmark: `tessaron-cli fleet` against 32 atftpd servers, each bound to its own
-// loopback address (127.0.0.2 to 127.0.0.33) on port 2008, the port the job names. Every gateway
-// gets its own configuration's three images and the firmware (a 1 MiB Sim40217.sim, the web
-// files and the ESP32's firmware), read back and compared ("all", read-back on).
+// The fleet benchmark: `tessaron-cli fleet` against simulated gateways (tessaron-gateway-sim, a
+// process of its own), each on its own loopback address from 127.0.1.1 on, each answering a
+// round trip (2 ms) after every packet and a flash write (20 ms) later for every window of a
+// write, as a device on site does. Every gateway gets its own configuration's three images and,
+// with option all, the firmware (a 1 MiB Sim40217.sim, 96 KiB web files written to both
+// processors, a 64 KiB ESP32 firmware), read back and compared.
 //
-//   tessaron-fleet-bench [--reps N]
+//   tessaron-fleet-bench [--pairs N]   (default 15)
 //
-// Interleaved per repetition: one gateway alone, the 32 at --parallel 32, the floor doing the
-// 32 gateways' transfers at once (tessaron-fleet-floor), and the 32 one after another
-// (--parallel 1; fewer repetitions, it is slow). Then 64 gateways (127.0.0.2 to 127.0.0.65) at
-// --parallel 64 once, for correctness. Every run's files are compared on every server.
-#include "support/AtftpdServer.h"
+// Interleaved pairs, each run's files compared with their sources on every gateway (a run that
+// did not land every file stops the benchmark with an error):
+//  1. one gateway alone, 32 at --parallel 32, and the floor doing the 32 gateways' transfers at
+//     once (tessaron-fleet-floor), option all;
+//  2. one gateway alone and 1000 at --parallel 256, option all, against 1000 / 256 times the
+//     one alone;
+//  3. 32 at --parallel 1 and 32 at --parallel 32, option configuration: the processor time
+//     each costs per gateway;
+//  4. a fleet file of the most lines allowed (10000) at --parallel 256, option configuration:
+//     the peak memory of the process.
+// Each figure is the median of the pairs' ratios, with the middle half and the extremes.
+#include "support/GatewayPeers.h"
 #include "support/RunProgram.h"
+#include "support/SimulatedGateways.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <random>
+#include <map>
 #include <regex>
+#include <set>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 
 using namespace testing_support;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint16_t kPort = 2008;
-constexpr int kGateways = 32;
-constexpr int kCorrectnessGateways = 64;
+constexpr long kRoundTripUs = 2000;
+constexpr long kCommitUs = 20000;
+constexpr int kLargestFleet = 10000; // the fleet file's limit of gateway lines
 
-std::string address(int i) {
-    return "127.0.0." + std::to_string(i + 2);
-}
+struct Spread {
+    double median = 0, lowQuarter = 0, highQuarter = 0, low = 0, high = 0;
+    std::size_t n = 0;
+};
 
-double median(std::vector<double> v) {
+Spread spread(std::vector<double> v) {
+    Spread s;
+    if (v.empty()) {
+        return s;
+    }
     std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const auto at = [&](double q) {
+        const double pos = q * static_cast<double>(v.size() - 1);
+        const auto i = static_cast<std::size_t>(pos);
+        const double f = pos - static_cast<double>(i);
+        return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
+    };
+    s.median = at(0.5);
+    s.lowQuarter = at(0.25);
+    s.highQuarter = at(0.75);
+    s.low = v.front();
+    s.high = v.back();
+    s.n = v.size();
+    return s;
 }
 
 struct Measured {
     int status = -1;
     double wall = 0;
-    double cpu = 0; // user + system of the process and its threads
-    std::string out;
-    std::string err;
+    double cpu = 0;   // user + system of the process and its threads
+    long peakKiB = 0; // the largest resident set
+    std::string out, err;
 };
 
-// Runs a program with its output in a file, measuring wall and CPU time.
 Measured measure(const fs::path& program, const std::vector<std::string>& args,
                  const fs::path& outFile) {
     Measured m;
@@ -66,95 +92,191 @@ Measured measure(const fs::path& program, const std::vector<std::string>& args,
     m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     m.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    m.peakKiB = usage.ru_maxrss;
     m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     m.out = readFile(outFile);
     m.err = readFile(errFile);
     return m;
 }
 
+// tessaron-gateway-sim, spoken to through its standard input and output.
+class Simulator {
+public:
+    Simulator(int count, std::uint16_t port) {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> args = {TESSARON_GATEWAY_SIM_PATH,
+                                         "127.0.1.1",
+                                         std::to_string(count),
+                                         std::to_string(port),
+                                         std::to_string(kRoundTripUs),
+                                         std::to_string(kCommitUs),
+                                         "4"};
+        std::vector<char*> argv = argvOf(args);
+        if (posix_spawn(&m_pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        m_in = ::fdopen(in[1], "w");
+        m_out = ::fdopen(out[0], "r");
+        m_ready = line() == "ready";
+    }
+    ~Simulator() {
+        if (m_in) {
+            std::fclose(m_in);
+        }
+        if (m_pid > 0) {
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out) {
+            std::fclose(m_out);
+        }
+    }
+    bool ready() const { return m_ready; }
+
+    // What every gateway holds: (index, name) -> (size, hash); then forgotten.
+    std::map<std::pair<int, std::string>, std::pair<std::size_t, std::uint64_t>> takeListing() {
+        std::map<std::pair<int, std::string>, std::pair<std::size_t, std::uint64_t>> out;
+        std::fputs("list\n", m_in);
+        std::fflush(m_in);
+        for (std::string l; (l = line()) != "end" && !l.empty();) {
+            int index = 0;
+            char name[256];
+            std::size_t size = 0;
+            unsigned long long hash = 0;
+            if (std::sscanf(l.c_str(), "%d %255s %zu %llu", &index, name, &size, &hash) == 4) {
+                out[{index, name}] = {size, hash};
+            }
+        }
+        std::fputs("clear\n", m_in);
+        std::fflush(m_in);
+        line();
+        return out;
+    }
+
+private:
+    std::string line() {
+        char buf[512];
+        if (!m_out || !std::fgets(buf, sizeof buf, m_out)) {
+            return "";
+        }
+        std::string s(buf);
+        while (!s.empty() && s.back() == '\n') {
+            s.pop_back();
+        }
+        return s;
+    }
+    pid_t m_pid = -1;
+    FILE* m_in = nullptr;
+    FILE* m_out = nullptr;
+    bool m_ready = false;
+};
+
 class Site {
 public:
-    explicit Site(int gateways) {
-        m_files = {{"main/0x8000", m_dir / "MASTER" / "Sim40217.sim"},
-                   {"main/0xC0000", m_dir / "MASTER" / "web_files_dali.bin"},
-                   {"esp32/0x110000", m_dir / "MASTER" / "Sim40217_ESP32.sim"},
-                   {"esp32/0x350000", m_dir / "MASTER" / "web_files_dali.bin"}};
-        writeFile(m_files[0].second, randomData(1 << 20, 1));
-        writeFile(m_files[1].second, randomData(96 * 1024, 2));
-        writeFile(m_files[2].second, randomData(64 * 1024, 3));
-        for (int i = 0; i < gateways; ++i) {
+    Site(int configurations, std::uint16_t port) : m_port(port) {
+        m_firmware = {{"main/0x8000", m_dir / "MASTER" / "Sim40217.sim"},
+                      {"main/0xC0000", m_dir / "MASTER" / "web_files_dali.bin"},
+                      {"esp32/0x110000", m_dir / "MASTER" / "Sim40217_ESP32.sim"},
+                      {"esp32/0x350000", m_dir / "MASTER" / "web_files_dali.bin"}};
+        writeFile(m_firmware[0].second, randomData(1 << 20, 1));
+        writeFile(m_firmware[1].second, randomData(96 * 1024, 2));
+        writeFile(m_firmware[2].second, randomData(64 * 1024, 3));
+        for (int i = 0; i < configurations; ++i) {
             const fs::path config = m_dir / ("Gateway" + std::to_string(i + 1));
             fs::copy(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1", config,
                      fs::copy_options::recursive);
+            // Each its own images: the address in its ParGen.xml differs (the fleet file gives
+            // the one the update goes to).
             std::string parGen = readFile(config / "ParGen.xml");
-            const std::string last = std::to_string(i + 2);
-            parGen = std::regex_replace(parGen, std::regex("<MTCPs_IP1>[^<]*<"), "<MTCPs_IP1>127<");
-            parGen = std::regex_replace(parGen, std::regex("<MTCPs_IP2>[^<]*<"), "<MTCPs_IP2>0<");
-            parGen = std::regex_replace(parGen, std::regex("<MTCPs_IP3>[^<]*<"), "<MTCPs_IP3>0<");
+            parGen = std::regex_replace(parGen, std::regex("<MTCPs_IP3>[^<]*<"),
+                                        "<MTCPs_IP3>" + std::to_string(i / 250) + "<");
             parGen = std::regex_replace(parGen, std::regex("<MTCPs_IP4>[^<]*<"),
-                                        "<MTCPs_IP4>" + last + "<");
+                                        "<MTCPs_IP4>" + std::to_string(i % 250 + 1) + "<");
             writeFile(config / "ParGen.xml", parGen);
             m_configs.push_back(config);
-            m_servers.push_back(
-                std::make_unique<AtftpdServer>(m_dir / "served" / address(i), address(i), kPort));
         }
+        m_addresses = gatewayAddresses("127.0.1.1", kLargestFleet, port);
     }
 
-    bool running() const {
-        return std::all_of(m_servers.begin(), m_servers.end(),
-                           [](const auto& s) { return s->running(); });
-    }
-
-    // A fleet file of the first `count` gateways.
-    fs::path fleet(int count) {
-        std::string text = "configuration,option\n";
+    // A fleet file of `count` gateways; gateway i takes configuration i modulo those there are.
+    fs::path fleet(int count, const char* option) {
+        std::string text = "configuration,address,option\n";
         for (int i = 0; i < count; ++i) {
-            text += m_configs[static_cast<std::size_t>(i)].filename().string() + ",all\n";
+            text += m_configs[static_cast<std::size_t>(i) % m_configs.size()].filename().string() +
+                    "," + m_addresses[static_cast<std::size_t>(i)].address + "," + option + "\n";
         }
-        const fs::path file = m_dir / ("fleet-" + std::to_string(count) + ".csv");
+        const fs::path file = m_dir / ("fleet-" + std::to_string(count) + option + ".csv");
         writeFile(file, text);
         return file;
     }
 
-    // The floor's manifest for the first `count` gateways (the images as the program wrote
-    // them in its first run).
-    fs::path manifest(int count) {
-        std::string text;
-        for (int i = 0; i < count; ++i) {
-            for (const auto& [remote, local] : files(i)) {
-                text += address(i) + " " + remote + " " + local.string() + "\n";
-            }
-        }
-        const fs::path file = m_dir / ("manifest-" + std::to_string(count));
-        writeFile(file, text);
-        return file;
+    Measured run(const fs::path& fleetFile, int parallel) {
+        return measure(TESSARON_CLI_PATH,
+                       {"fleet", fleetFile.string(), "--parallel", std::to_string(parallel),
+                        "--master", (m_dir / "MASTER").string(), "--report",
+                        (m_dir / "report.csv").string(), "--port", std::to_string(m_port)},
+                       m_dir / "out");
     }
 
-    // Every file in its place on the first `count` servers, then cleared for the next run.
-    bool landedAndCleared(int count) {
+    // Every gateway of the first `count` holds exactly its files, byte for byte (by size and
+    // hash); the report has every row.
+    bool landed(Simulator& sim, int count, bool firmware) {
+        const auto held = sim.takeListing();
+        std::size_t expected = 0;
         bool ok = true;
         for (int i = 0; i < count; ++i) {
-            for (const auto& [remote, local] : files(i)) {
-                const fs::path served = m_dir / "served" / address(i) / remote;
-                if (!fs::exists(served) || readFile(served) != readFile(local)) {
-                    std::fprintf(stderr, "%s %s: not written\n", address(i).c_str(),
-                                 remote.c_str());
+            for (const auto& [remote, local] : files(i, firmware)) {
+                ++expected;
+                const auto it = held.find({i, remote});
+                if (it == held.end() || it->second != fingerprint(local)) {
+                    if (ok) {
+                        std::fprintf(stderr, "%s %s: not written\n",
+                                     m_addresses[static_cast<std::size_t>(i)].address.c_str(),
+                                     remote.c_str());
+                    }
                     ok = false;
                 }
-                std::error_code ec;
-                fs::remove(served, ec);
             }
         }
-        return ok;
+        const std::string report = readFile(m_dir / "report.csv");
+        const auto rows = std::count(report.begin(), report.end(), '\n') - 1;
+        return ok && held.size() == expected && rows == count;
     }
 
+    std::vector<std::pair<std::string, fs::path>> manifestFiles(int i) const {
+        return files(i, true);
+    }
+    const std::string& address(int i) const {
+        return m_addresses[static_cast<std::size_t>(i)].address;
+    }
     const fs::path& dir() const { return m_dir.path(); }
-    fs::path master() const { return m_dir / "MASTER"; }
 
 private:
-    std::vector<std::pair<std::string, fs::path>> files(int i) const {
-        auto out = m_files;
-        const fs::path bin = m_configs[static_cast<std::size_t>(i)] / "bin";
+    std::pair<std::size_t, std::uint64_t> fingerprint(const fs::path& file) {
+        auto& known = m_fingerprints[file];
+        if (known.first == 0) {
+            const std::string bytes = readFile(file);
+            known = {bytes.size(), contentHash(bytes)};
+        }
+        return known;
+    }
+    std::vector<std::pair<std::string, fs::path>> files(int i, bool firmware) const {
+        std::vector<std::pair<std::string, fs::path>> out;
+        if (firmware) {
+            out = m_firmware;
+        }
+        const fs::path bin = m_configs[static_cast<std::size_t>(i) % m_configs.size()] / "bin";
         out.push_back({"main/0x66000", bin / "bank.bin"});
         out.push_back({"esp32/0x09000", bin / "bank_ESP32_1.bin"});
         out.push_back({"esp32/0x310000", bin / "bank_ESP32_2.bin"});
@@ -162,120 +284,157 @@ private:
     }
 
     TempDir m_dir;
-    std::vector<std::pair<std::string, fs::path>> m_files;
+    std::uint16_t m_port;
+    std::vector<std::pair<std::string, fs::path>> m_firmware;
     std::vector<fs::path> m_configs;
-    std::vector<std::unique_ptr<AtftpdServer>> m_servers;
+    std::vector<GatewayEndpoint> m_addresses;
+    std::map<fs::path, std::pair<std::size_t, std::uint64_t>> m_fingerprints;
 };
+
+void row(const char* what, const Spread& s, const char* target) {
+    std::printf("%-44s %6.3f (middle half %.3f to %.3f, all %.3f to %.3f, %zu pairs)  %s\n", what,
+                s.median, s.lowQuarter, s.highQuarter, s.low, s.high, s.n, target);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int reps = 5;
+    int pairs = 15;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--reps" && i + 1 < argc) {
-            reps = std::max(1, std::atoi(argv[++i]));
+        if (std::string(argv[i]) == "--pairs" && i + 1 < argc) {
+            pairs = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: tessaron-fleet-bench [--reps N]\n");
+            std::fprintf(stderr, "usage: tessaron-fleet-bench [--pairs N]\n");
             return 2;
         }
     }
-    if (!haveAtftpd()) {
-        std::fprintf(stderr, "atftpd is not installed (scripts/install-deps.sh)\n");
+    // The largest fleet needs a socket per simulated gateway.
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+
+    const std::uint16_t port = freeUdpPortEverywhere();
+    Simulator sim(kLargestFleet, port);
+    if (!sim.ready()) {
+        std::fprintf(stderr, "the simulated gateways could not bind 127.0.1.1 on port %u\n", port);
         return 2;
     }
-    const fs::path cli = TESSARON_CLI_PATH;
-    const fs::path floor = TESSARON_FLEET_FLOOR_PATH;
+    Site site(1000, port);
+    double load[3] = {};
+    ::getloadavg(load, 3);
+    std::printf("%u cores, load average %.2f at the start; round trip %ld us, flash write %ld us "
+                "per window\n",
+                std::thread::hardware_concurrency(), load[0], kRoundTripUs, kCommitUs);
     bool failed = false;
-    std::vector<double> single, parallel, sequential, floorWall, cpuSingle, cpuPerGateway;
-    std::vector<double> vsSingle, vsSequential, vsFloor, cpuRatio;
-    {
-        Site site(kGateways);
-        if (!site.running()) {
-            std::fprintf(stderr, "atftpd did not start on 127.0.0.2 to 127.0.0.33 port 2008 "
-                                 "(taken?)\n");
-            return 2;
+    const auto check = [&](const Measured& m, int count, bool firmware, const char* what) {
+        const std::string expected =
+            std::to_string(count) + " of " + std::to_string(count) + " gateways updated\n";
+        if (m.status != 0 || m.out != expected || !site.landed(sim, count, firmware)) {
+            std::fprintf(stderr, "%s failed: %s%s\n", what, m.out.c_str(),
+                         m.err.substr(0, 2000).c_str());
+            failed = true;
         }
-        const fs::path one = site.fleet(1);
-        const fs::path all = site.fleet(kGateways);
-        const std::string master = site.master().string();
-        const auto fleet = [&](const fs::path& file, int parallelism, int count) {
-            const Measured m =
-                measure(cli,
-                        {"fleet", file.string(), "--parallel", std::to_string(parallelism),
-                         "--master", master, "--report", (site.dir() / "report.csv").string()},
-                        site.dir() / "out");
-            const std::string expected =
-                std::to_string(count) + " of " + std::to_string(count) + " gateways updated\n";
-            if (m.status != 0 || m.out != expected || !site.landedAndCleared(count)) {
-                std::fprintf(stderr, "fleet of %d failed: %s%s\n", count, m.out.c_str(),
-                             m.err.c_str());
-                failed = true;
-            }
-            return m;
-        };
-        // Every configuration's images exist from here on: the floor's manifest names them.
-        fleet(all, kGateways, kGateways);
-        const fs::path manifest = site.manifest(kGateways);
-        for (int rep = 0; rep < reps; ++rep) {
-            const Measured s = fleet(one, 1, 1);
-            const Measured p = fleet(all, kGateways, kGateways);
-            const Measured f =
-                measure(floor, {manifest.string(), std::to_string(kPort)}, site.dir() / "out");
-            double floorSeconds = 0;
-            int verified = 0;
-            if (f.status != 0 ||
-                std::sscanf(f.out.c_str(), "%lf %d", &floorSeconds, &verified) != 2 ||
-                verified != kGateways * 7 || !site.landedAndCleared(kGateways)) {
-                std::fprintf(stderr, "floor failed: %s%s\n", f.out.c_str(), f.err.c_str());
-                failed = true;
-            }
-            single.push_back(s.wall);
-            parallel.push_back(p.wall);
-            floorWall.push_back(f.wall);
-            cpuSingle.push_back(s.cpu);
-            cpuPerGateway.push_back(p.cpu / kGateways);
-            vsSingle.push_back(p.wall / s.wall);
-            vsFloor.push_back(p.wall / f.wall);
-            cpuRatio.push_back(p.cpu / kGateways / s.cpu);
-            if (rep < 3) {
-                const Measured q = fleet(all, 1, kGateways);
-                sequential.push_back(q.wall);
-                vsSequential.push_back(q.wall / p.wall);
-            }
-        }
-    }
-    std::printf("one gateway alone            %8.3f s wall, %.3f s CPU\n", median(single),
-                median(cpuSingle));
-    std::printf("32 at --parallel 32          %8.3f s wall, %.3f s CPU per gateway\n",
-                median(parallel), median(cpuPerGateway));
-    std::printf("32 one after another         %8.3f s wall\n", median(sequential));
-    std::printf("floor, 32 at once            %8.3f s wall\n", median(floorWall));
-    std::printf("parallel / alone             %8.2f x  (target <= 2)\n", median(vsSingle));
-    std::printf("one after another / parallel %8.2f x  (target >= 10)\n", median(vsSequential));
-    std::printf("CPU per gateway / alone      %8.2f x  (target <= 1)\n", median(cpuRatio));
-    std::printf("parallel / floor             %8.2f x\n", median(vsFloor));
-    std::fflush(stdout);
+    };
 
-    // 64 gateways at --parallel 64: every one updated, every file in its place.
-    bool correct64 = false;
-    {
-        Site site(kCorrectnessGateways);
-        if (site.running()) {
-            const Measured m = measure(cli,
-                                       {"fleet", site.fleet(kCorrectnessGateways).string(),
-                                        "--parallel", "64", "--master", site.master().string(),
-                                        "--report", (site.dir() / "report.csv").string()},
-                                       site.dir() / "out");
-            correct64 = m.status == 0 && m.out == "64 of 64 gateways updated\n" &&
-                        site.landedAndCleared(kCorrectnessGateways);
-            std::printf("64 at --parallel 64          %8.3f s wall, %s\n", m.wall,
-                        correct64 ? "every file in place" : "NOT CORRECT");
-        } else {
-            std::printf("64 at --parallel 64: atftpd did not start on 127.0.0.2 to 127.0.0.65\n");
+    const fs::path one = site.fleet(1, "all");
+    const fs::path thirtyTwo = site.fleet(32, "all");
+    const fs::path thousand = site.fleet(1000, "all");
+    // Every configuration's images exist from here on: the floor's manifest names them.
+    check(site.run(thousand, 256), 1000, true, "first run of 1000");
+    std::string manifest;
+    for (int i = 0; i < 32; ++i) {
+        for (const auto& [remote, local] : site.manifestFiles(i)) {
+            manifest += site.address(i) + " " + remote + " " + local.string() + "\n";
         }
     }
-    const bool met =
-        median(vsSingle) <= 2 && median(vsSequential) >= 10 && median(cpuRatio) <= 1 && correct64;
+    writeFile(site.dir() / "manifest", manifest);
+
+    // 1. One alone, 32 at once, the floor.
+    std::vector<double> vsOne, vsFloor, cpuVsOne, oneWall, wall32, floorWall;
+    for (int p = 0; p < pairs && !failed; ++p) {
+        const Measured s = site.run(one, 1);
+        check(s, 1, true, "one gateway");
+        const Measured m = site.run(thirtyTwo, 32);
+        check(m, 32, true, "32 at --parallel 32");
+        const Measured f = measure(TESSARON_FLEET_FLOOR_PATH,
+                                   {(site.dir() / "manifest").string(), std::to_string(port)},
+                                   site.dir() / "floor-out");
+        int verified = 0;
+        double seconds = 0;
+        if (f.status != 0 || std::sscanf(f.out.c_str(), "%lf %d", &seconds, &verified) != 2 ||
+            verified != 32 * 7) {
+            std::fprintf(stderr, "floor failed: %s%s\n", f.out.c_str(), f.err.c_str());
+            failed = true;
+        }
+        sim.takeListing();
+        oneWall.push_back(s.wall);
+        wall32.push_back(m.wall);
+        floorWall.push_back(f.wall);
+        vsOne.push_back(m.wall / s.wall);
+        vsFloor.push_back(m.wall / f.wall);
+        cpuVsOne.push_back(m.cpu / 32 / s.cpu);
+    }
+
+    // 2. One alone and 1000 at --parallel 256.
+    std::vector<double> vsIdeal, wall1000;
+    long peak1000 = 0;
+    for (int p = 0; p < pairs && !failed; ++p) {
+        const Measured s = site.run(one, 1);
+        check(s, 1, true, "one gateway");
+        const Measured m = site.run(thousand, 256);
+        check(m, 1000, true, "1000 at --parallel 256");
+        wall1000.push_back(m.wall);
+        vsIdeal.push_back(m.wall / (1000.0 / 256.0 * s.wall));
+        peak1000 = std::max(peak1000, m.peakKiB);
+    }
+
+    // 3. The processor time of 32 one after another and 32 at once.
+    const fs::path thirtyTwoConfig = site.fleet(32, "configuration");
+    std::vector<double> cpuParallelVsSequential, cpuSeq, cpuPar;
+    for (int p = 0; p < pairs && !failed; ++p) {
+        const Measured q = site.run(thirtyTwoConfig, 1);
+        check(q, 32, false, "32 at --parallel 1");
+        const Measured m = site.run(thirtyTwoConfig, 32);
+        check(m, 32, false, "32 at --parallel 32");
+        cpuSeq.push_back(q.cpu / 32);
+        cpuPar.push_back(m.cpu / 32);
+        cpuParallelVsSequential.push_back(m.cpu / q.cpu);
+    }
+
+    // 4. The largest fleet file allowed.
+    std::vector<double> peakMiB, wallLargest;
+    for (int p = 0; p < 3 && !failed; ++p) {
+        const Measured m = site.run(site.fleet(kLargestFleet, "configuration"), 256);
+        check(m, kLargestFleet, false, "10000 at --parallel 256");
+        peakMiB.push_back(static_cast<double>(m.peakKiB) / 1024);
+        wallLargest.push_back(m.wall);
+    }
+
+    ::getloadavg(load, 3);
+    std::printf("load average %.2f at the end\n", load[0]);
+    std::printf("one gateway alone, all                      %7.3f s wall (median)\n",
+                spread(oneWall).median);
+    std::printf("32 at --parallel 32, all                    %7.3f s wall\n",
+                spread(wall32).median);
+    std::printf("floor, 32 at once                           %7.3f s wall\n",
+                spread(floorWall).median);
+    std::printf("1000 at --parallel 256, all                 %7.3f s wall, peak %ld MiB\n",
+                spread(wall1000).median, peak1000 / 1024);
+    std::printf("CPU per gateway, configuration: --parallel 1 %.4f s, --parallel 32 %.4f s\n",
+                spread(cpuSeq).median, spread(cpuPar).median);
+    std::printf("10000 lines at --parallel 256, configuration %7.3f s wall\n",
+                spread(wallLargest).median);
+    const Spread a = spread(vsOne), b = spread(vsIdeal), c = spread(cpuVsOne), d = spread(vsFloor),
+                 e = spread(cpuParallelVsSequential), f = spread(peakMiB);
+    row("32 at --parallel 32 / one alone", a, "target <= 1.1");
+    row("1000 at --parallel 256 / (1000/256 x one)", b, "target <= 1.1");
+    row("CPU per gateway, 32 / one alone", c, "target <= 1.2");
+    row("32 at --parallel 32 / floor", d, "");
+    row("CPU, 32 at --parallel 32 / at --parallel 1", e, "");
+    std::printf("%-44s %6.1f MiB (all %.1f to %.1f, %zu runs)  target <= 64\n",
+                "peak memory, 10000 lines", f.median, f.low, f.high, f.n);
+    const bool met = a.median <= 1.1 && b.median <= 1.1 && c.median <= 1.2 && f.high <= 64;
     std::printf("targets: %s\n", failed ? "NOT MEASURED (a run failed)" : met ? "met" : "MISSED");
     return failed || !met ? 1 : 0;
 }

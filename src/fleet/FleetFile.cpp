@@ -104,6 +104,7 @@ FleetFile parseFleet(std::string_view bytes, const std::filesystem::path& folder
     position.fill(-1);
     std::size_t headerFields = 0;
     bool haveHeader = false;
+    std::size_t gatewayLines = 0;
     int lineNumber = 0;
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -121,6 +122,19 @@ FleetFile parseFleet(std::string_view bytes, const std::filesystem::path& folder
         auto problem = [&](std::string text) {
             out.problems.push_back({lineNumber, std::move(text)});
         };
+        if (haveHeader && ++gatewayLines > kMaxGatewayLines) {
+            problem("the fleet file holds more than " + std::to_string(kMaxGatewayLines) +
+                    " gateway lines: split it into several fleets");
+            break;
+        }
+        if (line.size() > kMaxLineBytes) {
+            problem("the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+            if (!haveHeader) {
+                haveHeader = true; // no column can be known, nor any line after it
+                break;
+            }
+            continue;
+        }
         if (!validUtf8(line)) {
             problem("the line is not UTF-8 text or holds control characters: " +
                     util::printable(line, 80));

@@ -10,7 +10,8 @@
 // UTF-8 with or without a byte-order mark; the separator is "," or ";", whichever the header
 // line uses; fields may be quoted ("a;b", "say ""hi"""); blanks around a field are dropped.
 // The header names the columns in any order and case: `configuration` (required), `address`,
-// `option`, `read_back`. Blank lines and lines starting with "#" are skipped.
+// `option`, `read_back`. Blank lines and lines starting with "#" are skipped. At most
+// kMaxGatewayLines lines besides those and the header, each at most kMaxLineBytes long.
 
 #include <filesystem>
 #include <string>
@@ -18,6 +19,12 @@
 #include <vector>
 
 namespace fleet {
+
+// The most gateway lines a fleet file may hold, and the longest line (a path of the system's
+// longest): a file beyond them is refused before anything is checked, so that what a fleet
+// holds in memory stays bounded by them.
+inline constexpr std::size_t kMaxGatewayLines = 10000;
+inline constexpr std::size_t kMaxLineBytes = 4096;
 
 struct FleetLine {
     int lineNumber = 0;              // in the file, from 1

@@ -13,8 +13,9 @@ namespace {
 
 std::string csvField(const std::string& text, char separator) {
     std::string value = text;
-    // A leading =, +, - or @ makes a spreadsheet evaluate the cell; the apostrophe keeps it text.
-    if (!value.empty() && std::string_view("=+-@").find(value.front()) != std::string::npos) {
+    // A leading =, +, - or @ makes a spreadsheet evaluate the cell, and so does one after a
+    // leading tab or carriage return (which spreadsheets drop); the apostrophe keeps it text.
+    if (!value.empty() && std::string_view("=+-@\t\r").find(value.front()) != std::string::npos) {
         value.insert(value.begin(), '\'');
     }
     if (value.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string::npos) {
@@ -73,7 +74,8 @@ std::vector<GatewayReport> runFleet(const std::vector<FleetGateway>& gateways, i
             const FleetGateway& gateway = gateways[i];
             const auto start = std::chrono::steady_clock::now();
             GatewayReport report;
-            const auto refused = gateway.prepare ? gateway.prepare() : std::nullopt;
+            update::UpdateJob job;
+            const auto refused = gateway.prepare ? gateway.prepare(job) : std::nullopt;
             if (refused) {
                 report.result = GatewayResult::Failed;
                 report.reason = util::printable(*refused, 400);
@@ -91,7 +93,7 @@ std::vector<GatewayReport> runFleet(const std::vector<FleetGateway>& gateways, i
                         events.log(i, line);
                     }
                 };
-                const TransferOutcome outcome = transferJob(gateway.job, transfer, stop);
+                const TransferOutcome outcome = transferJob(job, transfer, stop);
                 report.result = outcome.status == TransferOutcome::Status::Done
                                     ? GatewayResult::Updated
                                     : GatewayResult::Failed;

@@ -17,15 +17,18 @@
 namespace fleet {
 
 inline constexpr int kDefaultParallel = 8;
-inline constexpr int kMaxParallel = 64;
+// A gateway at a time costs a thread, its socket and the file it sends; beyond a few hundred
+// the devices' own time (round trips, flash writes) no longer hides the process's work, and
+// the system's limit of open files comes near (see docs/fleet.md).
+inline constexpr int kMaxParallel = 256;
 
 struct FleetGateway {
     std::string configuration; // as the fleet file names it
     std::string address;
-    update::UpdateJob job;
-    // Run on the gateway's thread before its transfer (the images written); a message fails
-    // the gateway with it, and nothing is sent to it.
-    std::function<std::optional<std::string>()> prepare;
+    // Run on the gateway's thread before its transfer: writes the images and makes the job
+    // (made here, so that a fleet of thousands holds no job but those running). A message
+    // fails the gateway with it, and nothing is sent to it.
+    std::function<std::optional<std::string>(update::UpdateJob& job)> prepare;
 };
 
 enum class GatewayResult { NotStarted, Updated, Failed };

@@ -65,6 +65,36 @@ std::optional<update::AddressFields> parGenAddress(const std::filesystem::path& 
     return fields;
 }
 
+std::optional<std::string> deviceAddressRefusal(const platform::Ipv4Address& device) {
+    const std::string text = platform::formatIpv4(device);
+    if (device == platform::Ipv4Address{0, 0, 0, 0}) {
+        return "the address " + text + " names no device";
+    }
+    if (device == platform::Ipv4Address{255, 255, 255, 255}) {
+        return "the address " + text + " is the broadcast address, not one device's";
+    }
+    if ((device[0] & 0xF0) == 224) {
+        return "the address " + text + " is a multicast address, not one device's";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> configurationFolderRefusal(const std::filesystem::path& configDir) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(configDir, ec)) {
+        return std::nullopt;
+    }
+    for (const char* name :
+         {identity::kParGenFile, identity::kDaliAccessFile, identity::kDali2AccessFile}) {
+        if (std::filesystem::exists(std::filesystem::symlink_status(configDir / name, ec))) {
+            return std::nullopt;
+        }
+    }
+    return configDir.string() +
+           " is not a configuration folder: it holds none of ParGen.xml, DALI_Access.xml and "
+           "DALI2_Access.xml";
+}
+
 update::UpdateJob gatewayJob(const Gateway& gateway, const Workspace& workspace) {
     update::JobChoices choices;
     choices.option = gateway.option;

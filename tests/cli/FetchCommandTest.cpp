@@ -168,6 +168,22 @@ TEST_F(FetchCommandTest, UsageAndUnusableFoldersAreExit2) {
     }
 }
 
+// Addresses of no device or of many: refused before any packet, the bin folder untouched.
+TEST_F(FetchCommandTest, AddressesOfNoOneOrOfManyAreRefused) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0.0.0.0", "names no device"},
+        {"255.255.255.255", "broadcast"},
+        {"224.0.0.1", "multicast"},
+        {"239.255.255.250", "multicast"},
+    };
+    for (const auto& [address, said] : cases) {
+        const auto run = runProgram(TESSARON_CLI_PATH, {"fetch", address, bin.string()});
+        EXPECT_EQ(run.status, 2) << address << " " << run.err;
+        EXPECT_THAT(run.err, HasSubstr(said)) << address;
+    }
+    expectBinUnchanged();
+}
+
 // A port that does not answer is left for the next one, for every image after it too.
 TEST(FetchImages, ASilentPortGivesWayToTheNext) {
     std::vector<std::pair<std::uint16_t, std::string>> asked;

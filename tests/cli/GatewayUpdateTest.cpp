@@ -119,6 +119,8 @@ TEST_F(GatewayUpdate, UpdateExitStatusSaysWhetherAnythingWasSent) {
     SilentPeer silent("127.0.21.4", devices.port());
     ASSERT_TRUE(silent.running());
     const std::string port = std::to_string(devices.port());
+    writeFile(tmp / "Etc" / "passwd", "root:x:0:0::/root:/bin/sh\n");
+    fs::create_directory_symlink(tmp / "Etc", tmp / "EtcLink");
 
     struct Case {
         std::vector<std::string> args;
@@ -136,6 +138,14 @@ TEST_F(GatewayUpdate, UpdateExitStatusSaysWhetherAnythingWasSent) {
          "Sim40217.sim, web_files_dali.bin, Sim40217_ESP32.sim are not in MASTER"},
         {{good.string(), "127.0.21.4", "--option", "everything"}, 2, "\"everything\""},
         {{(tmp / "Nowhere").string(), "127.0.21.4"}, 2, "does not exist"},
+        // Addresses of no device or of many.
+        {{good.string(), "0.0.0.0"}, 2, "names no device"},
+        {{good.string(), "255.255.255.255"}, 2, "broadcast address"},
+        {{good.string(), "224.0.0.1"}, 2, "multicast address"},
+        {{good.string(), "239.255.255.250"}, 2, "multicast address"},
+        // A folder that holds none of the documents, and a link to it: not a configuration.
+        {{(tmp / "Etc").string(), "127.0.21.4"}, 2, "holds none of ParGen.xml"},
+        {{(tmp / "EtcLink").string(), "127.0.21.4"}, 2, "holds none of ParGen.xml"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"update"};
@@ -150,6 +160,7 @@ TEST_F(GatewayUpdate, UpdateExitStatusSaysWhetherAnythingWasSent) {
         }
     }
     EXPECT_EQ(listServed("127.0.21.3"), "");
+    EXPECT_FALSE(fs::exists(tmp / "Etc" / "bin"));
 }
 
 // Five gateways: three that take their update, one that never answers, one that refuses.
@@ -243,7 +254,11 @@ TEST_F(GatewayUpdate, FleetWithAnyProblemListsThemAllAndSendsNothing) {
                                  "\"Floor2,127.0.21.21\n"
                                  "Broken,\n"
                                  "Floor2,127.0.21.20\n"
-                                 "Floor2,127.0.21.21,all,1,extra\n");
+                                 "Floor2,127.0.21.21,all,1,extra\n"
+                                 "Floor2,224.0.0.9\n"
+                                 "Etc,127.0.21.23\n"
+                                 "Floor2,255.255.255.255\n");
+    writeFile(tmp / "Etc" / "passwd", "root:x:0:0::/root:/bin/sh\n");
     const ProgramRun run = cli({"fleet", "fleet.csv", "--port", std::to_string(port), "--report",
                                 (tmp / "report.csv").string()});
     EXPECT_EQ(run.status, 2);
@@ -251,15 +266,51 @@ TEST_F(GatewayUpdate, FleetWithAnyProblemListsThemAllAndSendsNothing) {
          {"fleet.csv: line 3: a quote is not closed",
           "fleet.csv: line 4: Broken: Error! This document is not well-formed",
           "fleet.csv: line 5: the address 127.0.21.20 is also on line 2",
-          "fleet.csv: line 6: the line has 5 fields"}) {
+          "fleet.csv: line 6: the line has 5 fields",
+          "fleet.csv: line 7: Floor2: the address 224.0.0.9 is a multicast address",
+          "fleet.csv: line 8: Etc: ", "is not a configuration folder: it holds none of",
+          "fleet.csv: line 9: Floor2: the address 255.255.255.255 is the broadcast"}) {
         EXPECT_THAT(run.err, HasSubstr(problem));
     }
-    EXPECT_THAT(run.err, HasSubstr("Nothing sent: 4 problems"));
+    EXPECT_THAT(run.err, HasSubstr("Nothing sent: 7 problems"));
+    EXPECT_FALSE(fs::exists(tmp / "Etc" / "bin"));
     for (const auto& device : devices) {
         EXPECT_EQ(device->requests(), 0);
     }
     EXPECT_FALSE(fs::exists(tmp / "report.csv"));
     EXPECT_EQ(run.out, "");
+}
+
+// A report that could not be written at the end would lose the record of every gateway
+// written: its place is tried before anything is sent.
+TEST_F(GatewayUpdate, FleetWhoseReportCannotBeWrittenSendsNothing) {
+    configuration("Floor1", "127.0.21.25");
+    const std::uint16_t port = freeUdpPortEverywhere();
+    SilentPeer device("127.0.21.25", port);
+    ASSERT_TRUE(device.running());
+    writeFile(tmp / "fleet.csv", "configuration\nFloor1\n");
+    fs::create_directories(tmp / "taken.csv");
+    fs::create_directories(tmp / "locked");
+    fs::permissions(tmp / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool root = ::geteuid() == 0; // root writes into any folder
+    const std::pair<fs::path, const char*> cases[] = {
+        {tmp / "missing" / "report.csv", "cannot take a file"},
+        {tmp / "taken.csv", "not a regular file"},
+        {tmp / "locked" / "report.csv", "cannot take a file"},
+    };
+    for (const auto& [report, said] : cases) {
+        if (root && report.parent_path() == tmp / "locked") {
+            continue;
+        }
+        const ProgramRun run = cli(
+            {"fleet", "fleet.csv", "--port", std::to_string(port), "--report", report.string()});
+        EXPECT_EQ(run.status, 2) << report;
+        EXPECT_THAT(run.err, HasSubstr("the report " + report.string() + " cannot be written"));
+        EXPECT_THAT(run.err, HasSubstr(said)) << report;
+        EXPECT_EQ(device.requests(), 0) << report;
+    }
+    EXPECT_FALSE(fs::exists(tmp / "Floor1" / "bin" / "bank.bin.new"));
+    fs::permissions(tmp / "locked", fs::perms::owner_all);
 }
 
 // A child process with its output in files, signalled while it runs.

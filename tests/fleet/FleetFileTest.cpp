@@ -79,6 +79,14 @@ struct ProblemCase {
     std::vector<std::pair<int, std::string>> problems; // line and a part of the text
 };
 
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
 class FleetParseProblems : public ::testing::TestWithParam<ProblemCase> {};
 
 TEST_P(FleetParseProblems, NameEveryLineAtFault) {
@@ -107,7 +115,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {4, "3 fields"},
                      {5, "no configuration"},
                      {6, "not UTF-8"},
-                     {7, "\\x1B[2J"}}}),
+                     {7, "\\x1B[2J"}}},
+        // Bounds of what a fleet holds in memory: the file ends at the first line too many.
+        ProblemCase{"OneGatewayLineTooMany",
+                    "configuration\n# lines\n" + repeated("A\n", fleet::kMaxGatewayLines + 5),
+                    {{static_cast<int>(fleet::kMaxGatewayLines) + 3, "more than 10000"}}},
+        ProblemCase{"ALineTooLong",
+                    "configuration\n" + std::string(fleet::kMaxLineBytes + 1, 'a') + "\nB\n",
+                    {{2, "longer than 4096 bytes"}}},
+        ProblemCase{"AHeaderTooLong",
+                    "configuration," + repeated("x,", fleet::kMaxLineBytes) + "\nA\n",
+                    {{1, "longer than 4096 bytes"}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(FleetChoices, OptionsAndReadBackAsTyped) {
@@ -168,6 +186,32 @@ TEST(FleetReport, OneRowPerGatewayInOrderReadableBySpreadsheets) {
               "Floor 1;10.0.0.1;updated;2.35;1069056;\n"
               "\"Roof;east\";10.0.0.2;failed;10.00;4096;\"refused: \"\"no\"\"; =cmd\"\n"
               "Cellar;10.0.0.3;not started;0.00;0;\"'=HYPERLINK(\"\"x\"\")\"\n");
+}
+
+// A cell a spreadsheet would evaluate, also behind a tab or a carriage return it drops, keeps
+// its text behind an apostrophe; a fleet file's quoted field brings the tab as typed.
+TEST(FleetReport, CellsASpreadsheetWouldEvaluateStayText) {
+    const fleet::FleetFile file =
+        fleet::parseFleet("configuration,address\n\"\t=HYPERLINK(1)\",10.0.0.1\n", "/site");
+    ASSERT_EQ(file.lines.size(), 1u);
+    const std::pair<std::string, std::string> cases[] = {
+        {file.lines[0].configuration, "'\t=HYPERLINK(1)"},
+        {"=1+1", "'=1+1"},
+        {"\r=1+1", "\"'\r=1+1\""},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"-2", "'-2"},
+        {"Floor=1", "Floor=1"},
+    };
+    for (const auto& [configuration, cell] : cases) {
+        std::vector<fleet::FleetGateway> gateways(1);
+        gateways[0].configuration = configuration;
+        gateways[0].address = "10.0.0.1";
+        const std::vector<fleet::GatewayReport> reports(1);
+        EXPECT_EQ(fleet::reportDocument(gateways, reports, ','),
+                  "configuration,address,result,seconds,bytes_written,reason\n" + cell +
+                      ",10.0.0.1,not started,0.00,0,\n")
+            << util::printable(configuration);
+    }
 }
 
 } // namespace

@@ -8,11 +8,14 @@
 #include <cstring>
 #include <random>
 
-// The order matters: the socket headers before the echo service's.
-#include <icmpapi.h>
-#include <iphlpapi.h>
+// In this order: the echo service's headers need the socket headers before them.
 #include <winsock2.h>
+
 #include <ws2tcpip.h>
+
+#include <iphlpapi.h>
+
+#include <icmpapi.h>
 
 namespace platform {
 

@@ -46,6 +46,11 @@ int main(int argc, char** argv) {
                 "",
                 {},
                 1.2},
+        Verdict{"tessaron-cli report, maximal, long names, PDF, wall",
+                "cells laid out and drawn on a PDF",
+                "",
+                {},
+                1.5},
     });
     return bench_support::probeFailed() ? 1 : 0;
 }

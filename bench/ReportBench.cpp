@@ -1,10 +1,11 @@
-// tessaron-cli report of a maximal configuration (64 devices, 256 enabled rules, 255
-// functions), as HTML and as PDF, against its floor, bench/probes/report_floor.cpp: a program
-// of its own, linking nothing but Qt Gui, that lays out and writes tables of ready-made text of
-// the report's shape (the same rows, columns and mean cell length, fonts and table format) as a
-// PDF, or writes an HTML file of the report's size. The two run one after the other, the
-// median of the pairs' ratios is the figure; `tessaron-cli build` of the same configuration is
-// run in each pair too, as an extra figure: what a report costs beside the build it describes.
+// tessaron-cli report of a maximal configuration with long names (64 devices, 256 enabled
+// rules, 255 functions named in some 60 characters), as HTML and as PDF, against its floor,
+// bench/probes/report_floor.cpp: a program of its own, linking nothing but Qt Gui, that lays
+// out and draws tables of ready-made text of the report's shape (the same rows, columns and
+// mean cell length, the same fonts) on a PDF, or writes an HTML file of the report's size. The two
+// run one after the other, the median of the pairs' ratios is the figure; `tessaron-cli build` of
+// the same configuration is run in each pair too, as an extra figure: what a report costs beside
+// the build it describes.
 #include "Interleaved.h"
 #include "Verdicts.h"
 #include "support/MaximalConfiguration.h"
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -26,7 +28,7 @@ namespace fs = std::filesystem;
 struct Workspace {
     Workspace() {
         fs::create_directories(config);
-        testing_support::MaximalConfiguration().write(config);
+        testing_support::MaximalConfiguration::withLongNames().write(config);
     }
     testing_support::TempDir tmp;
     fs::path config = tmp.path() / "Maximal";
@@ -118,6 +120,7 @@ void reportAgainstFloor(benchmark::State& st, const char* form, std::uintmax_t a
         floorArgs.push_back(std::to_string(sizeOf(out)));
     }
     bench_support::Interleaved pairs;
+    std::vector<double> ratios;
     std::vector<double> buildRatios;
     for (auto _ : st) {
         const double report = bench_support::seconds(
@@ -130,13 +133,19 @@ void reportAgainstFloor(benchmark::State& st, const char* form, std::uintmax_t a
             return;
         }
         pairs.add(report, floor);
+        ratios.push_back(report / floor);
         buildRatios.push_back(report / build);
     }
     pairs.report(st);
+    st.counters["ratio_q1"] = bench_support::quantile(ratios, 0.25);
+    st.counters["ratio_q3"] = bench_support::quantile(ratios, 0.75);
+    st.counters["cores"] = std::thread::hardware_concurrency();
     st.counters["bytes"] = static_cast<double>(sizeOf(out));
     st.counters["floor_bytes"] = static_cast<double>(sizeOf(floorOut));
     st.counters["build_ratio"] = bench_support::median(buildRatios);
     if (std::string(form) == "pdf") {
+        bench_support::verdicts().push_back({"tessaron-cli report, maximal, long names, PDF, wall",
+                                             "cells laid out and drawn on a PDF", "-", ratios});
         st.counters["pages"] = pagesOf(out);
         st.counters["floor_pages"] = pagesOf(floorOut);
     }

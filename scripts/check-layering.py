@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks that every quoted #include of src/, cli/ and updater/ runs the documented way.
+"""Checks that every #include of src/, cli/ and updater/ runs the documented way.
 
 Dependencies point one way (docs/development.md, "Layout and the direction of dependencies"):
 a folder includes its own headers and those of the folders it is allowed below it, never one
@@ -53,7 +53,7 @@ WINDOWS_LIST = "src/app/ui/Windows.h"
 # Windows that are not in the configurator's window set.
 OTHER_WINDOWS = {"UpdateWindow"}
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
 def folder_of_file(rel):
@@ -70,14 +70,23 @@ def folder_of_file(rel):
     return parts[0]
 
 
-def folder_of_include(name):
-    """The folder an include names, or None for a header beside the file."""
-    parts = name.split("/")
-    if len(parts) == 1:
-        return None
-    if len(parts) >= 3 and parts[1] == "ui":
-        return parts[0] + "/ui"
-    return parts[0]
+def resolve(root, rel, delimiter, name):
+    """The tree's file an include names, as the compiler finds it, or None for one outside the
+    tree (the system's, the toolkit's, a generated header).
+
+    A quoted name is looked for beside the including file first, then in src/ (the include
+    path); a name in angle brackets only in src/. A quoted name with a folder stands for src/
+    even when the file is not there yet."""
+    if delimiter == '"':
+        beside = os.path.normpath(os.path.join(os.path.dirname(rel), name)).replace(os.sep, "/")
+        if not beside.startswith("../") and os.path.isfile(os.path.join(root, beside)):
+            return beside
+        if "/" not in name:
+            return None
+        return "src/" + os.path.normpath(name).replace(os.sep, "/")
+    if os.path.isfile(os.path.join(root, "src", name)):
+        return "src/" + os.path.normpath(name).replace(os.sep, "/")
+    return None
 
 
 def allowed(folder, target):
@@ -132,15 +141,16 @@ def check(root):
                 m = INCLUDE.match(line)
                 if not m:
                     continue
-                name = m.group(1)
-                target = folder_of_include(name)
-                if target is None:
+                name = m.group(2)
+                resolved = resolve(root, rel, m.group(1), name)
+                if resolved is None:
                     continue
+                target = folder_of_file(resolved)
                 if not allowed(folder, target) and rel != WINDOW_SET:
                     faults.append(
                         f'{rel}:{number}: "{name}": {folder}/ may not include {target}/')
                     continue
-                included = window_of("src/" + name, windows)
+                included = window_of(resolved, windows)
                 if window is not None and included is not None and included != window:
                     faults.append(f'{rel}:{number}: "{name}": the window {window} includes '
                                   f"the window {included}")

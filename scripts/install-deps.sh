@@ -38,6 +38,7 @@ packages=(
     tftp-hpa
     clang
     libclang-rt-14-dev
+    chromium
     g++-mingw-w64-x86-64-posix
     wine
     wine64

@@ -1,10 +1,11 @@
 // The floor of the report benchmark: a program that does what `tessaron-cli report` must do to
 // put a report of that shape on disk and nothing more, with none of the project's code. For the
 // PDF it lays out tables of ready-made text (the rows, columns and mean cell length the report
-// has, the same fonts and table format) in a QTextDocument, prints it on a QPdfWriter (A4
-// landscape, 300 dpi) and writes the file; for the HTML it writes a file of the same size. A
-// file is written the safe way the report is: a temporary beside it, flushed, then renamed.
-// Usage: bench-report-floor pdf OUT ROWSxCOLUMNS:CELL_LENGTH:HEADER...
+// has, the same fonts), each cell once with QTextLayout, and draws them with their borders on a
+// QPdfWriter (A4 landscape, 300 dpi), a new page where a row does not fit; then writes the file;
+// for the HTML it writes a file of the same size. A file is written the safe way the report is: a
+// temporary beside it, flushed, then renamed. Usage: bench-report-floor pdf OUT
+// ROWSxCOLUMNS:CELL_LENGTH:HEADER...
 //        bench-report-floor html OUT SIZE
 #include <QBuffer>
 #include <QByteArray>
@@ -12,13 +13,14 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextTable>
+#include <QTextLayout>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -79,50 +81,6 @@ int pdf(int argc, char* argv[], const std::string& out) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication application(argc, argv);
-    QTextDocument doc;
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(9);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.05);
-    doc.setDefaultFont(font);
-    QTextCharFormat body;
-    body.setFontPointSize(9);
-    QTextCharFormat heading = body;
-    heading.setFontWeight(QFont::Bold);
-    heading.setFontPointSize(10);
-    QTextCharFormat cell = body;
-    cell.setFontPointSize(7);
-    QTextCharFormat headerCell = cell;
-    headerCell.setFontWeight(QFont::Bold);
-    QTextCursor cursor(&doc);
-    for (std::size_t t = 0; t < shapes.size(); ++t) {
-        const Shape& s = shapes[t];
-        cursor.insertBlock();
-        cursor.insertText(QStringLiteral("Table %1").arg(t + 1), heading);
-        QTextTableFormat format;
-        format.setHeaderRowCount(s.header ? 1 : 0);
-        format.setBorder(1);
-        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        format.setBorderBrush(QColor(0x99, 0x99, 0x99));
-        format.setBorderCollapse(false);
-        format.setCellPadding(2);
-        format.setCellSpacing(0);
-        format.setTopMargin(4);
-        format.setBottomMargin(6);
-        if (s.header) {
-            format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-        }
-        const int rows = s.rows + (s.header ? 1 : 0);
-        cursor.insertTable(rows, s.columns, format);
-        for (int r = 0; r < rows; ++r) {
-            const bool isHeader = s.header && r == 0;
-            for (int c = 0; c < s.columns; ++c) {
-                cursor.insertText(cellText(r, c, s.cellLength),
-                                  isHeader ? headerCell : (s.header ? cell : body));
-                cursor.movePosition(QTextCursor::NextCell);
-            }
-        }
-        cursor.movePosition(QTextCursor::End);
-    }
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -133,7 +91,75 @@ int pdf(int argc, char* argv[], const std::string& out) {
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                          QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
         writer.setResolution(300);
-        doc.print(&writer);
+        QFont base(QStringLiteral("DejaVu Sans"));
+        base.setLetterSpacing(QFont::AbsoluteSpacing, 0.05);
+        QFont body = base;
+        body.setPointSizeF(9);
+        QFont heading = body;
+        heading.setWeight(QFont::Bold);
+        heading.setPointSizeF(10);
+        QFont cell = base;
+        cell.setPointSizeF(7);
+        QFont headerCell = cell;
+        headerCell.setWeight(QFont::Bold);
+        // A4 landscape at 300 dpi less margins of 15 mm
+        const qreal left = 177;
+        const qreal top = 177;
+        const qreal width = 3508 - 2 * left;
+        const qreal bottom = 2480 - top;
+        QPainter painter(&writer);
+        painter.setPen(Qt::black);
+        qreal y = top;
+        const auto fits = [&](qreal height) {
+            if (y + height > bottom) {
+                writer.newPage();
+                y = top;
+            }
+        };
+        // each text laid out once at its column's width, its cells drawn with their borders
+        const auto row = [&](const std::vector<QString>& texts, const QFont& font,
+                             qreal columnWidth) {
+            std::vector<std::unique_ptr<QTextLayout>> layouts;
+            qreal height = 0;
+            for (const QString& text : texts) {
+                auto layout = std::make_unique<QTextLayout>(text, font, &writer);
+                QTextOption option;
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                layout->setTextOption(option);
+                layout->beginLayout();
+                qreal h = 0;
+                for (QTextLine line = layout->createLine(); line.isValid();
+                     line = layout->createLine()) {
+                    line.setLineWidth(columnWidth - 24);
+                    line.setPosition(QPointF(0, h));
+                    h += line.height();
+                }
+                layout->endLayout();
+                height = std::max(height, h + 24);
+                layouts.push_back(std::move(layout));
+            }
+            fits(height);
+            for (std::size_t c = 0; c < layouts.size(); ++c) {
+                const QPointF at(left + static_cast<qreal>(c) * columnWidth, y);
+                painter.drawRect(QRectF(at, QSizeF(columnWidth, height)));
+                layouts[c]->draw(&painter, at + QPointF(12, 12));
+            }
+            y += height;
+        };
+        for (std::size_t t = 0; t < shapes.size(); ++t) {
+            const Shape& s = shapes[t];
+            row({QStringLiteral("Table %1").arg(t + 1)}, heading, width);
+            const int rows = s.rows + (s.header ? 1 : 0);
+            const qreal columnWidth = width / s.columns;
+            for (int r = 0; r < rows; ++r) {
+                const bool isHeader = s.header && r == 0;
+                std::vector<QString> texts;
+                for (int c = 0; c < s.columns; ++c) {
+                    texts.push_back(cellText(r, c, s.cellLength));
+                }
+                row(texts, isHeader ? headerCell : (s.header ? cell : body), columnWidth);
+            }
+        }
     }
     if (!bytes.startsWith("%PDF")) {
         return 1;

@@ -105,6 +105,10 @@ constexpr EnglishEntry kAdded[] = {
      "Error! The lock that keeps other programs away could not be taken, so nothing was done: "},
     {added::kReportRefused,
      "The report was written and says why: this configuration does not pass. Report: "},
+    {added::kReportSummary, "Summary"},
+    {added::kReportValid, "Passes the checks and builds"},
+    {added::kReportPageOf, "Page %d of %d"},
+    {added::kReportDeviceGets, "The device gets: "},
     // block 8: update dialog
     {added::kPingNotPermitted,
      "Error! This program may not send a ping: the system lets it open no ICMP socket. To allow "

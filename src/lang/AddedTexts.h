@@ -74,6 +74,10 @@ inline constexpr int kReportNotWritten = 1521;
 inline constexpr int kReportUnknownForm = 1522;
 inline constexpr int kReportPdfFailed = 1523;
 inline constexpr int kReportRefused = 1524;
+inline constexpr int kReportSummary = 1525;
+inline constexpr int kReportValid = 1526;
+inline constexpr int kReportPageOf = 1527;
+inline constexpr int kReportDeviceGets = 1528;
 // block 15, 1575-1589: the locks between programs (one updater per device, one writer per
 // configuration folder)
 inline constexpr int kDeviceInUse = 1575;

@@ -62,7 +62,10 @@ public:
         : m_dir(configDir), m_table(table), m_context(context) {}
 
     Report build() {
-        m_report.title = text(lang::added::kReportTitle) + ": " + configurationName(m_dir);
+        m_report.configuration = configurationName(m_dir);
+        m_report.title = text(lang::added::kReportTitle) + ": " + m_report.configuration;
+        m_report.pageOfPages = text(lang::added::kReportPageOf);
+        m_report.deviceGets = text(lang::added::kReportDeviceGets);
         m_report.problemsHeading = text(lang::added::kReportNotValid);
         // The checks first, as `check` runs them: each document's, then the build's.
         const comm::ParGenEntries parGen = comm::readParGenEntries(m_dir / identity::kParGenFile);
@@ -88,6 +91,9 @@ public:
         }
         m_report.sections.push_back(rulesSection(rows, rowsError.has_value()));
         m_report.sections.push_back(functionsSection(rows, rowsError.has_value()));
+        // after every problem is known; between the title block's first table and the images
+        auto& title = m_report.sections.front().parts;
+        title.insert(title.begin() + 1, summary());
         return std::move(m_report);
     }
 
@@ -160,6 +166,27 @@ private:
         }
         s.parts.push_back(std::move(files));
         return s;
+    }
+
+    // What is in use, and whether it all passes, before any table: the number of rows of each
+    // table that follows (its note where its document could not be read).
+    Part summary() const {
+        Part part;
+        part.heading = text(lang::added::kReportSummary);
+        const auto rowsOf = [&](std::size_t section) {
+            const Part& p = m_report.sections[section].parts.front();
+            return p.table.rows.empty() && !p.empty.empty() &&
+                           p.empty != text(lang::added::kReportNone)
+                       ? p.empty
+                       : std::to_string(p.table.rows.size());
+        };
+        part.table.rows = {
+            {text(lang::added::kReportDevices), rowsOf(2)},
+            {text(lang::added::kReportRules), rowsOf(3)},
+            {text(lang::added::kReportFunctions), rowsOf(4)},
+            {text(lang::added::kReportValid), yesNo(m_report.valid())},
+        };
+        return part;
     }
 
     // The value each entry's control shows, in entry order.
@@ -299,22 +326,78 @@ Report buildReport(const fs::path& configDir, const lang::StringTable& table,
     return Builder(configDir, table, context).build();
 }
 
+namespace {
+
+void appendHex(std::string& out, std::uint32_t value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+        out += kDigits[(value >> shift) & 0x0F];
+    }
+}
+
+// U+FDD0 to U+FDEF, and the last two code points of every plane.
+bool isNonCharacter(std::uint32_t c) {
+    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
+} // namespace
+
 std::string displayText(std::string_view text) {
     const bool utf8 = util::isValidUtf8(text);
     std::string out;
     out.reserve(text.size());
-    for (const char ch : text) {
-        const auto b = static_cast<unsigned char>(ch);
-        if ((b < 0x20 && ch != '\n') || b == 0x7F || (b >= 0x80 && !utf8)) {
-            static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if ((b < 0x20 && b != '\n') || b == 0x7F || (b >= 0x80 && !utf8)) {
             out += "\\x";
-            out += kDigits[b >> 4];
-            out += kDigits[b & 0x0F];
-        } else {
-            out += ch;
+            appendHex(out, b, 2);
+            ++i;
+            continue;
         }
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        // well-formed UTF-8: a lead byte and its continuation bytes
+        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        std::uint32_t c = b & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        if ((c >= 0x80 && c <= 0x9F) || isNonCharacter(c)) {
+            out += c > 0xFFFF ? "\\U" : "\\u";
+            appendHex(out, c, c > 0xFFFF ? 8 : 4);
+        } else {
+            out.append(text.substr(i, length));
+        }
+        i += length;
     }
     return out;
+}
+
+std::string pageOfPages(const Report& report, int page, int pages) {
+    // The text comes from a language file: only its first two %d are filled in, nothing else
+    // of it is read as a format.
+    std::string out = report.pageOfPages;
+    int filled = 0;
+    for (std::size_t at = out.find("%d"); at != std::string::npos && filled < 2;
+         at = out.find("%d", at)) {
+        const std::string number = std::to_string(filled == 0 ? page : pages);
+        out.replace(at, 2, number);
+        at += number.size();
+        ++filled;
+    }
+    return out;
+}
+
+const CellNote* Table::noteAt(std::size_t row, std::size_t column) const {
+    for (const CellNote& n : notes) {
+        if (n.row == row && n.column == column) {
+            return &n;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace report

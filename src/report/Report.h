@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,11 +15,23 @@ class StringTable;
 // language, written out as HTML (ReportHtml.h) or PDF (report/pdf/).
 namespace report {
 
+// A cell whose value the device does not take as the dialog shows it: the report shows the
+// value, marked, and what the device gets instead. `row` counts the rows without the header.
+struct CellNote {
+    std::size_t row = 0;
+    std::size_t column = 0;
+    std::string deviceGets;
+};
+
 // Rows of cells; with a header row, or label / value pairs without one.
 struct Table {
     std::vector<std::string> header;
     std::vector<std::vector<std::string>> rows;
     int digestColumn = -1; // a column of digests: a fixed-width font, never broken
+    std::vector<CellNote> notes;
+
+    // The note on one cell, or null.
+    const CellNote* noteAt(std::size_t row, std::size_t column) const;
 };
 
 // A sub-heading (may be empty) and its table; `empty` is shown instead of a table with no rows.
@@ -35,6 +48,9 @@ struct Section {
 
 struct Report {
     std::string title;
+    std::string configuration; // its name, on every page
+    std::string pageOfPages;   // "Page %d of %d": the page and how many there are
+    std::string deviceGets;    // put before what the device gets, in a cell's note
     // What the checks of the dialogs and the build refuse, in words; empty when it all passes.
     std::string problemsHeading;
     std::vector<std::string> problems;
@@ -56,8 +72,12 @@ struct ReportContext {
 Report buildReport(const std::filesystem::path& configDir, const lang::StringTable& table,
                    const ReportContext& context);
 
-// A text from a document or a language file made safe to show: control characters (but the
-// line break) as \xHH, and so every byte of text that is not well-formed UTF-8 above 0x7F.
+// A text from a document or a language file made safe to show: the C0 controls (but the line
+// break) and DEL as \xHH, the C1 controls and the non-characters as \uHHHH (\UHHHHHHHH above
+// the first plane), and every byte above 0x7F of a text that is not well-formed UTF-8 as \xHH.
 std::string displayText(std::string_view text);
+
+// "Page %d of %d" with the two numbers in.
+std::string pageOfPages(const Report& report, int page, int pages);
 
 } // namespace report

@@ -270,7 +270,7 @@ TEST_F(ReportCommandTest, HostileTextsShowAsTextInBothForms) {
     m.rules.resize(1);
     m.functions[1].mnemonic = mnemonic;
     m.functions[1].nextFunction = "0";
-    m.rules[0].mnemonic = "line one\nline two\x01tab\tend";
+    m.rules[0].mnemonic = "line one\nline two\x01tab\tend\xC2\x85next\xEF\xBF\xBE";
     m.write(config);
 
     const fs::path html = tmp / "hostile.html";
@@ -279,16 +279,17 @@ TEST_F(ReportCommandTest, HostileTextsShowAsTextInBothForms) {
     for (const std::string& e : events.elements) {
         EXPECT_TRUE(kReportElements.count(e)) << e;
     }
-    EXPECT_EQ(
-        firstMissingInOrder(events.texts, {english(lang::added::kReportTitle) + ": " + name, name,
-                                           "line one", "line two\\x01tab\\x09end", mnemonic}),
-        "");
+    EXPECT_EQ(firstMissingInOrder(
+                  events.texts, {english(lang::added::kReportTitle) + ": " + name, name, "line one",
+                                 "line two\\x01tab\\x09end\\u0085next\\uFFFE", mnemonic}),
+              "");
 
     const fs::path pdf = tmp / "hostile.pdf";
     ASSERT_EQ(report({config.string(), pdf.string()}).status, 0);
     const auto text = runProgram("/usr/bin/pdftotext", {"-raw", pdf.string(), "-"});
-    EXPECT_EQ(firstMissingInOrder(squeezed(text.out),
-                                  {name, "line one", "line two\\x01tab\\x09end", mnemonic}),
+    EXPECT_EQ(firstMissingInOrder(
+                  squeezed(text.out),
+                  {name, "line one", "line two\\x01tab\\x09end\\u0085next\\uFFFE", mnemonic}),
               "");
 }
 

@@ -32,6 +32,12 @@ CASES = [
     ("updater/main.cpp", "app/AppState.h", "updater(program)/ may not include app/"),
     ("src/updater/ui/UpdateWindow.cpp", "app/AppState.h", "updater/ui/ may not include app/"),
     ("src/newthing/Thing.cpp", "util/Convert.h", "a folder the direction does not name"),
+    # the tree's headers in angle brackets are found in src/ as the compiler finds them
+    ("src/tftp/TftpPacket.cpp", "<image/DaliTables.h>", "tftp/ may not include image/"),
+    # a bare name is the file beside the including one
+    ("src/app/ui/TFAbout.cpp", "TFTessaroneFirmWare.h",
+     "the window TFAbout includes the window TFTessaroneFirmWare"),
+    ("src/dali/DaliChecks.cpp", "../app/AppState.h", "dali/ may not include app/"),
     # along the direction
     ("src/app/ui/Windows.cpp", "update/ui/TFBoot.h", None),
     ("src/app/ui/TFAbout.cpp", "app/ui/TFAbout.h", None),
@@ -46,7 +52,19 @@ CASES = [
     ("updater/main.cpp", "update/UpdateJob.h", None),
     ("updater/main.cpp", "updater/ui/UpdateWindow.h", None),
     ("src/main.cpp", "app/ui/Windows.h", None),
+    ("src/tftp/TftpPacket.cpp", "<util/Convert.h>", None),
+    ("src/app/ui/TFAbout.cpp", "TFAbout.h", None),
 ]
+
+
+def included_file(path, include):
+    """Where the compiler finds the included header: beside the file for a quoted name that has
+    no folder or goes up, else in src/."""
+    if include.startswith("<"):
+        return os.path.join("src", include.strip("<> "))
+    if "/" not in include or include.startswith("../"):
+        return os.path.normpath(os.path.join(os.path.dirname(path), include))
+    return os.path.join("src", include)
 
 
 def run_case(script, path, include):
@@ -55,10 +73,15 @@ def run_case(script, path, include):
         os.makedirs(os.path.dirname(windows))
         with open(windows, "w", encoding="utf-8") as f:
             f.write(WINDOWS_H)
+        # The included header is there, as it must be for the file to compile.
+        header = os.path.join(root, included_file(path, include))
+        os.makedirs(os.path.dirname(header), exist_ok=True)
+        open(header, "a", encoding="utf-8").close()
         target = os.path.join(root, path)
         os.makedirs(os.path.dirname(target), exist_ok=True)
+        written = include if include.startswith("<") else f'"{include}"'
         with open(target, "a", encoding="utf-8") as f:
-            f.write(f'#pragma once\n\n#include <string>\n#include "{include}"\n')
+            f.write(f"#pragma once\n\n#include <string>\n#include {written}\n")
         return subprocess.run([sys.executable, script, root], capture_output=True, text=True)
 
 

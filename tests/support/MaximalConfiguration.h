@@ -106,6 +106,27 @@ struct MaximalConfiguration {
         }
     }
 
+    // The same with texts as long as people write them: every function's mnemonic about 60
+    // characters ("F17-name of the corridor lights ..."), and each rule names its function
+    // with it, as the dialog does. The texts wrap in a report's cells.
+    static MaximalConfiguration withLongNames() {
+        MaximalConfiguration m;
+        const std::array<const char*, 4> places = {
+            "corridor lights on the second floor", "meeting room daylight dimming west",
+            "stairwell emergency lamps north wing", "reception desk downlights and spots"};
+        for (std::size_t i = 0; i < m.functions.size(); ++i) {
+            m.functions[i].mnemonic = "F" + std::to_string(i + 1) + "-name of the " +
+                                      places[i % places.size()] + " zone " + std::to_string(i % 7);
+        }
+        for (std::size_t i = 0; i < m.rules.size(); ++i) {
+            const std::size_t k = (i + 1) % 250;
+            if (k != 0) {
+                m.rules[i].function = std::to_string(k) + " - " + m.functions[k - 1].mnemonic;
+            }
+        }
+        return m;
+    }
+
     // ParGen.xml, DALI_Access.xml and DALI2_Access.xml in `dir` (which must exist).
     void write(const std::filesystem::path& dir) const {
         save(dir / "ParGen.xml", comm::parGenDocument(parGen));

@@ -296,11 +296,16 @@ void TFTessaroneFirmWare::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_startupReported) {
         m_startupReported = true;
+        // A message closed by the end of the program (a termination signal) leaves the rest
+        // unsaid: the window is closed by then.
         for (const auto& folder : m_foldersNotCreated) {
+            if (!isVisible()) {
+                return;
+            }
             ui::Messages::error(this,
                                 text(lang::added::kWorkspaceFolderNotCreated) + ui::qpath(folder));
         }
-        if (m_state.Settings_Error) {
+        if (m_state.Settings_Error && isVisible()) {
             ui::Messages::error(
                 this, ui::qs(lang::fileErrorText(m_state.String_Table, *m_state.Settings_Error)));
         }

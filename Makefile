@@ -1,6 +1,6 @@
 # Shortcuts for the scripts: `make run`, `make test`, `make test-asan`, `make bench`,
-# `make package`, `make bench-tftp`, `make bench-fleet`.
-.PHONY: run test test-asan bench bench-tftp bench-fleet package format clean
+# `make package`, `make bench-tftp`, `make bench-fleet`, `make windows`.
+.PHONY: run test test-asan bench bench-tftp bench-fleet package windows format clean
 
 run:
 	bash scripts/run.sh
@@ -31,8 +31,13 @@ bench-fleet:
 	bash scripts/build.sh release
 	./build-release/bin/tessaron-fleet-bench
 
+# The Windows build in build-windows/ (docs/windows.md): tessaron-cli.exe, Ethernet_Update.exe,
+# the core tests and the zip package.
+windows:
+	bash scripts/windows.sh build
+
 format:
 	find src cli updater tests bench fuzz tools \( -name '*.cpp' -o -name '*.h' \) | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-release build-fuzz
+	rm -rf build build-asan build-release build-fuzz build-windows

@@ -8,13 +8,14 @@
 #include "util/HotPath.h"
 #include "util/Printable.h"
 
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 namespace cli {
 
 TESSARON_HOT int buildCommand(const std::string& configDir) {
-    struct stat st {};
-    if (::stat(configDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(configDir, ec)) {
         cli::err() << lang::englishTable().text(lang::added::kNotAConfigurationFolder)
                    << util::printable(configDir, util::kPrintableOutputMax) << '\n';
         return 1;

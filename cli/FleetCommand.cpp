@@ -8,6 +8,8 @@
 #include "fleet/FleetRun.h"
 #include "lang/StringTable.h"
 #include "platform/AtomicFile.h"
+#include "platform/Console.h"
+#include "platform/LocalTime.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,7 +19,6 @@
 #include <mutex>
 #include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 namespace cli {
 
@@ -37,8 +38,7 @@ int usageProblem(const std::string& problem) {
 // fleet-report-2026-12-21-171655.csv beside the fleet file.
 std::filesystem::path defaultReport(const std::filesystem::path& fleetFile) {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    std::tm local = platform::localTime(now);
     char name[64];
     std::strftime(name, sizeof name, "fleet-report-%Y-%m-%d-%H%M%S.csv", &local);
     return fleetFile.parent_path() / name;
@@ -272,7 +272,7 @@ int fleetCommand(const std::vector<std::string>& args) {
     }
     std::vector<fleet::GatewayReport> reports;
     {
-        FleetProgress shown(stderr, names, ::isatty(STDERR_FILENO) == 1);
+        FleetProgress shown(stderr, names, platform::isTerminal(stderr));
         fleet::FleetEvents events;
         events.started = [&](std::size_t i) { shown.started(i); };
         events.progress = [&](std::size_t i, std::uint64_t done, std::uint64_t total) {

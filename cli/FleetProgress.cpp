@@ -1,7 +1,6 @@
 #include "FleetProgress.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "platform/Console.h"
 
 namespace cli {
 
@@ -13,11 +12,11 @@ constexpr std::chrono::milliseconds kRedrawEvery(100);
 // Rows of the table that fit on the terminal with a line to spare: a table taller than the
 // screen could not be erased again.
 int tableRowsThatFit(std::FILE* out) {
-    winsize size{};
-    if (::ioctl(::fileno(out), TIOCGWINSZ, &size) != 0 || size.ws_row < 4) {
+    const int rows = platform::terminalRows(out);
+    if (rows < 4) {
         return 20;
     }
-    return size.ws_row - 2;
+    return rows - 2;
 }
 
 } // namespace

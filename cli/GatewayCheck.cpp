@@ -6,20 +6,17 @@
 #include "fleet/GatewayTransfer.h"
 #include "image/ImageBuilder.h"
 #include "lang/StringTable.h"
+#include "platform/Console.h"
+#include "platform/Process.h"
 #include "update/DeviceAddress.h"
 
 #include <atomic>
-#include <csignal>
 
 namespace cli {
 
 namespace {
 
 std::atomic<bool> g_stop{false};
-
-extern "C" void onStopSignal(int) {
-    g_stop = true;
-}
 
 } // namespace
 
@@ -114,9 +111,12 @@ std::optional<std::string> writeImages(const lang::StringTable& table,
 }
 
 std::filesystem::path defaultMasterDir() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (ec ? std::filesystem::current_path(ec) : exe.parent_path()) / "MASTER";
+    std::filesystem::path folder = platform::executableFolder();
+    if (folder.empty()) {
+        std::error_code ec;
+        folder = std::filesystem::current_path(ec);
+    }
+    return folder / "MASTER";
 }
 
 bool sharedOption(const std::vector<std::string>& args, std::size_t& at,
@@ -141,11 +141,7 @@ bool sharedOption(const std::vector<std::string>& args, std::size_t& at,
 }
 
 const std::atomic<bool>* stopOnSignals() {
-    struct sigaction action = {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    platform::stopOnTermination(&g_stop);
     return &g_stop;
 }
 

@@ -1,16 +1,14 @@
 #include "Output.h"
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
-#include "platform/AtomicFile.h"
+#include "platform/Console.h"
 #include "util/HotPath.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ext/stdio_sync_filebuf.h>
-#include <fcntl.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace cli {
 
@@ -19,31 +17,15 @@ namespace {
 bool g_stdoutWasClosed = false;
 std::stringbuf* g_output = nullptr; // made by the first out()
 
-TESSARON_HOT bool isOpen(int fd) {
-    return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
-}
-
 // Writes everything to standard output; 0 or the reason it could not.
 TESSARON_HOT int writeOut(const std::string& data) {
-    return platform::writeAll(STDOUT_FILENO, data) ? 0 : errno;
+    return platform::writeStandardOutput(data);
 }
 
 } // namespace
 
 TESSARON_HOT void prepareStandardStreams() {
-    // open(2) takes the lowest free descriptor: each stand-in lands where its stream was.
-    if (!isOpen(STDIN_FILENO)) {
-        (void)::open("/dev/null", O_RDONLY);
-    }
-    if (!isOpen(STDOUT_FILENO)) {
-        g_stdoutWasClosed = true;
-        if (::open("/dev/full", O_WRONLY) != STDOUT_FILENO) {
-            (void)::open("/dev/null", O_WRONLY);
-        }
-    }
-    if (!isOpen(STDERR_FILENO)) {
-        (void)::open("/dev/null", O_WRONLY);
-    }
+    g_stdoutWasClosed = platform::standInForClosedStreams();
 }
 
 std::ostream& out() {
@@ -69,8 +51,8 @@ TESSARON_HOT bool finishOutput() {
     if (std::ferror(stdout) && error == 0) {
         error = EIO;
     }
-    if (error == 0 && ::close(STDOUT_FILENO) != 0 && errno != EINTR && errno != EBADF) {
-        error = errno; // a deferred write error (network file systems)
+    if (error == 0) {
+        error = platform::closeStandardOutput(); // a deferred write error (network file systems)
     }
     if (error == 0) {
         return true; // a closed standard output that nothing was written to is no failure

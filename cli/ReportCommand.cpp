@@ -9,6 +9,7 @@
 #include "lang/StringTable.h"
 #include "lang/WorkspaceLanguage.h"
 #include "platform/AtomicFile.h"
+#include "platform/LocalTime.h"
 #include "platform/Module.h"
 #include "platform/Process.h"
 #include "report/Report.h"
@@ -74,8 +75,7 @@ std::string shown(const fs::path& path) {
 
 std::string localTime() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    std::tm local = platform::localTime(now);
     char buf[64];
     const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S %z", &local);
     return std::string(buf, n);

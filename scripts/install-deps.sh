@@ -39,6 +39,12 @@ packages=(
     clang
     libclang-rt-14-dev
     chromium
+    g++-mingw-w64-x86-64-posix
+    wine
+    wine64
+    zip
+    googletest
+    dpkg-dev
 )
 
 # tftpd-hpa, a second real TFTP peer for the tests, conflicts with atftpd as a package: it is
@@ -60,7 +66,14 @@ have_tftpd_hpa() {
     [ -x "$peers_dir/tftpd-hpa/usr/sbin/in.tftpd" ]
 }
 
-if [ ${#missing[@]} -eq 0 ] && have_tftpd_hpa; then
+# pugixml's source package, for the Windows build (cmake/WindowsDependencies.cmake): unpacked
+# with `apt-get source`, which needs a deb-src entry for the mirror the system already uses.
+pugixml_dir=/opt/tessaron-windows/pugixml
+have_pugixml_source() {
+    [ -f "$pugixml_dir/src/pugixml.cpp" ]
+}
+
+if [ ${#missing[@]} -eq 0 ] && have_tftpd_hpa && have_pugixml_source; then
     exit 0
 fi
 
@@ -83,6 +96,25 @@ if ! have_tftpd_hpa; then
     "${sudo_cmd[@]}" dpkg -x "$download"/tftpd-hpa_*.deb "$peers_dir/tftpd-hpa"
     rm -rf "$download"
     have_tftpd_hpa || { echo "tftpd-hpa could not be unpacked" >&2; exit 1; }
+fi
+
+if ! have_pugixml_source; then
+    echo "Unpacking pugixml's source package into $pugixml_dir"
+    src_list=/etc/apt/sources.list.d/tessaron-deb-src.sources
+    if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        # The same mirrors and suites as the binary entries, for sources.
+        sed -n 's/^Types: *deb$/Types: deb-src/p; /^\(URIs\|Suites\|Components\|Signed-By\):/p; /^$/p' \
+            /etc/apt/sources.list.d/debian.sources | "${sudo_cmd[@]}" tee "$src_list" >/dev/null
+        "${sudo_cmd[@]}" apt-get update
+    fi
+    download="$(mktemp -d)"
+    chmod 755 "$download"
+    (cd "$download" && apt-get source --download-only pugixml && dpkg-source -x pugixml_*.dsc unpacked)
+    "${sudo_cmd[@]}" mkdir -p "$(dirname "$pugixml_dir")"
+    "${sudo_cmd[@]}" rm -rf "$pugixml_dir"
+    "${sudo_cmd[@]}" cp -r "$download/unpacked" "$pugixml_dir"
+    rm -rf "$download"
+    have_pugixml_source || { echo "pugixml's source could not be unpacked" >&2; exit 1; }
 fi
 
 still_missing=()

@@ -99,7 +99,8 @@ ImageError imageErrorOf(const util::FileError& e) {
 } // namespace
 
 std::optional<ImageError> binFolderRefusal(const std::filesystem::path& projectDir) {
-    if (const auto e = platform::folderEntryRefusal(projectDir, binFolder(projectDir).filename())) {
+    if (const auto e =
+            platform::folderEntryRefusal(projectDir, binFolder(projectDir).filename().string())) {
         return imageErrorOf(*e);
     }
     return std::nullopt;
@@ -115,7 +116,7 @@ Write_Configuration_Images(const ConfigurationImages& images,
         {kEsp32SecondFile, bytesOf(images.esp32Second)},
     };
     const std::optional<util::FileError> e =
-        platform::replaceFolderFiles(projectDir, binFolder(projectDir).filename(), files);
+        platform::replaceFolderFiles(projectDir, binFolder(projectDir).filename().string(), files);
     if (!e) {
         return std::nullopt;
     }

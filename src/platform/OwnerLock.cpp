@@ -1,7 +1,5 @@
 #include "platform/OwnerLock.h"
 
-#include "util/Sha256.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -177,42 +175,6 @@ std::optional<LockRefusal> lockFolder(std::filesystem::path& folder) {
         return failed(folder, reason);
     }
     return std::nullopt;
-}
-
-namespace {
-
-LockAttempt lockNamed(const std::string& name, LockMode mode) {
-    std::filesystem::path folder;
-    if (auto refusal = lockFolder(folder)) {
-        LockAttempt attempt;
-        attempt.refusal = std::move(refusal);
-        return attempt;
-    }
-    return tryLock(folder / name, mode);
-}
-
-} // namespace
-
-LockAttempt lockDevice(std::string_view address, int port) {
-    // An address is digits and dots once checked; anything else is named by its digest, so that
-    // no address can make a path of its own.
-    const bool plain = !address.empty() && address.size() <= 15 &&
-                       address.find_first_not_of("0123456789.") == std::string_view::npos;
-    const std::string key = plain ? std::string(address) : util::sha256Hex(address).substr(0, 32);
-    return lockNamed("device-" + key + "-" + std::to_string(port) + ".lock", LockMode::Exclusive);
-}
-
-LockAttempt lockConfiguration(const std::filesystem::path& folder, LockMode mode) {
-    std::error_code ec;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(folder, ec);
-    if (ec) {
-        canonical = std::filesystem::absolute(folder, ec);
-    }
-    canonical = canonical.lexically_normal();
-    if (!canonical.has_filename()) {
-        canonical = canonical.parent_path(); // "Plant1/" is the folder "Plant1"
-    }
-    return lockNamed("folder-" + util::sha256Hex(canonical.string()).substr(0, 32) + ".lock", mode);
 }
 
 } // namespace platform

@@ -25,6 +25,9 @@ enum class EchoSocket { None, Datagram, Raw };
 
 // ICMP echo over IPv4, one request at a time, without blocking the caller longer than it asks.
 //
+// On Windows the system's echo service (IcmpSendEcho2) sends and matches the requests, and needs
+// no permission; socketKind() then says Datagram.
+//
 // The socket is opened at the first request: a datagram ICMP socket first (allowed to normal
 // users whose group is in net.ipv4.ping_group_range), then a raw socket (root or CAP_NET_RAW).
 // Only the reply to the request last sent counts: an echo reply from the address pinged, with
@@ -60,6 +63,8 @@ private:
     std::chrono::milliseconds m_replyTimeout;
     std::size_t m_payloadBytes;
     int m_fd = -1;
+    void* m_service = nullptr; // Windows: the system's echo service and the event of its reply
+    void* m_event = nullptr;
     EchoSocket m_kind = EchoSocket::None;
     std::uint16_t m_id = 0;
     std::uint16_t m_sequence = 0;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/UdpSocket.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <netinet/in.h>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,11 +46,10 @@ public:
                  std::uint16_t& fromPort);
 
 private:
-    bool drainErrors();
-
     const std::atomic<bool>* m_cancel;
-    int m_fd = -1;
-    sockaddr_in m_server{};
+    platform::UdpSocket m_socket;
+    platform::Ipv4Address m_server{};
+    std::uint16_t m_serverPort = 0;
     bool m_locked = false;
     bool m_unreachable = false;
     std::uint16_t m_tid = 0;

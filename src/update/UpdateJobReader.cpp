@@ -3,14 +3,12 @@
 #include "platform/Ipv4Address.h"
 #include "util/Convert.h"
 #include "util/Document.h"
+#include "util/RegularFile.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <pugixml.hpp>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace update {
 
@@ -24,21 +22,12 @@ using Kind = JobFault::Kind;
 // util::kMaxFileSize; empty when it is. Opened without blocking, so a FIFO never stalls the
 // check.
 std::string jobFileProblem(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return std::strerror(errno);
+    util::RegularFile file;
+    std::size_t size = 0;
+    if (auto refusal = file.open(path, util::kMaxFileSize, size)) {
+        return refusal->folder ? "Not a regular file" : refusal->reason;
     }
-    struct stat st {};
-    std::string problem;
-    if (::fstat(fd, &st) != 0) {
-        problem = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        problem = "Not a regular file";
-    } else if (static_cast<std::uint64_t>(st.st_size) > util::kMaxFileSize) {
-        problem = "File too large";
-    }
-    ::close(fd);
-    return problem;
+    return {};
 }
 
 namespace {

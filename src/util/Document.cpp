@@ -1,16 +1,14 @@
 #include "util/Document.h"
 
 #include "util/HotPath.h"
+#include "util/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace util {
@@ -20,16 +18,6 @@ namespace {
 std::string errnoText(int err) {
     return std::strerror(err);
 }
-
-// Closes the descriptor on every way out.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-};
 
 FileError parseError(const std::filesystem::path& path, std::string_view text, std::size_t offset,
                      std::string reason) {
@@ -55,40 +43,14 @@ void position(std::string_view text, std::size_t offset, int& line, int& column)
 
 namespace {
 
-// True when there is nothing at the path, not even a dangling link.
-bool missingAt(const std::filesystem::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
-}
-
 // Opens a regular file of at most `maxBytes` bytes for reading and gives its size; the error
 // with its reason otherwise.
 TESSARON_HOT std::optional<FileError> openRegular(const std::filesystem::path& path,
-                                                  std::size_t maxBytes, Descriptor& file,
+                                                  std::size_t maxBytes, RegularFile& file,
                                                   std::size_t& size) {
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (file.fd < 0) {
-        const int err = errno;
-        struct stat link {};
-        if (err == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            return FileError{path, "Symbolic link to a file that does not exist"};
-        }
-        return FileError{path, errnoText(err)};
+    if (auto refusal = file.open(path, maxBytes, size)) {
+        return FileError{path, std::move(refusal->reason)};
     }
-    struct stat st {};
-    if (::fstat(file.fd, &st) != 0) {
-        return FileError{path, errnoText(errno)};
-    }
-    if (S_ISDIR(st.st_mode)) {
-        return FileError{path, errnoText(EISDIR)};
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return FileError{path, "Not a regular file"};
-    }
-    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
-        return FileError{path, errnoText(EFBIG)};
-    }
-    size = static_cast<std::size_t>(st.st_size);
     return std::nullopt;
 }
 
@@ -97,8 +59,8 @@ TESSARON_HOT std::optional<FileError> openRegular(const std::filesystem::path& p
 // being read is refused as well. `used` is the number of bytes read, always less than
 // out.size().
 template <class Buffer>
-std::optional<FileError> readOpened(const std::filesystem::path& path, int fd, std::size_t maxBytes,
-                                    Buffer& out, std::size_t& used) {
+std::optional<FileError> readOpened(const std::filesystem::path& path, RegularFile& file,
+                                    std::size_t maxBytes, Buffer& out, std::size_t& used) {
     used = 0;
     for (;;) {
         if (used == out.size()) {
@@ -107,12 +69,10 @@ std::optional<FileError> readOpened(const std::filesystem::path& path, int fd, s
             }
             out.resize(std::min(out.size() * 2, maxBytes + 1));
         }
-        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+        std::string error;
+        const long long n = file.read(out.data() + used, out.size() - used, error);
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return FileError{path, errnoText(errno)};
+            return FileError{path, std::move(error)};
         }
         if (n == 0) {
             return std::nullopt;
@@ -173,14 +133,14 @@ TESSARON_HOT bool parsedAsUtf8(std::string_view bytes, pugi::xml_encoding encodi
 
 std::optional<FileError> readFile(const std::filesystem::path& path, std::string& data,
                                   std::size_t maxBytes) {
-    Descriptor file{-1};
+    RegularFile file;
     std::size_t size = 0;
     if (auto error = openRegular(path, maxBytes, file, size)) {
         return error;
     }
     std::string out(size + 1, '\0');
     std::size_t used = 0;
-    if (auto error = readOpened(path, file.fd, maxBytes, out, used)) {
+    if (auto error = readOpened(path, file, maxBytes, out, used)) {
         return error;
     }
     out.resize(used);
@@ -243,7 +203,7 @@ DocumentRead readAndParseCopy(const std::filesystem::path& path, const DocumentO
     std::string text;
     if (auto error = readFile(path, text)) {
         DocumentRead read;
-        if (!missingAt(path)) {
+        if (!RegularFile::missing(path)) {
             read.error = std::move(error);
         }
         return read;
@@ -268,7 +228,7 @@ void HeldDocuments::hold(const std::filesystem::path& path) {
     Held held{key(path), std::string(), std::nullopt};
     if (auto error = readFile(path, *held.bytes)) {
         held.bytes.reset();
-        if (!missingAt(path)) {
+        if (!RegularFile::missing(path)) {
             held.error = std::move(error);
         }
     }
@@ -320,10 +280,10 @@ TESSARON_HOT DocumentRead readDocument(const std::filesystem::path& path,
     // document that may not be UTF-8 is parsed from a copy, as the parser converts it). The
     // parser overwrites the buffer as it goes, so a document it refuses is read again and
     // parsed from a copy, to count where it stopped in the text as written.
-    Descriptor file{-1};
+    RegularFile file;
     std::size_t size = 0;
     if (auto error = openRegular(path, kMaxFileSize, file, size)) {
-        if (missingAt(path)) {
+        if (RegularFile::missing(path)) {
             return DocumentRead{}; // nothing at the path
         }
         DocumentRead read;
@@ -332,7 +292,7 @@ TESSARON_HOT DocumentRead readDocument(const std::filesystem::path& path,
     }
     ParserBuffer buffer(size + 1);
     std::size_t used = 0;
-    if (auto error = readOpened(path, file.fd, kMaxFileSize, buffer, used)) {
+    if (auto error = readOpened(path, file, kMaxFileSize, buffer, used)) {
         DocumentRead read;
         read.error = std::move(error);
         return read;

@@ -1,0 +1,125 @@
+#include "Headless.h"
+
+#include "platform/Console.h"
+#include "platform/Process.h"
+#include "update/UpdateJob.h"
+#include "util/Convert.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+namespace updater {
+
+namespace {
+
+// Set by an interrupt or a request to terminate: the transfer stops and tells the device.
+std::atomic<bool> g_cancel{false};
+
+int usage(const char* problem) {
+    std::cerr << "Ethernet_Update: " << problem
+              << "\nUsage: Ethernet_Update [--job FILE] [--list main|esp32|both] [--headless]\n";
+    return kExitUnusable;
+}
+
+// Flushes standard output and keeps in `error` the first reason something written to it did
+// not reach it: a later flush of an empty buffer succeeds even after a lost line.
+void flushOut(int& error) {
+    if (std::fflush(stdout) != 0 && error == 0) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (std::ferror(stdout) && error == 0) {
+        error = EIO;
+    }
+}
+
+} // namespace
+
+std::optional<int> parseArguments(int argc, char* argv[], UpdaterArguments& arguments) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--job" && i + 1 < argc) {
+            arguments.jobFile = argv[++i];
+        } else if (arg == "--list" && i + 1 < argc) {
+            const auto choice = parseListChoice(argv[++i]);
+            if (!choice) {
+                return usage("--list takes main, esp32 or both");
+            }
+            arguments.lists = *choice;
+        } else if (arg == "--headless") {
+            arguments.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << "Usage: Ethernet_Update [--job FILE] [--list main|esp32|both] "
+                         "[--headless]\n";
+            return 0;
+        } else {
+            return usage(("unknown argument: " + arg).c_str());
+        }
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path jobFileOf(const UpdaterArguments& arguments, const char* argv0) {
+    if (!arguments.jobFile.empty()) {
+        return arguments.jobFile;
+    }
+    std::filesystem::path folder = platform::executableFolder();
+    if (folder.empty()) {
+        std::error_code ec;
+        folder = std::filesystem::absolute(argv0, ec).parent_path();
+    }
+    return folder / update::kJobFileName;
+}
+
+int runHeadless(const std::vector<PlannedOperation>& plan) {
+    std::mutex mutex;
+    int outError = 0;
+    std::vector<int> shownTenth(plan.size(), -1);
+    RunEvents events;
+    events.progress = [&](std::size_t i, std::uint64_t done, std::uint64_t total) {
+        const int tenth = total ? static_cast<int>(done * 10 / total) : 10;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (tenth != shownTenth[i]) {
+            shownTenth[i] = tenth;
+            std::fprintf(stderr, "%s %d %s: %d %%\n", plan[i].list.c_str(), plan[i].number,
+                         plan[i].remoteName.c_str(), tenth * 10);
+        }
+    };
+    events.log = [&](const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::fprintf(stderr, "%s\n", util::printable(text, std::string::npos).c_str());
+    };
+    events.finished = [&](std::size_t i, const OperationOutcome& outcome) {
+        std::lock_guard<std::mutex> lock(mutex);
+        errno = 0;
+        if (std::printf("%s\n", resultLine(plan[i], outcome).c_str()) < 0 && outError == 0) {
+            outError = errno != 0 ? errno : EIO;
+        }
+        flushOut(outError);
+    };
+    platform::stopOnTermination(&g_cancel);
+    const int status = runPlan(plan, defaultTransferSettings(), events, &g_cancel);
+    flushOut(outError);
+    if (outError != 0) {
+        std::fprintf(stderr, "Ethernet_Update: the standard output could not be written: %s\n",
+                     std::strerror(outError));
+        return kExitFailed;
+    }
+    return status;
+}
+
+int headlessMain(const UpdaterArguments& arguments, const char* argv0) {
+    update::UpdateJob job;
+    std::vector<PlannedOperation> plan;
+    if (const auto fault = loadAndPlan(jobFileOf(arguments, argv0), arguments.lists, job, plan)) {
+        std::cerr << "Ethernet_Update: nothing sent: " << *fault << '\n';
+        return kExitUnusable;
+    }
+    return runHeadless(plan);
+}
+
+} // namespace updater

@@ -10,14 +10,12 @@
 #include "platform/AtomicFile.h"
 #include "platform/Console.h"
 #include "platform/LocalTime.h"
+#include "platform/OpenFiles.h"
 
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <sys/resource.h>
+#include <random>
 #include <thread>
 
 namespace cli {
@@ -58,30 +56,19 @@ std::optional<int> parseParallel(const std::string& text) {
 constexpr int kFilesPerGateway = 4;
 constexpr int kFilesBesides = 32;
 
-// The number of gateways at a time the system's limit of open files allows, the soft limit
-// raised up to the hard one where `parallel` needs it.
-int parallelTheFilesAllow(int parallel, rlim_t& limit) {
-    rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) != 0) {
-        limit = 0;
-        return parallel;
-    }
-    const auto needed = static_cast<rlim_t>(parallel * kFilesPerGateway + kFilesBesides);
-    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed) {
-        files.rlim_cur =
-            files.rlim_max == RLIM_INFINITY ? needed : std::min(needed, files.rlim_max);
-        ::setrlimit(RLIMIT_NOFILE, &files);
-        ::getrlimit(RLIMIT_NOFILE, &files);
-    }
-    limit = files.rlim_cur;
-    if (limit == RLIM_INFINITY || limit >= needed) {
+// The number of gateways at a time the system's limit of open files allows, the process's own
+// limit raised towards what `parallel` needs; the limit in force in `limit`.
+int parallelTheFilesAllow(int parallel, std::uint64_t& limit) {
+    const auto needed = static_cast<std::uint64_t>(parallel * kFilesPerGateway + kFilesBesides);
+    limit = platform::raiseOpenFilesLimit(needed);
+    if (limit >= needed) {
         return parallel;
     }
     return limit > kFilesBesides ? static_cast<int>((limit - kFilesBesides) / kFilesPerGateway) : 0;
 }
 
 // Why the report cannot be written where it is asked for, found before anything is sent: a
-// file in its folder is made and removed again, as the atomic write will make its own.
+// file is written into its folder, as the report's own atomic write will, and removed again.
 std::optional<std::string> reportRefusal(const std::filesystem::path& report) {
     std::error_code ec;
     const auto status = std::filesystem::status(report, ec);
@@ -91,13 +78,11 @@ std::optional<std::string> reportRefusal(const std::filesystem::path& report) {
     const std::filesystem::path folder =
         report.parent_path().empty() ? std::filesystem::path(".") : report.parent_path();
     const std::filesystem::path probe =
-        folder / (".fleet-report-check-" + std::to_string(::getpid()));
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return "its folder " + folder.string() + " cannot take a file: " + std::strerror(errno);
+        folder / (".fleet-report-check-" + std::to_string(std::random_device{}()));
+    if (const auto error = platform::writeFileAtomic(probe, "")) {
+        return "its folder " + folder.string() + " cannot take a file: " + error->reason;
     }
-    ::close(fd);
-    ::unlink(probe.c_str());
+    std::filesystem::remove(probe, ec);
     return std::nullopt;
 }
 
@@ -199,7 +184,7 @@ int fleetCommand(const std::vector<std::string>& args) {
     if (reportFile.empty()) {
         reportFile = defaultReport(fleetFile);
     }
-    rlim_t fileLimit = 0;
+    std::uint64_t fileLimit = 0;
     if (const int allowed = parallelTheFilesAllow(parallel, fileLimit); allowed < parallel) {
         return usageProblem("--parallel " + std::to_string(parallel) + " needs " +
                             std::to_string(parallel * kFilesPerGateway + kFilesBesides) +

@@ -1,15 +1,12 @@
 #include "platform/DocumentSet.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/Temporaries.h"
+#include "platform/SetSteps.h"
 #include "platform/WriteSteps.h"
 #include "util/Document.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -36,15 +33,6 @@ bool plainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of("/\\") == std::string_view::npos &&
            name.find('\0') == std::string_view::npos && !name.starts_with(".documents.");
-}
-
-// The folder's entries made durable: the renames before it are on the disk when it returns.
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
 }
 
 util::FileError failure(util::FileError::Kind kind, const fs::path& path,
@@ -123,11 +111,7 @@ std::optional<util::FileError> finish(const fs::path& folder) {
         }
     }
     // A record's own temporary, of a writer stopped while it wrote the record.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        removeStaleTemporaryFiles(fd, kSetIntentFile);
-        ::close(fd);
-    }
+    removeStaleTemporariesOf(folder, kSetIntentFile);
     writeStep("staging cleared");
     return std::nullopt;
 }
@@ -181,32 +165,6 @@ std::optional<std::vector<Intended>> parseIntent(std::string_view text) {
     return out;
 }
 
-// Why a document cannot take part in a set, found before anything changes.
-std::optional<util::FileError> refusal(const fs::path& target, bool removed) {
-    struct stat link {};
-    if (::lstat(target.c_str(), &link) != 0) {
-        return std::nullopt; // nothing there: made (or nothing to remove)
-    }
-    if (S_ISLNK(link.st_mode)) {
-        return std::nullopt; // the link is replaced, never followed
-    }
-    if (!S_ISREG(link.st_mode)) {
-        return util::FileError::notWritten(target, S_ISDIR(link.st_mode) ? std::strerror(EISDIR)
-                                                                         : "Is a special file");
-    }
-    if (removed) {
-        return std::nullopt;
-    }
-    // A write-protected document stays protected, for every user (see writeFileAtomic).
-    if ((link.st_mode & S_IWUSR) == 0) {
-        return util::FileError::notWritten(target, std::strerror(EACCES));
-    }
-    if (::access(target.c_str(), W_OK) != 0) {
-        return util::FileError::notWritten(target, std::strerror(errno));
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 bool documentSetLeftover(const fs::path& folder) {
@@ -253,7 +211,7 @@ std::optional<util::FileError> writeDocumentSet(const fs::path& folder,
         if (!plainName(d.name)) {
             return util::FileError::notWritten(folder / d.name, std::strerror(EINVAL));
         }
-        if (auto error = refusal(folder / d.name, !d.data)) {
+        if (auto error = setDocumentRefusal(folder / d.name, !d.data)) {
             return error;
         }
     }
@@ -277,10 +235,7 @@ std::optional<util::FileError> writeDocumentSet(const fs::path& folder,
         if (auto error = writeFileAtomic(file, *d.data)) {
             return abandon(*error);
         }
-        struct stat old {};
-        if (::stat((folder / d.name).c_str(), &old) == 0) {
-            (void)::chmod(file.c_str(), old.st_mode & 07777);
-        }
+        copyPermissions(folder / d.name, file);
         writeStep("document staged");
     }
     syncFolder(staged);

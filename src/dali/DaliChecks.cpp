@@ -43,13 +43,6 @@ bool inRange(const std::string& cell, int low, int high) {
     return v >= low && v <= high;
 }
 
-template <std::size_t N>
-bool inListIgnoringCase(const std::string& text, const std::array<std::string_view, N>& list) {
-    return std::any_of(list.begin(), list.end(), [&](std::string_view entry) {
-        return util::equalsIgnoreAsciiCase(text, entry);
-    });
-}
-
 int conditionMessage(std::string_view required) {
     if (required == "When Equal to Value") {
         return kMsgWantEqual;
@@ -209,13 +202,9 @@ std::optional<lang::Message> Controllo_dati(const FunctionTable& functions, cons
         if (!r.enable) {
             continue;
         }
-        const std::string type = util::trimmed(r.type);
-        if (devSen == vocab::kDevice) {
-            if (!inListIgnoringCase(type, kDeviceTypes)) {
-                return fail(kMsgDeviceType, {row});
-            }
-        } else if (!inListIgnoringCase(type, kSensorTypes)) {
-            return fail(kMsgSensorType, {row});
+        const bool device = devSen == vocab::kDevice;
+        if (listedType(r.type, !device) == nullptr) {
+            return fail(device ? kMsgDeviceType : kMsgSensorType, {row});
         }
         if (!inRange(r.channelNumber, 0, 63)) {
             return fail(kMsgChannel, {row});

@@ -113,15 +113,24 @@ template <typename Table> auto tableRows(Table& table) {
         [&table, i = std::size_t{0}]() mutable { return i < table.size() ? &table[i++] : nullptr; };
 }
 
+// The same, then rows beyond the table go to `more`.
+template <typename Table, typename Row> auto tableRowsThen(Table& table, std::vector<Row>& more) {
+    return [&table, &more, i = std::size_t{0}]() mutable {
+        return i < table.size() ? &table[i++] : &more.emplace_back();
+    };
+}
+
 // Every child element adds a row.
 template <typename Row> auto allRows(std::vector<Row>& rows) {
     return [&rows]() { return &rows.emplace_back(); };
 }
 
-// One `row` per table row down to the first whose `key` cell, trimmed, is empty.
-template <typename Table, typename Key, typename Fields, typename First>
-void writeRows(pugi::xml_node section, const Table& table, Key key, const Fields& textFields,
-               First first) {
+// One `row` per table row down to the first whose `key` cell, trimmed, is empty; `after(row,
+// i)` adds to written row i what the table does not hold. The number of rows written.
+template <typename Table, typename Key, typename Fields, typename First, typename After>
+std::size_t writeRows(pugi::xml_node section, const Table& table, Key key, const Fields& textFields,
+                      First first, After after) {
+    std::size_t written = 0;
     for (const auto& values : table) {
         if (util::trimmed(values.*key).empty()) {
             break;
@@ -131,6 +140,15 @@ void writeRows(pugi::xml_node section, const Table& table, Key key, const Fields
         for (const auto& field : textFields) {
             setAttr(row, field.attribute, values.*field.member);
         }
+        after(row, written++);
+    }
+    return written;
+}
+
+void writeFunctionRow(pugi::xml_node section, const FunctionRow& values) {
+    pugi::xml_node row = section.append_child(vocab::kRow);
+    for (const auto& field : fields::kFunction) {
+        setAttr(row, field.attribute, values.*field.member);
     }
 }
 
@@ -178,17 +196,19 @@ std::optional<util::FileError> readDaliAccess(const std::filesystem::path& file,
 }
 
 std::optional<util::FileError> readDali2Access(const std::filesystem::path& file,
-                                               FunctionTable& functions, RuleTable& rules) {
+                                               FunctionTable& functions, RuleTable& rules,
+                                               std::vector<FunctionRow>& more) {
     // Emptied in place: the tables are large.
     std::fill(functions.begin(), functions.end(), FunctionRow{});
     std::fill(rules.begin(), rules.end(), RuleRow{});
+    more.clear();
     const util::DocumentRead read = readForDialog(file);
     if (read.error) {
         return read.error;
     }
     const pugi::xml_node root =
         read.xml ? read.xml->child(vocab::kDali2AccessRoot) : pugi::xml_node();
-    readRows(root.child(vocab::kFunctionList), tableRows(functions), fields::kFunction,
+    readRows(root.child(vocab::kFunctionList), tableRowsThen(functions, more), fields::kFunction,
              [](RowReader&, FunctionRow&) {});
     readRows(root.child(vocab::kRuleList), tableRows(rules), fields::kRule,
              [](RowReader& get, RuleRow& r) {
@@ -218,11 +238,12 @@ ReadReport readDaliDocuments(const std::filesystem::path& daliAccessFile,
                              const std::filesystem::path& dali2AccessFile, DaliAccessValues& out) {
     ReadReport report;
     report.daliAccess = readDaliAccess(daliAccessFile, out.devices);
-    report.dali2Access = readDali2Access(dali2AccessFile, out.functions, out.rules);
+    report.dali2Access =
+        readDali2Access(dali2AccessFile, out.functions, out.rules, out.moreFunctions);
     return report;
 }
 
-std::string daliAccessXml(const DeviceTable& devices) {
+std::string daliAccessXml(const DeviceTable& devices, const ReaderOnlyValues* extra) {
     pugi::xml_document doc;
     pugi::xml_node root = newDocument(doc, vocab::kDaliAccessRoot);
     for (int n = 0; n < kDeviceCount; ++n) {
@@ -233,21 +254,38 @@ std::string daliAccessXml(const DeviceTable& devices) {
         root.append_child((base + vocab::kRecallSuffix).c_str())
             .text()
             .set(device.recallLevel.c_str());
+        if (extra != nullptr && extra->startBreak[static_cast<std::size_t>(n)]) {
+            root.append_child((base + vocab::kDimmingModeSuffix).c_str())
+                .text()
+                .set(vocab::kStartBreak);
+        }
     }
     return save(doc);
 }
 
-std::string dali2AccessXml(const FunctionTable& functions, const RuleTable& rules) {
+std::string dali2AccessXml(const FunctionTable& functions, const RuleTable& rules,
+                           const std::vector<FunctionRow>& more, const ReaderOnlyValues* extra) {
     pugi::xml_document doc;
     pugi::xml_node root = newDocument(doc, vocab::kDali2AccessRoot);
 
     // Each table ends at its first row without a Function / Dev/Sen.
-    writeRows(root.append_child(vocab::kFunctionList), functions, &FunctionRow::function,
-              fields::kFunction, [](pugi::xml_node&, const FunctionRow&) {});
-    writeRows(root.append_child(vocab::kRuleList), rules, &RuleRow::deviceSensor, fields::kRule,
-              [](pugi::xml_node& row, const RuleRow& r) {
-                  setAttr(row, vocab::rule::kEnable, r.enable ? vocab::kYes : vocab::kNo);
-              });
+    const pugi::xml_node functionList = root.append_child(vocab::kFunctionList);
+    writeRows(
+        functionList, functions, &FunctionRow::function, fields::kFunction,
+        [](pugi::xml_node&, const FunctionRow&) {}, [](pugi::xml_node&, std::size_t) {});
+    for (const FunctionRow& f : more) {
+        writeFunctionRow(functionList, f);
+    }
+    writeRows(
+        root.append_child(vocab::kRuleList), rules, &RuleRow::deviceSensor, fields::kRule,
+        [](pugi::xml_node& row, const RuleRow& r) {
+            setAttr(row, vocab::rule::kEnable, r.enable ? vocab::kYes : vocab::kNo);
+        },
+        [extra](pugi::xml_node& row, std::size_t i) {
+            if (extra != nullptr && !extra->ruleEvents[i].empty()) {
+                setAttr(row, vocab::rule::kEvent, extra->ruleEvents[i]);
+            }
+        });
     return save(doc);
 }
 
@@ -260,8 +298,8 @@ WriteReport writeDaliDocuments(const std::filesystem::path& daliAccessFile,
         return report;
     }
     report.firstWritten = true;
-    report.error =
-        platform::writeFileAtomic(dali2AccessFile, dali2AccessXml(values.functions, values.rules));
+    report.error = platform::writeFileAtomic(
+        dali2AccessFile, dali2AccessXml(values.functions, values.rules, values.moreFunctions));
     return report;
 }
 

@@ -65,6 +65,16 @@ struct DaliAccessValues {
     DeviceTable devices;
     FunctionTable functions;
     RuleTable rules;
+    // The function rows after the table's last (the device takes 255): the dialog cannot show
+    // them, keeps them as read and writes them back after the rows it writes.
+    std::vector<FunctionRow> moreFunctions;
+};
+
+// What the image compiler reads and the dialog neither shows nor writes: a device's dimming
+// mode element and a rule's `Event` attribute. Written where set (recovered configurations).
+struct ReaderOnlyValues {
+    std::array<bool, kDeviceCount> startBreak{};   // DALI_ID_DEVICE_<n>_DIMMING_MODE "Start Break"
+    std::array<std::string, kRuleRows> ruleEvents; // written rule k's Event; empty: none
 };
 
 // Reading for the dialog (util::readDocument). `out` first takes the defaults; nothing at the
@@ -72,7 +82,8 @@ struct DaliAccessValues {
 // is not well-formed XML, leaves the defaults and returns the error.
 std::optional<util::FileError> readDaliAccess(const std::filesystem::path& file, DeviceTable& out);
 std::optional<util::FileError> readDali2Access(const std::filesystem::path& file,
-                                               FunctionTable& functions, RuleTable& rules);
+                                               FunctionTable& functions, RuleTable& rules,
+                                               std::vector<FunctionRow>& more);
 
 // Every row of both lists of DALI2_Access.xml, as the image compiler takes them: all child
 // elements in document order, none left out (the dialog's tables stop at 250 and 256), and a
@@ -93,9 +104,13 @@ struct ReadReport {
 ReadReport readDaliDocuments(const std::filesystem::path& daliAccessFile,
                              const std::filesystem::path& dali2AccessFile, DaliAccessValues& out);
 
-// The documents' texts as they are written (UTF-8, no declaration, no indentation).
-std::string daliAccessXml(const DeviceTable& devices);
-std::string dali2AccessXml(const FunctionTable& functions, const RuleTable& rules);
+// The documents' texts as they are written (UTF-8, no declaration, no indentation). The
+// function rows of `more` follow the table's; `extra`, where given, adds its elements and
+// attributes.
+std::string daliAccessXml(const DeviceTable& devices, const ReaderOnlyValues* extra = nullptr);
+std::string dali2AccessXml(const FunctionTable& functions, const RuleTable& rules,
+                           const std::vector<FunctionRow>& more = {},
+                           const ReaderOnlyValues* extra = nullptr);
 
 // Replaces both files whole and atomically, DALI_Access.xml first; DALI2_Access.xml is not
 // attempted when the first fails. `firstWritten` tells whether DALI_Access.xml holds the new

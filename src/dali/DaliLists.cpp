@@ -1,5 +1,7 @@
 #include "dali/DaliLists.h"
 
+#include "util/Convert.h"
+
 namespace dali {
 
 const std::vector<std::string>& channelTexts() {
@@ -18,15 +20,40 @@ const std::vector<std::string>& channelTexts() {
 }
 
 std::string_view requiredCondition(std::string_view event) {
-    for (std::size_t i = 0; i < kEventTexts.size(); ++i) {
-        if (kEventTexts[i] == event) {
-            if (i < 9) {
-                return "When Equal to Value";
-            }
-            return i < 12 ? "NAND Logic with Value" : "AND Logic with Value";
+    for (const EventItem& e : kEventList) {
+        if (e.text == event) {
+            return e.condition;
         }
     }
     return {};
+}
+
+const ListItem* listedType(std::string_view type, bool sensor) {
+    const std::string_view t = util::trimmedView(type);
+    const auto find = [t](const auto& list) -> const ListItem* {
+        for (const ListItem& item : list) {
+            if (util::equalsIgnoreAsciiCase(t, item.text)) {
+                return &item;
+            }
+        }
+        return nullptr;
+    };
+    return sensor ? find(kSensorTypeList) : find(kDeviceTypeList);
+}
+
+int channelIndex(std::string_view channel) {
+    static constexpr std::string_view kChannel = vocab::kChannelPrefix;
+    static constexpr std::string_view kGroup = vocab::kGroupPrefix;
+    if (const auto at = channel.find(kChannel); at != std::string_view::npos) {
+        return util::low8(util::toIntOr(channel.substr(at + kChannel.size()), 0));
+    }
+    if (const auto at = channel.find(kGroup); at != std::string_view::npos) {
+        return util::low8(util::toIntOr(channel.substr(at + kGroup.size()), 1) + 63);
+    }
+    if (channel.find(vocab::kBroadcast) != std::string_view::npos) {
+        return 80;
+    }
+    return 0;
 }
 
 } // namespace dali

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "dali/DaliLists.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
-// The codes the gateway understands for the texts of the DALI documents. One table each, used
-// both to build the images and to describe them.
+// The codes the gateway understands for the texts of the DALI documents: the DALI lists'
+// own tables (dali/DaliLists.h), used both to build the images and to describe them.
 namespace image::codes {
 
-struct Code {
-    std::string_view text;
-    int code;
-};
+using Code = dali::ListItem;
 
 std::span<const Code> sensorTypes();  // input devices (sensor flag 1)
 std::span<const Code> deviceTypes();  // control gear (sensor flag 0)
@@ -27,7 +26,7 @@ struct OccupancyValue {
     int condition;
 };
 std::span<const OccupancyValue> occupancyValues();
-inline constexpr int kPushButton = 1; // the sensor type whose events have names
+inline constexpr int kPushButton = dali::kPushButtonCode;
 inline constexpr int kConditionEqual = 1;
 inline constexpr int kConditionAnd = 4;
 inline constexpr int kConditionNand = 7;

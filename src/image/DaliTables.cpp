@@ -1,5 +1,6 @@
 #include "image/DaliTables.h"
 
+#include "dali/DaliLists.h"
 #include "dali/DaliVocabulary.h"
 #include "dali/Numbers.h"
 #include "image/ImageDocuments.h"
@@ -163,18 +164,7 @@ TESSARON_HOT float functionValue(std::string_view text, char separator) {
 }
 
 TESSARON_HOT std::uint8_t addressingIndex(std::string_view channel) {
-    static constexpr std::string_view kChannel = dali::vocab::kChannelPrefix;
-    static constexpr std::string_view kGroup = dali::vocab::kGroupPrefix;
-    if (const auto at = channel.find(kChannel); at != std::string_view::npos) {
-        return util::low8(util::toIntOr(channel.substr(at + kChannel.size()), 0));
-    }
-    if (const auto at = channel.find(kGroup); at != std::string_view::npos) {
-        return util::low8(util::toIntOr(channel.substr(at + kGroup.size()), 1) + codes::kGroupBase);
-    }
-    if (channel.find(dali::vocab::kBroadcast) != std::string_view::npos) {
-        return static_cast<std::uint8_t>(codes::kBroadcast);
-    }
-    return 0;
+    return static_cast<std::uint8_t>(dali::channelIndex(channel));
 }
 
 namespace {
@@ -263,8 +253,10 @@ TESSARON_HOT std::optional<ImageError> readRule(const RowAttributes& a, int row,
                                                 const std::filesystem::path& file,
                                                 long long& positionMark, RuleRecord& rec) {
     rec.sensor = a.text(kDeviceSensor) == dali::vocab::kSensor ? 1 : 0;
-    const auto types = rec.sensor != 0 ? codes::sensorTypes() : codes::deviceTypes();
-    rec.typeCode = static_cast<std::uint8_t>(codes::find(types, a.text(kType)).value_or(0));
+    // The type the check accepted: trimmed and whatever its letter case ("push button" is the
+    // Push Button the check let through, not the fallback Generic Input).
+    const dali::ListItem* type = dali::listedType(a.text(kType), rec.sensor != 0);
+    rec.typeCode = static_cast<std::uint8_t>(type != nullptr ? type->code : 0);
     rec.channel = util::low8(a.integer(kChannelNumber));
     rec.instance = util::low8(a.integer(kInstance));
     rec.event = static_cast<std::uint16_t>(ruleEventCode(a.text(kEvent)) & 0xFFFF);

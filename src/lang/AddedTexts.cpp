@@ -51,6 +51,9 @@ constexpr EnglishEntry kAdded[] = {
      "Error! The document would be larger than 16 MiB and could not be read again. Nothing was "
      "saved. Shorten this field: "},
     // block 7: DALI Access dialog
+    {added::kDaliFunctionsKept,
+     "This document holds %d functions after row 250, more than this window shows. They are "
+     "kept as they are and written back after the last function when you press OK."},
     {added::kDaliDocumentNotSaved, "Error! This document could not be saved: "},
     {added::kDaliFirstSavedOnly,
      "DALI_Access.xml holds the new device settings; DALI2_Access.xml keeps its previous "

@@ -41,6 +41,7 @@ inline constexpr int kParGenReplaceUnreadable = 493;
 inline constexpr int kParGenReplaceQuestion = 494;
 inline constexpr int kParGenDocumentTooLarge = 495;
 // block 7: DALI Access dialog (780-789 for the documents and checks)
+inline constexpr int kDaliFunctionsKept = 780;
 inline constexpr int kDaliDocumentNotSaved = 782;
 inline constexpr int kDaliFirstSavedOnly = 783;
 inline constexpr int kConfigurationFolderMissing = 784;

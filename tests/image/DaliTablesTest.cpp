@@ -152,7 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, RuleFieldTest,
     testing::Values(
         RuleCase{"Type=\"Light Sensor\"", 0, 4, 4u * 16384 + 262144},
-        RuleCase{"Type=\"Dimmer\"", 0, 4, 262144},        // a device type on a sensor: last row
+        RuleCase{"Type=\"Dimmer\"", 0, 4, 262144}, // a device type on a sensor: last row
+        // The type the check accepts is the type the device gets: letter case and edge blanks
+        // do not count.
+        RuleCase{"Type=\"push button\"", 0, 4, 1u * 16384 + 262144},
+        RuleCase{"Type=\" RELATIVE input \"", 0, 4, 6u * 16384 + 262144},
+        RuleCase{"Type=\"Push  Button\"", 0, 4, 262144},  // a blank inside: none of the list
         RuleCase{"Instance=\"300\"", 0, 4, 44u + 262144}, // low 8 bits
         RuleCase{"ChannelNumber=\"255\"", 0, 4, 255u * 256 + 262144}, // carries into the type
         RuleCase{"NumBytes=\"2\"", 0, 4, 262144u + 536870912u},

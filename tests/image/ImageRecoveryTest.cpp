@@ -2,6 +2,7 @@
 
 #include "comm/ParGenDocument.h"
 #include "dali/DaliDocuments.h"
+#include "dali/DaliLists.h"
 #include "dali/Numbers.h"
 #include "image/ImageBuilder.h"
 #include "image/ParameterBlock.h"
@@ -22,30 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kDeviceTypes[] = {
-    "Fluorescent Lamp", "Emergency Lamp", "High Voltage Discharge", "Alogen Lamp",   "Dimmer",
-    "Converter",        "Led Lamp",       "Actuator On Off",        "Color Control", "Sequencer"};
-const char* const kSensorTypes[] = {"Generic Input",    "Push Button",  "Absolute Input",
-                                    "Occupancy Sensor", "Light Sensor", "Color Sensor",
-                                    "Relative Input"};
-const char* const kFunctions[] = {"Function Null", "Multiplication", "Division", "Addition",
-                                  "Subtraction",   "Set Out",        "Dim Up",   "Dim Down",
-                                  "Toggle",        "Ramp Start",     "Ramp Stop"};
-const char* const kConditions[] = {
-    "No Condition",          "When Equal to Value",   "When Lower to Value",
-    "When Greater to Value", "AND Logic with Value",  "OR Logic with Value",
-    "XOR Logic with Value",  "NAND Logic with Value", "NOR Logic with Value"};
-// Every event text with the condition it requires.
-const std::pair<const char*, const char*> kEvents[] = {
-    {"Button Released", "When Equal to Value"},  {"Button Pressed", "When Equal to Value"},
-    {"Short Press", "When Equal to Value"},      {"Double Press", "When Equal to Value"},
-    {"Long Press Start", "When Equal to Value"}, {"Long Press Repeat", "When Equal to Value"},
-    {"Long Press Stop", "When Equal to Value"},  {"Button Free", "When Equal to Value"},
-    {"Button Stuck", "When Equal to Value"},     {"No Movement", "NAND Logic with Value"},
-    {"Vacant", "NAND Logic with Value"},         {"Presence Sensor", "NAND Logic with Value"},
-    {"Movement", "AND Logic with Value"},        {"Still Vacant", "AND Logic with Value"},
-    {"Occupied", "AND Logic with Value"},        {"Still Occupied", "AND Logic with Value"},
-    {"Movement Sensor", "AND Logic with Value"}};
+// The dialog's own lists: a text added to one is covered here without a copy to keep.
+using dali::kConditionTexts;
+using dali::kDeviceTypes;
+using dali::kEventList;
+using dali::kFunctionTexts;
+using dali::kSensorTypes;
 const char* const kNumbers[] = {"12.5", "3,5", "-7", "0", "100000", "0.1", " 42 "};
 
 std::string channelOf(int i) {
@@ -64,10 +47,10 @@ struct Configuration {
     bool daliDocuments = true;
 };
 
-dali::RuleRow rule(int i, const char* deviceSensor, const char* type, int functions) {
+dali::RuleRow rule(int i, const char* deviceSensor, std::string_view type, int functions) {
     dali::RuleRow r;
     r.deviceSensor = deviceSensor;
-    r.type = type;
+    r.type = std::string(type);
     r.channelNumber = std::to_string(i % 64);
     r.instance = std::to_string((i * 37) % 256);
     r.command = std::to_string((i * 11) % 256);
@@ -86,13 +69,15 @@ dali::RuleRow rule(int i, const char* deviceSensor, const char* type, int functi
 void fillFunctions(dali::FunctionTable& table, int count) {
     for (int i = 0; i < count; ++i) {
         dali::FunctionRow& f = table[static_cast<std::size_t>(i)];
-        f.function = kFunctions[i % 11];
-        const std::size_t e = static_cast<std::size_t>(i) % (std::size(kEvents) + 9);
-        if (e < std::size(kEvents)) {
-            f.value = kEvents[e].first;
-            f.condition = kEvents[e].second;
+        f.function =
+            std::string(kFunctionTexts[static_cast<std::size_t>(i) % kFunctionTexts.size()]);
+        const std::size_t e =
+            static_cast<std::size_t>(i) % (std::size(kEventList) + kConditionTexts.size());
+        if (e < std::size(kEventList)) {
+            f.value = std::string(kEventList[e].text);
+            f.condition = std::string(kEventList[e].condition);
         } else {
-            f.condition = kConditions[e - std::size(kEvents)];
+            f.condition = std::string(kConditionTexts[e - std::size(kEventList)]);
             f.value = kNumbers[static_cast<std::size_t>(i) % std::size(kNumbers)];
         }
         f.channel = channelOf(i);
@@ -160,10 +145,10 @@ std::vector<Configuration> configurations() {
         fillFunctions(c.dali.functions, 5);
         std::size_t row = 0;
         int i = 0;
-        for (const char* type : kDeviceTypes) {
+        for (std::string_view type : kDeviceTypes) {
             c.dali.rules[row++] = rule(i++, "Device", type, 5);
         }
-        for (const char* type : kSensorTypes) {
+        for (std::string_view type : kSensorTypes) {
             c.dali.rules[row++] = rule(i++, "Sensor", type, 5);
             c.dali.rules[row++] = rule(i++, "Sensor", type, 5); // the other Num Bytes
             dali::RuleRow off = rule(i++, "Sensor", type, 5);

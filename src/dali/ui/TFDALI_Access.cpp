@@ -348,6 +348,13 @@ void TFDALI_Access::FormShow() {
             ui::Messages::error(this, ui::qs(lang::fileErrorText(m_state.String_Table, *error)));
         }
     }
+    // Functions after the table's last are kept and written back as read (values() hands them
+    // on); the user is told once, so that their numbers are not a surprise later.
+    if (!read.moreFunctions.empty()) {
+        ui::Messages::warning(
+            this, ui::qs(lang::formatMessage(m_state.str(lang::added::kDaliFunctionsKept),
+                                             {static_cast<int>(read.moreFunctions.size())})));
+    }
 }
 
 bool TFDALI_Access::changed() const {
@@ -375,6 +382,7 @@ dali::DaliAccessValues TFDALI_Access::values() const {
     v.devices = dali::takeDevices(m_devices);
     v.functions = dali::takeFunctions(m_functions);
     v.rules = dali::takeRules(m_rules);
+    v.moreFunctions = m_read->moreFunctions;
     return v;
 }
 

@@ -593,6 +593,50 @@ TEST_F(DaliAccessTest, OkWritesBothDocumentsAndTheRowsReadBackEqual) {
     EXPECT_EQ(text(table("ASG"), 1, dali::rule::kFunction), "1 - Toggle hall");
 }
 
+// The device takes 255 functions, the table shows 250: the rows after it are kept as they are
+// and written back after the last, and the user is told once at the opening.
+TEST_F(DaliAccessTest, FunctionsAfterTheTablesLastAreKeptAndSaidOnce) {
+    const auto functionRow = [](int n) {
+        return "<row Function=\"Dim Up\" Condition=\"When Greater to Value\" Value=\"" +
+               std::to_string(n) +
+               "\" Channel=\"DALI Group 2\" Val=\"7\" Next_Function=\"0\" "
+               "Mnemonic=\"f" +
+               std::to_string(n) + " &amp; more\"/>";
+    };
+    for (const int count : {251, 255}) {
+        SCOPED_TRACE(count);
+        std::string rows;
+        for (int n = 1; n <= count; ++n) {
+            rows += functionRow(n);
+        }
+        writeFile(state->File_DALI2_Access,
+                  "<DALI2_Access><DALI2_Functions_Rules>" + rows +
+                      "</DALI2_Functions_Rules><DALI2_SetAccess_Rules/></DALI2_Access>");
+        Messages::clearShown();
+        open();
+        EXPECT_EQ(Messages::shownTexts(),
+                  QStringList({msg(lang::added::kDaliFunctionsKept, {count - 250})}));
+        EXPECT_EQ(Messages::shown().front().kind, ui::MessageKind::Warning);
+        EXPECT_EQ(text(table("ACG"), 250, dali::fun::kMnemonic), "f250 & more");
+
+        showPage(2);
+        type(table("ACG"), 3, dali::fun::kMnemonic, "renamed");
+        Messages::clearShown();
+        click("Btn_OK");
+        EXPECT_TRUE(Messages::shown().isEmpty()) << Messages::shownTexts().join('\n').toStdString();
+        EXPECT_FALSE(dlg().isVisible());
+        const std::string written = readFile(state->File_DALI2_Access);
+        EXPECT_NE(written.find("Mnemonic=\"renamed\""), std::string::npos);
+        for (int n = 251; n <= count; ++n) {
+            EXPECT_NE(written.find(functionRow(n)), std::string::npos) << "row " << n << " kept";
+        }
+        dali::Dali2Rows back;
+        ASSERT_FALSE(dali::readDali2Rows(state->File_DALI2_Access, back));
+        EXPECT_EQ(back.functions.size(), static_cast<std::size_t>(count)) << "in their places";
+        EXPECT_EQ(back.functions.back().mnemonic, "f" + std::to_string(count) + " & more");
+    }
+}
+
 TEST_F(DaliAccessTest, FailingCheckShowsItsMessageAndKeepsTheDialogOpen) {
     open();
     showPage(2);

@@ -45,7 +45,7 @@ std::string unprotect(std::string_view text) {
     return std::string(text);
 }
 
-Parsed parse(std::string_view text, char separator) {
+Parsed parse(std::string_view text, char separator, bool skipBlank) {
     Parsed parsed;
     Record record;
     std::string current;
@@ -59,17 +59,21 @@ Parsed parse(std::string_view text, char separator) {
         current.clear();
         fieldQuoted = false;
     };
+    bool started = false; // anything read since the last line break
     const auto endRecord = [&] {
         endField();
-        if (any) {
+        if (any || (!skipBlank && started)) {
             parsed.records.push_back(std::move(record));
         }
         record = Record{};
         any = false;
+        started = false;
     };
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n; ++i) {
         const char c = text[i];
+        const bool lineBreak = !quoted && (c == '\r' || c == '\n');
+        started = started || !lineBreak;
         if (quoted) {
             if (c == '"') {
                 if (i + 1 < n && text[i + 1] == '"') {
@@ -94,10 +98,11 @@ Parsed parse(std::string_view text, char separator) {
             fieldQuoted = true;
         } else if (c == separator) {
             endField();
-        } else if (c == '\r' || c == '\n') {
+        } else if (lineBreak) {
             if (c == '\r' && i + 1 < n && text[i + 1] == '\n') {
                 ++i;
             }
+            started = true; // the line break ends a record, empty or not
             endRecord();
             ++line;
             record.line = line;
@@ -110,7 +115,9 @@ Parsed parse(std::string_view text, char separator) {
         parsed.unclosedLine = record.line;
         return parsed;
     }
-    endRecord();
+    if (started) {
+        endRecord();
+    }
     return parsed;
 }
 

@@ -31,10 +31,11 @@ struct Parsed {
     int unclosedLine = 0;
 };
 
-// Splits `text` (UTF-8, no byte-order mark) into records. Lines end in LF, CR LF or CR;
-// blank lines (nothing but blanks and separators, as a spreadsheet writes an empty row) are
-// skipped; a field's quotes are taken off.
-Parsed parse(std::string_view text, char separator);
+// Splits `text` (UTF-8, no byte-order mark) into records. Lines end in LF, CR LF or CR; a
+// field's quotes are taken off. With `skipBlank`, blank lines (nothing but blanks and
+// separators, as a spreadsheet writes an empty row) are skipped; without, only a last line
+// break ends nothing.
+Parsed parse(std::string_view text, char separator, bool skipBlank = true);
 
 // The separator of a file: whichever of ';', ',' and a tab appears most often in its first
 // line outside quotes; ';' when none does.

@@ -112,7 +112,7 @@ constexpr EnglishEntry kAdded[] = {
     {added::kCsvUnclosedQuote, "a value opens a quote that does not close"},
     {added::kCsvNothingWritten, "Nothing was written: the DALI documents are as they were."},
     {added::kPasteRefused, "These values were not pasted, and their cells are as they were:"},
-    {added::kPasteRowColumn, "Row %d, column %d: "},
+    {added::kPasteRow, "Row %d, "},
     {added::kPasteLocked, "this cell cannot be changed"},
     // block 15: the locks between programs
     {added::kDeviceInUse, "Error! Another program is already working on this device, which takes "

@@ -90,7 +90,7 @@ inline constexpr int kCsvRowNumber = 1569;
 inline constexpr int kCsvUnclosedQuote = 1570;
 inline constexpr int kCsvNothingWritten = 1571;
 inline constexpr int kPasteRefused = 1572;
-inline constexpr int kPasteRowColumn = 1573;
+inline constexpr int kPasteRow = 1573;
 inline constexpr int kPasteLocked = 1574;
 // block 15, 1575-1589: the locks between programs (one updater per device, one writer per
 // configuration folder)

@@ -116,16 +116,18 @@ std::vector<PasteRefusal> pasteCells(Grid& grid, DaliTable table, int top, int l
     return refusals;
 }
 
-std::string pasteRefusalText(const lang::StringTable& texts,
+std::string pasteRefusalText(const lang::StringTable& texts, const Grid& grid,
                              const std::vector<PasteRefusal>& refusals) {
     std::string out = texts.text(lang::added::kPasteRefused);
     // A paste of a whole sheet into a small table: the first lines say enough.
     constexpr std::size_t kShown = 20;
     for (std::size_t i = 0; i < refusals.size() && i < kShown; ++i) {
-        out += '\n' +
-               lang::formatMessage(texts.text(lang::added::kPasteRowColumn),
-                                   {refusals[i].row, refusals[i].column}) +
-               refusals[i].reason;
+        const int col = refusals[i].column;
+        const std::string column = col >= 0 && col < grid.colCount()
+                                       ? util::printable(grid.text(0, col))
+                                       : std::to_string(col);
+        out += '\n' + lang::formatMessage(texts.text(lang::added::kPasteRow), {refusals[i].row}) +
+               column + ": " + refusals[i].reason;
     }
     if (refusals.size() > kShown) {
         out += "\n...";

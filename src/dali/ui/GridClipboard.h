@@ -51,8 +51,9 @@ std::vector<PasteRefusal> pasteCells(Grid& grid, DaliTable table, int top, int l
                                      const std::vector<std::string>& functionList,
                                      const lang::StringTable& texts);
 
-// The message for the refusals of a paste: a heading, then one line per value.
-std::string pasteRefusalText(const lang::StringTable& texts,
+// The message for the refusals of a paste: a heading, then one line per value naming its row
+// and the column's header (its number past the last column).
+std::string pasteRefusalText(const lang::StringTable& texts, const Grid& grid,
                              const std::vector<PasteRefusal>& refusals);
 
 } // namespace dali

@@ -619,7 +619,8 @@ void TFDALI_Access::pasteCells(GridView& view, dali::DaliTable table) {
                          m_state.String_Table);
     view.gridModel().refresh();
     if (!refusals.empty()) {
-        ui::Messages::error(this, ui::qs(dali::pasteRefusalText(m_state.String_Table, refusals)));
+        ui::Messages::error(this, ui::qs(dali::pasteRefusalText(
+                                      m_state.String_Table, view.gridModel().grid(), refusals)));
     }
 }
 

@@ -60,8 +60,13 @@ protected:
         dropClosedEditors();
     }
     QString msg(int index) { return ui::qs(state->str(index)); }
-    QString place(int row, int col) {
-        return ui::qs(lang::formatMessage(state->str(lang::added::kPasteRowColumn), {row, col}));
+    // "Row 3, Function: ", the way the message names a cell.
+    QString place(const char* view, int row, int col) {
+        return ui::qs(lang::formatMessage(state->str(lang::added::kPasteRow), {row})) +
+               (col < table(view)->model()->columnCount()
+                    ? table(view)->model()->headerData(col, Qt::Horizontal).toString()
+                    : QString::number(col)) +
+               ": ";
     }
 };
 
@@ -116,8 +121,8 @@ TEST_F(DaliClipboardTest, SpreadsheetCellsPasteFromTheTopLeftCellThroughEachCell
     EXPECT_EQ(text(acg, 5, dali::fun::kFunction), "Dim Up");
     EXPECT_EQ(text(acg, 5, dali::fun::kCondition), "");
     EXPECT_EQ(Messages::shownTexts(),
-              QStringList({msg(lang::added::kPasteRefused) + "\n" + place(3, 1) +
-                           msg(lang::added::kCsvNotInList) + "Nope\n" + place(5, 2) +
+              QStringList({msg(lang::added::kPasteRefused) + "\n" + place("ACG", 3, 1) +
+                           msg(lang::added::kCsvNotInList) + "Nope\n" + place("ACG", 5, 2) +
                            msg(lang::added::kCsvNotInList) + "When Equal"}));
 
     // Set Access: the Type list is the one of the Dev/Sen pasted before it.
@@ -132,7 +137,7 @@ TEST_F(DaliClipboardTest, SpreadsheetCellsPasteFromTheTopLeftCellThroughEachCell
     EXPECT_EQ(text(asg, 1, dali::rule::kChannelNumber), "12");
     EXPECT_EQ(text(asg, 2, dali::rule::kType), "Led Lamp");
     EXPECT_EQ(Messages::shownTexts(),
-              QStringList({msg(lang::added::kPasteRefused) + "\n" + place(1, 3) +
+              QStringList({msg(lang::added::kPasteRefused) + "\n" + place("ASG", 1, 3) +
                            msg(lang::added::kCsvNotInList) + "Led Lamp"}));
 }
 
@@ -149,11 +154,15 @@ TEST_F(DaliClipboardTest, TheDeviceTableCopiesAndPastesItsCells) {
     EXPECT_EQ(text(devices, 64, dali::dev::kRecallLevel), "None"); // empty is no Recall Level
     ASSERT_EQ(Messages::shownTexts().size(), 1);
     const QString shown = Messages::shownTexts().front();
-    EXPECT_TRUE(shown.contains(place(64, 1) + msg(lang::added::kCsvNotAFlag) + "maybe"))
+    EXPECT_TRUE(
+        shown.contains(place("ACG_DALI_Device", 64, 1) + msg(lang::added::kCsvNotAFlag) + "maybe"))
         << shown.toStdString();
-    EXPECT_TRUE(shown.contains(place(64, 3) + msg(lang::added::kCsvNotInList)))
+    EXPECT_TRUE(shown.contains(place("ACG_DALI_Device", 64, 3) + msg(lang::added::kCsvNotInList)))
         << shown.toStdString();
-    EXPECT_TRUE(shown.contains(place(65, 1) + msg(lang::added::kCsvNoCell))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(place("ACG_DALI_Device", 65, 1) + msg(lang::added::kCsvNoCell)))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(place("ACG_DALI_Device", 65, 4) + msg(lang::added::kCsvNoCell)))
+        << shown.toStdString();
 
     Messages::clearShown();
     select(devices, 63, 0, 64, dali::dev::kRecallLevel);

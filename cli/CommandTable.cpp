@@ -56,7 +56,7 @@ constexpr std::size_t kSummaryColumn = 23;
 } // namespace
 
 TESSARON_HOT std::span<const Command> commandTable() {
-    static const std::array<Command, 11> table = {{
+    static const std::array<Command, 13> table = {{
         {"lang-template",
          {},
          "print the built-in English table as a language file",
@@ -108,6 +108,21 @@ TESSARON_HOT std::span<const Command> commandTable() {
          "the as-built report of a configuration",
          "exit 0 written and it passes, 1 written and it does not pass, 2 nothing written",
          report,
+         1,
+         true},
+        {"export",
+         {"[--language NAME]", "[--separator ;|,]", "CONFIG_DIR", "OUT_DIR"},
+         "the DALI tables as devices.csv, rules.csv and functions.csv in OUT_DIR",
+         "exit 0 written, 1 the configuration is in use, 2 nothing written",
+         exportCommand,
+         1,
+         true},
+        {"import",
+         {"CONFIG_DIR", "FILE.csv..."},
+         "read DALI tables from spreadsheet files into the configuration's documents",
+         "exit 0 written, 1 a value refused or the configuration in use (nothing written), 2 a "
+         "file unreadable or nothing written",
+         importCommand,
          1,
          true},
         {"update",

@@ -21,4 +21,11 @@ int updateCommand(const std::vector<std::string>& args);
 // tessaron-cli fleet FLEET.csv [--parallel N] [--report FILE.csv]: many gateways.
 int fleetCommand(const std::vector<std::string>& args);
 
+// tessaron-cli export [--language NAME] [--separator ;|,] CONFIG_DIR OUT_DIR: the DALI tables
+// as devices.csv, rules.csv and functions.csv.
+int exportCommand(const std::vector<std::string>& args);
+
+// tessaron-cli import CONFIG_DIR FILE.csv...: those files back into the DALI documents.
+int importCommand(const std::vector<std::string>& args);
+
 } // namespace cli

@@ -79,6 +79,23 @@ inline constexpr int kReportSummary = 1525;
 inline constexpr int kReportValid = 1526;
 inline constexpr int kReportPageOf = 1527;
 inline constexpr int kReportDeviceGets = 1528;
+// block 15, 1560-1574: the DALI tables as spreadsheet files (tessaron-cli export and import)
+// and pasted from a spreadsheet into DALI Access
+inline constexpr int kCsvLineColumn = 1560;
+inline constexpr int kCsvLine = 1561;
+inline constexpr int kCsvNotInList = 1562;
+inline constexpr int kCsvNotAFlag = 1563;
+inline constexpr int kCsvUnknownHeader = 1564;
+inline constexpr int kCsvOtherTable = 1565;
+inline constexpr int kCsvMissingColumn = 1566;
+inline constexpr int kCsvTwice = 1567;
+inline constexpr int kCsvNoCell = 1568;
+inline constexpr int kCsvRowNumber = 1569;
+inline constexpr int kCsvUnclosedQuote = 1570;
+inline constexpr int kCsvNothingWritten = 1571;
+inline constexpr int kPasteRefused = 1572;
+inline constexpr int kPasteRow = 1573;
+inline constexpr int kPasteLocked = 1574;
 // block 15, 1575-1589: the locks between programs (one updater per device, one writer per
 // configuration folder)
 inline constexpr int kDeviceInUse = 1575;

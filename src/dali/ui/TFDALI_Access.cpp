@@ -1,9 +1,11 @@
 #include "dali/ui/TFDALI_Access.h"
 
+#include "dali/CellInput.h"
 #include "dali/DaliChecks.h"
 #include "dali/DaliGrids.h"
 #include "dali/DaliLists.h"
 #include "dali/RowCommands.h"
+#include "dali/ui/GridClipboard.h"
 #include "dali/ui/GridModel.h"
 #include "dali/ui/GridView.h"
 #include "lang/AddedTexts.h"
@@ -16,7 +18,9 @@
 #include "ui/Style.h"
 #include "ui/Text.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -54,6 +58,15 @@ QStringList toList(const std::vector<std::string>& texts) {
     list.reserve(static_cast<qsizetype>(texts.size()));
     for (const std::string& t : texts) {
         list.append(QString::fromStdString(t));
+    }
+    return list;
+}
+
+QStringList toList(const std::vector<std::string_view>& texts) {
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(texts.size()));
+    for (std::string_view t : texts) {
+        list.append(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
     }
     return list;
 }
@@ -102,6 +115,21 @@ void TFDALI_Access::FormCreate() {
     c.deviceModel = new GridModel(m_devices, this);
     c.ACG_DALI_Device = makeTable(c.TS_Select_Device, "ACG_DALI_Device", c.deviceModel);
     c.ACG_DALI_Device->clearsListCells = false; // an empty Recall Level reads back as "None"
+    // No row commands here: the keys copy and paste cells only.
+    c.ACG_DALI_Device->onKey = [this, &c](QKeyEvent* key) {
+        if (key->modifiers() != Qt::ControlModifier) {
+            return false;
+        }
+        if (key->key() == Qt::Key_C) {
+            copyCells(*c.ACG_DALI_Device);
+            return true;
+        }
+        if (key->key() == Qt::Key_V) {
+            pasteCells(*c.ACG_DALI_Device, dali::DaliTable::Devices);
+            return true;
+        }
+        return false;
+    };
     Init_Table();
 
     // Header menus of the device table.
@@ -169,17 +197,27 @@ GridView* TFDALI_Access::makeTable(QWidget* page, const char* name, GridModel* m
 
 void TFDALI_Access::hookTable(GridView* view) {
     GridModel& model = view->gridModel();
-    // The row-command buttons from the keyboard, with the same questions.
-    view->onKey = [this](QKeyEvent* key) {
+    // The row-command buttons from the keyboard, with the same questions. Ctrl+C also puts the
+    // selected cells on the system clipboard; Ctrl+V pastes cells from there when the clipboard
+    // holds text from elsewhere (a spreadsheet), and the copied row while it holds this
+    // program's own copy.
+    view->onKey = [this, view](QKeyEvent* key) {
         if (key->modifiers() != Qt::ControlModifier) {
             return false;
         }
+        const dali::DaliTable table =
+            view == controls().ASG ? dali::DaliTable::Rules : dali::DaliTable::Functions;
         switch (key->key()) {
         case Qt::Key_C:
             Btn_CopyRowClick();
+            copyCells(*view);
             return true;
         case Qt::Key_V:
-            Btn_PasteRowClick();
+            if (clipboardFromElsewhere()) {
+                pasteCells(*view, table);
+            } else {
+                Btn_PasteRowClick();
+            }
             return true;
         case Qt::Key_Insert:
             Btn_InsRowClick();
@@ -546,40 +584,51 @@ void TFDALI_Access::SetConditionOnEvent(const std::string& event, int row) {
 }
 
 QStringList TFDALI_Access::ASGGetEditorType(int row, int col) const {
-    switch (col) {
-    case dali::rule::kDevSen:
-        return DevSen;
-    case dali::rule::kType: {
-        const std::string& devSen = m_rules.text(row, dali::rule::kDevSen);
-        if (devSen == "Sensor") {
-            return SenType;
-        }
-        if (devSen == "Device") {
-            return DevType;
-        }
-        return {};
-    }
-    case dali::rule::kFunction:
+    if (col == dali::rule::kFunction) {
         return SelFunct;
-    case dali::rule::kNumBytes:
-        return NumBytes;
-    default:
-        return {};
     }
+    // The lists the paste checks a value against (dali::enterText).
+    return toList(dali::cellList(m_rules, dali::DaliTable::Rules, row, col, {}));
 }
 
-QStringList TFDALI_Access::ACGGetEditorType(int, int col) const {
-    switch (col) {
-    case dali::fun::kFunction:
-        return toList(dali::kFunctionTexts);
-    case dali::fun::kCondition:
-        return toList(dali::kConditionTexts);
-    case dali::fun::kValue:
-        return toList(dali::kEventTexts);
-    case dali::fun::kChannel:
-        return toList(dali::channelTexts());
-    default:
-        return {};
+QStringList TFDALI_Access::ACGGetEditorType(int row, int col) const {
+    return toList(dali::cellList(m_functions, dali::DaliTable::Functions, row, col, {}));
+}
+
+bool TFDALI_Access::clipboardFromElsewhere() const {
+    const QString text = QGuiApplication::clipboard()->text();
+    return !text.isEmpty() && text != m_copiedText;
+}
+
+void TFDALI_Access::copyCells(GridView& view) {
+    commitEdits();
+    const dali::CellBlock block = dali::selectedBlock(view);
+    if (block.right < block.left) {
+        return;
+    }
+    const dali::Grid& grid = view.gridModel().grid();
+    m_copiedText = dali::tabSeparated(grid, block);
+    QGuiApplication::clipboard()->setMimeData(dali::copiedCells(grid, block));
+}
+
+void TFDALI_Access::pasteCells(GridView& view, dali::DaliTable table) {
+    commitEdits();
+    const dali::CellBlock block = dali::selectedBlock(view);
+    const QString text = QGuiApplication::clipboard()->text();
+    if (block.right < block.left || text.isEmpty()) {
+        return;
+    }
+    std::vector<std::string> functions;
+    for (const QString& f : SelFunct) {
+        functions.push_back(ui::ss(f));
+    }
+    const std::vector<dali::PasteRefusal> refusals =
+        dali::pasteCells(view.gridModel().grid(), table, block.top, block.left, text, functions,
+                         m_state.String_Table);
+    view.gridModel().refresh();
+    if (!refusals.empty()) {
+        ui::Messages::error(this, ui::qs(dali::pasteRefusalText(
+                                      m_state.String_Table, view.gridModel().grid(), refusals)));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "dali/CellInput.h"
 #include "dali/DaliChecks.h"
 #include "dali/DaliDocuments.h"
 #include "dali/Grid.h"
@@ -137,6 +138,12 @@ private:
     dali::DaliAccessValues values() const;
     // Shows the page of a table cell and makes it the current one.
     void showCell(const dali::CheckedCell& cell);
+    // Ctrl+C and Ctrl+V with the system clipboard: the selected cells as a spreadsheet takes
+    // them, and a spreadsheet's cells into the selection from its top-left cell.
+    void copyCells(dali::GridView& view);
+    void pasteCells(dali::GridView& view, dali::DaliTable table);
+    // The clipboard holds text that this dialog's last copy did not put there.
+    bool clipboardFromElsewhere() const;
 
     app::AppState& m_state;
     dali::Grid m_devices;
@@ -145,5 +152,6 @@ private:
     std::unique_ptr<dali::DaliAccessValues> m_read;
     std::vector<std::string> m_compiledFrom;         // the Mnemonics SelFunct was built from
     std::vector<std::filesystem::path> m_unreadable; // documents this opening could not read
+    QString m_copiedText;           // what the last Ctrl+C put on the system clipboard
     bool m_pageTablesBuilt = false; // the Set Access and Functions tables: built when first shown
 };

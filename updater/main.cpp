@@ -4,7 +4,12 @@
 //
 // Without --job it reads Ethernet_Update.xml from the folder the program lies in. Exit status
 // 0 when every operation succeeded (and was verified where asked), 1 when one failed or the
-// update was cancelled, 2 when the job cannot be used (nothing was sent).
+// update was cancelled, 2 when the job cannot be used (nothing was sent), 3 when another
+// program works on the device or writes the job (nothing was sent).
+#include "lang/AddedTexts.h"
+#include "lang/LockText.h"
+#include "lang/StringTable.h"
+#include "platform/OwnerLock.h"
 #include "ui/Application.h"
 #include "ui/Messages.h"
 #include "ui/Style.h"
@@ -17,13 +22,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -60,9 +68,35 @@ void flushOut(int& error) {
     }
 }
 
+// Held from before the job is read until the program ends: a configurator does not write the
+// job again meanwhile. A configurator holds it exclusively only while it writes the job, so a
+// held lock is waited for a little; what still holds it then is named.
+std::optional<std::string> lockJob(const std::filesystem::path& jobFile,
+                                   platform::OwnerLock& lock) {
+    constexpr int kTries = 200;
+    constexpr auto kPause = std::chrono::milliseconds(10);
+    for (int i = 0;; ++i) {
+        platform::LockAttempt attempt =
+            platform::lockUpdateJob(jobFile, platform::JobLock::Run, platform::LockMode::Shared);
+        if (!attempt.refusal) {
+            lock = std::move(attempt.lock);
+            return std::nullopt;
+        }
+        if (attempt.refusal->kind != platform::LockRefusal::Kind::Held || i + 1 >= kTries) {
+            lang::StringTable english;
+            english.Fill_English_Table();
+            const std::u8string path = jobFile.u8string();
+            return lang::lockRefusalText(english, *attempt.refusal, lang::added::kJobBeingWritten,
+                                         std::string(path.begin(), path.end()));
+        }
+        std::this_thread::sleep_for(kPause);
+    }
+}
+
 int runHeadless(const std::vector<updater::PlannedOperation>& plan) {
     std::mutex mutex;
     int outError = 0;
+    std::vector<std::string> warnings;
     std::vector<int> shownTenth(plan.size(), -1);
     updater::RunEvents events;
     events.progress = [&](std::size_t i, std::uint64_t done, std::uint64_t total) {
@@ -78,8 +112,17 @@ int runHeadless(const std::vector<updater::PlannedOperation>& plan) {
         std::lock_guard<std::mutex> lock(mutex);
         std::fprintf(stderr, "%s\n", util::printable(text, std::string::npos).c_str());
     };
+    events.refused = [&](const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::fprintf(stderr, "Ethernet_Update: nothing sent: %s\n",
+                     util::printable(text, std::string::npos).c_str());
+    };
     events.finished = [&](std::size_t i, const updater::OperationOutcome& outcome) {
         std::lock_guard<std::mutex> lock(mutex);
+        if (!outcome.warning.empty()) {
+            warnings.push_back(plan[i].list + " " + std::to_string(plan[i].number) + " (" +
+                               plan[i].remoteName + "): " + outcome.warning);
+        }
         errno = 0;
         if (std::printf("%s\n", updater::resultLine(plan[i], outcome).c_str()) < 0 &&
             outError == 0) {
@@ -91,6 +134,10 @@ int runHeadless(const std::vector<updater::PlannedOperation>& plan) {
     std::signal(SIGTERM, onSignal);
     const int status =
         updater::runPlan(plan, updater::defaultTransferSettings(), events, &g_cancel);
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "Ethernet_Update: warning: %s\n",
+                     util::printable(warning, std::string::npos).c_str());
+    }
     flushOut(outError);
     if (outError != 0) {
         std::fprintf(stderr, "Ethernet_Update: the standard output could not be written: %s\n",
@@ -130,10 +177,17 @@ int main(int argc, char* argv[]) {
         jobFile = programFolder(argv[0]) / update::kJobFileName;
     }
 
+    platform::OwnerLock jobLock;
+    const std::optional<std::string> jobHeld = lockJob(jobFile, jobLock);
     update::UpdateJob job;
     std::vector<updater::PlannedOperation> plan;
-    const auto fault = updater::loadAndPlan(jobFile, lists, job, plan);
+    const auto fault = jobHeld ? std::nullopt : updater::loadAndPlan(jobFile, lists, job, plan);
     if (headless) {
+        if (jobHeld) {
+            std::cerr << "Ethernet_Update: nothing sent: "
+                      << util::printable(*jobHeld, std::string::npos) << '\n';
+            return updater::kExitInUse;
+        }
         if (fault) {
             std::cerr << "Ethernet_Update: nothing sent: " << *fault << '\n';
             return updater::kExitUnusable;
@@ -143,6 +197,13 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     ui::setUpApplication();
+    if (jobHeld) {
+        std::cerr << "Ethernet_Update: nothing sent: "
+                  << util::printable(*jobHeld, std::string::npos) << '\n';
+        ui::Messages::error(nullptr, QStringLiteral("Nothing was sent to the device.\n") +
+                                         QString::fromStdString(*jobHeld));
+        return updater::kExitInUse;
+    }
     if (fault) {
         std::cerr << "Ethernet_Update: nothing sent: " << *fault << '\n';
         ui::Messages::error(nullptr, QStringLiteral("Nothing was sent to the device.\n") +

@@ -1,7 +1,8 @@
 // The fleet benchmark: `tessaron-cli fleet` against 32 atftpd servers, each bound to its own
 // loopback address (127.0.0.2 to 127.0.0.33) on port 2008, the port the job names. Every gateway
-// gets its own configuration's three images and the firmware (a 1 MiB Sim40217.sim, the web
-// files and the ESP32's firmware), read back and compared ("all", read-back on).
+// gets its own configuration's three images and the firmware (a 360 KiB Sim40217.sim, which
+// fits below the configuration at 0x66000, the web files and the ESP32's firmware), read back and
+// compared ("all", read-back on).
 //
 //   tessaron-fleet-bench [--reps N]
 //
@@ -79,7 +80,7 @@ public:
                    {"main/0xC0000", m_dir / "MASTER" / "web_files_dali.bin"},
                    {"esp32/0x110000", m_dir / "MASTER" / "Sim40217_ESP32.sim"},
                    {"esp32/0x350000", m_dir / "MASTER" / "web_files_dali.bin"}};
-        writeFile(m_files[0].second, randomData(1 << 20, 1));
+        writeFile(m_files[0].second, randomData(360 * 1024, 1));
         writeFile(m_files[1].second, randomData(96 * 1024, 2));
         writeFile(m_files[2].second, randomData(64 * 1024, 3));
         for (int i = 0; i < gateways; ++i) {

@@ -28,9 +28,10 @@ struct FleetGateway {
     std::function<std::optional<std::string>()> prepare;
 };
 
-enum class GatewayResult { NotStarted, Updated, Failed };
+// Refused: nothing was sent, another program worked on the gateway.
+enum class GatewayResult { NotStarted, Updated, Failed, Refused };
 
-// "updated", "failed", "not started".
+// "updated", "failed", "not started", "refused".
 const char* resultName(GatewayResult result);
 
 struct GatewayReport {

@@ -268,7 +268,7 @@ TEST(UpdateWindow, CancelInTheMiddle) {
     ASSERT_TRUE(server.running());
     // 2 ms each way, one block per round trip: the first file takes seconds.
     UdpFaultProxy proxy(server.port(), LinkFaults{0, 0, 0, 2000}, LinkFaults{0, 0, 0, 2000});
-    const update::UpdateJob job = makeJob(dir, proxy.port(), 4 << 20);
+    const update::UpdateJob job = makeJob(dir, proxy.port(), 2 << 20);
     updater::UpdateWindow window(job, updater::ListChoice::Both);
     QSignalSpy finished(&window, &updater::UpdateWindow::runFinished);
     window.show();

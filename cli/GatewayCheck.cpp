@@ -9,6 +9,7 @@
 #include "platform/Console.h"
 #include "platform/Process.h"
 #include "update/DeviceAddress.h"
+#include "update/FirmwareFiles.h"
 
 #include <atomic>
 
@@ -93,6 +94,14 @@ CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest
         out.problems.push_back("the firmware files " + names + " are not in MASTER (" +
                                workspace.masterDir.string() +
                                "); the option configuration needs none");
+    }
+    // Bounded by the whole flash map, whichever option: a firmware must not run into the
+    // configuration even when this update does not write it.
+    fleet::Gateway whole = out.gateway;
+    whole.option = update::UpdateOption::FirmwareAndConfiguration;
+    for (const update::FileProblem& problem :
+         update::fileProblems(out.job, fleet::gatewayJob(whole, workspace))) {
+        out.problems.push_back(problem.message());
     }
     return out;
 }

@@ -1,5 +1,8 @@
 #include "Headless.h"
 
+#include "lang/AddedTexts.h"
+#include "lang/LockText.h"
+#include "lang/StringTable.h"
 #include "platform/Console.h"
 #include "platform/Process.h"
 #include "update/UpdateJob.h"
@@ -7,11 +10,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace updater {
 
@@ -38,6 +43,28 @@ void flushOut(int& error) {
 }
 
 } // namespace
+
+std::optional<std::string> lockJob(const std::filesystem::path& jobFile,
+                                   platform::OwnerLock& lock) {
+    constexpr int kTries = 200;
+    constexpr auto kPause = std::chrono::milliseconds(10);
+    for (int i = 0;; ++i) {
+        platform::LockAttempt attempt =
+            platform::lockUpdateJob(jobFile, platform::JobLock::Run, platform::LockMode::Shared);
+        if (!attempt.refusal) {
+            lock = std::move(attempt.lock);
+            return std::nullopt;
+        }
+        if (attempt.refusal->kind != platform::LockRefusal::Kind::Held || i + 1 >= kTries) {
+            lang::StringTable english;
+            english.Fill_English_Table();
+            const std::u8string path = jobFile.u8string();
+            return lang::lockRefusalText(english, *attempt.refusal, lang::added::kJobBeingWritten,
+                                         std::string(path.begin(), path.end()));
+        }
+        std::this_thread::sleep_for(kPause);
+    }
+}
 
 std::optional<int> parseArguments(int argc, char* argv[], UpdaterArguments& arguments) {
     for (int i = 1; i < argc; ++i) {
@@ -79,6 +106,7 @@ int runHeadless(const std::vector<PlannedOperation>& plan) {
     std::mutex mutex;
     int outError = 0;
     std::vector<int> shownTenth(plan.size(), -1);
+    std::vector<std::string> warnings;
     RunEvents events;
     events.progress = [&](std::size_t i, std::uint64_t done, std::uint64_t total) {
         const int tenth = total ? static_cast<int>(done * 10 / total) : 10;
@@ -93,8 +121,17 @@ int runHeadless(const std::vector<PlannedOperation>& plan) {
         std::lock_guard<std::mutex> lock(mutex);
         std::fprintf(stderr, "%s\n", util::printable(text, std::string::npos).c_str());
     };
+    events.refused = [&](const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::fprintf(stderr, "Ethernet_Update: nothing sent: %s\n",
+                     util::printable(text, std::string::npos).c_str());
+    };
     events.finished = [&](std::size_t i, const OperationOutcome& outcome) {
         std::lock_guard<std::mutex> lock(mutex);
+        if (!outcome.warning.empty()) {
+            warnings.push_back(plan[i].list + " " + std::to_string(plan[i].number) + " (" +
+                               plan[i].remoteName + "): " + outcome.warning);
+        }
         errno = 0;
         if (std::printf("%s\n", resultLine(plan[i], outcome).c_str()) < 0 && outError == 0) {
             outError = errno != 0 ? errno : EIO;
@@ -103,6 +140,10 @@ int runHeadless(const std::vector<PlannedOperation>& plan) {
     };
     platform::stopOnTermination(&g_cancel);
     const int status = runPlan(plan, defaultTransferSettings(), events, &g_cancel);
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "Ethernet_Update: warning: %s\n",
+                     util::printable(warning, std::string::npos).c_str());
+    }
     flushOut(outError);
     if (outError != 0) {
         std::fprintf(stderr, "Ethernet_Update: the standard output could not be written: %s\n",
@@ -113,9 +154,16 @@ int runHeadless(const std::vector<PlannedOperation>& plan) {
 }
 
 int headlessMain(const UpdaterArguments& arguments, const char* argv0) {
+    const std::filesystem::path jobFile = jobFileOf(arguments, argv0);
+    platform::OwnerLock jobLock;
+    if (const auto held = lockJob(jobFile, jobLock)) {
+        std::cerr << "Ethernet_Update: nothing sent: " << util::printable(*held, std::string::npos)
+                  << '\n';
+        return kExitInUse;
+    }
     update::UpdateJob job;
     std::vector<PlannedOperation> plan;
-    if (const auto fault = loadAndPlan(jobFileOf(arguments, argv0), arguments.lists, job, plan)) {
+    if (const auto fault = loadAndPlan(jobFile, arguments.lists, job, plan)) {
         std::cerr << "Ethernet_Update: nothing sent: " << *fault << '\n';
         return kExitUnusable;
     }

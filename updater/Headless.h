@@ -3,10 +3,12 @@
 // The updater's command line and its headless form, without the window: the Windows build,
 // which has no Qt yet, is made of these alone.
 
+#include "platform/OwnerLock.h"
 #include "updater/UpdateRun.h"
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace updater {
 
@@ -15,6 +17,12 @@ struct UpdaterArguments {
     ListChoice lists = ListChoice::Both;
     bool headless = false;
 };
+
+// Takes the lock that keeps a configurator from writing the job again while this updater runs:
+// held from before the job is read until the program ends. A configurator holds it
+// exclusively only while it writes the job, so a held lock is waited for a little; what still
+// holds it then is named in the text returned (nothing: `lock` is held).
+std::optional<std::string> lockJob(const std::filesystem::path& jobFile, platform::OwnerLock& lock);
 
 // Reads the arguments; an exit status when the program ends here (usage, help).
 std::optional<int> parseArguments(int argc, char* argv[], UpdaterArguments& arguments);

@@ -4,7 +4,8 @@
 //
 // Without --job it reads Ethernet_Update.xml from the folder the program lies in. Exit status
 // 0 when every operation succeeded (and was verified where asked), 1 when one failed or the
-// update was cancelled, 2 when the job cannot be used (nothing was sent).
+// update was cancelled, 2 when the job cannot be used (nothing was sent), 3 when another
+// program works on the device or writes the job (nothing was sent).
 #include "Headless.h"
 
 #include "ui/Application.h"
@@ -13,6 +14,7 @@
 #include "update/UpdateJob.h"
 #include "updater/UpdateRun.h"
 #include "updater/ui/UpdateWindow.h"
+#include "util/Convert.h"
 
 #include <QApplication>
 
@@ -27,12 +29,22 @@ int main(int argc, char* argv[]) {
         return updater::headlessMain(arguments, argv[0]);
     }
 
+    const std::filesystem::path jobFile = updater::jobFileOf(arguments, argv[0]);
+    platform::OwnerLock jobLock;
+    const std::optional<std::string> jobHeld = updater::lockJob(jobFile, jobLock);
     update::UpdateJob job;
     std::vector<updater::PlannedOperation> plan;
     const auto fault =
-        updater::loadAndPlan(updater::jobFileOf(arguments, argv[0]), arguments.lists, job, plan);
+        jobHeld ? std::nullopt : updater::loadAndPlan(jobFile, arguments.lists, job, plan);
     QApplication app(argc, argv);
     ui::setUpApplication();
+    if (jobHeld) {
+        std::cerr << "Ethernet_Update: nothing sent: "
+                  << util::printable(*jobHeld, std::string::npos) << '\n';
+        ui::Messages::error(nullptr, QStringLiteral("Nothing was sent to the device.\n") +
+                                         QString::fromStdString(*jobHeld));
+        return updater::kExitInUse;
+    }
     if (fault) {
         std::cerr << "Ethernet_Update: nothing sent: " << *fault << '\n';
         ui::Messages::error(nullptr, QStringLiteral("Nothing was sent to the device.\n") +

@@ -2,8 +2,9 @@
 // process of its own), each on its own loopback address from 127.0.1.1 on, each answering a
 // round trip (2 ms) after every packet and a flash write (20 ms) later for every window of a
 // write, as a device on site does. Every gateway gets its own configuration's three images and,
-// with option all, the firmware (a 1 MiB Sim40217.sim, 96 KiB web files written to both
-// processors, a 64 KiB ESP32 firmware), read back and compared.
+// with option all, the firmware (a 360 KiB Sim40217.sim, which fits below the configuration at
+// 0x66000, 96 KiB web files written to both processors, a 64 KiB ESP32 firmware), read back and
+// compared.
 //
 //   tessaron-fleet-bench [--pairs N]   (default 15)
 //
@@ -189,7 +190,7 @@ public:
                       {"main/0xC0000", m_dir / "MASTER" / "web_files_dali.bin"},
                       {"esp32/0x110000", m_dir / "MASTER" / "Sim40217_ESP32.sim"},
                       {"esp32/0x350000", m_dir / "MASTER" / "web_files_dali.bin"}};
-        writeFile(m_firmware[0].second, randomData(1 << 20, 1));
+        writeFile(m_firmware[0].second, randomData(360 * 1024, 1));
         writeFile(m_firmware[1].second, randomData(96 * 1024, 2));
         writeFile(m_firmware[2].second, randomData(64 * 1024, 3));
         for (int i = 0; i < configurations; ++i) {

@@ -47,6 +47,8 @@ const char* resultName(GatewayResult result) {
         return "failed";
     case GatewayResult::NotStarted:
         return "not started";
+    case GatewayResult::Refused:
+        return "refused";
     }
     return "not started";
 }
@@ -96,7 +98,8 @@ std::vector<GatewayReport> runFleet(const std::vector<FleetGateway>& gateways, i
                 const TransferOutcome outcome = transferJob(job, transfer, stop);
                 report.result = outcome.status == TransferOutcome::Status::Done
                                     ? GatewayResult::Updated
-                                    : GatewayResult::Failed;
+                                : outcome.refused ? GatewayResult::Refused
+                                                  : GatewayResult::Failed;
                 report.bytesWritten = outcome.bytesWritten;
                 report.reason = outcome.reason;
             }

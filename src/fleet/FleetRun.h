@@ -31,9 +31,10 @@ struct FleetGateway {
     std::function<std::optional<std::string>(update::UpdateJob& job)> prepare;
 };
 
-enum class GatewayResult { NotStarted, Updated, Failed };
+// Refused: nothing was sent, another program worked on the gateway.
+enum class GatewayResult { NotStarted, Updated, Failed, Refused };
 
-// "updated", "failed", "not started".
+// "updated", "failed", "not started", "refused".
 const char* resultName(GatewayResult result);
 
 struct GatewayReport {

@@ -53,9 +53,20 @@ TransferOutcome transferJob(const update::UpdateJob& job, const TransferEvents& 
             events.log(util::printable(text, 400));
         }
     };
+    run.refused = [&](const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        outcome.refused = true;
+        outcome.reason = util::printable(text, 400);
+    };
+    std::string warnings;
     run.finished = [&](std::size_t i, const updater::OperationOutcome& o) {
         {
             std::lock_guard<std::mutex> lock(mutex);
+            if (!o.warning.empty()) {
+                warnings += (warnings.empty() ? "warning: " : "; ") + plan[i].list + " " +
+                            std::to_string(plan[i].number) + " (" + plan[i].remoteName +
+                            "): " + o.warning;
+            }
             if (o.ok) {
                 written[i] = plan[i].size;
             }
@@ -76,7 +87,7 @@ TransferOutcome transferJob(const update::UpdateJob& job, const TransferEvents& 
     outcome.status = status == updater::kExitDone ? TransferOutcome::Status::Done
                                                   : TransferOutcome::Status::Failed;
     if (outcome.status == TransferOutcome::Status::Done) {
-        outcome.reason.clear();
+        outcome.reason = util::printable(warnings, 400);
         if (events.progress) {
             events.progress(total, total);
         }

@@ -30,7 +30,11 @@ struct TransferOutcome {
         Unusable, // the job could not be planned: nothing was sent
     };
     Status status = Status::Failed;
-    std::string reason;             // of a failure: which operation and why, printable
+    // Failed: nothing was sent, another program works on the device (`reason` names it).
+    bool refused = false;
+    // Of a failure: which operation and why; when done, what the device answered that did not
+    // fail an operation ("warning: ..."), or nothing. Printable.
+    std::string reason;
     std::uint64_t bytesWritten = 0; // file bytes the device took (read-backs not counted)
 };
 

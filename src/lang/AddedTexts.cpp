@@ -124,6 +124,18 @@ constexpr EnglishEntry kAdded[] = {
     {added::kLockProcess, ", process %d"},
     {added::kLockNotTaken,
      "Error! The lock that keeps other programs away could not be taken, so nothing was done: "},
+    {added::kFileEmpty, "Error! This file is empty (0 bytes), so nothing was sent to the device. A "
+                        "file that was not copied whole looks like this: "},
+    {added::kFileTooLarge,
+     "Error! This file is larger than its place in the device's memory and would overwrite what "
+     "follows it, so nothing was sent to the device: "},
+    {added::kFileSizes, " (%d bytes; the place from its start address to the next one holds %d "
+                        "bytes)"},
+    {added::kJobInUse,
+     "Error! An update started from this program's folder is still running. Its job is not "
+     "written again until that update has ended: "},
+    {added::kJobBeingWritten,
+     "Error! Another program is writing this update job. Try again when it has finished: "},
     {added::kReportRefused,
      "The report was written and says why: this configuration does not pass. Report: "},
     {added::kReportSummary, "Summary"},

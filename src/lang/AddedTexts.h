@@ -103,6 +103,11 @@ inline constexpr int kConfigurationInUse = 1576;
 inline constexpr int kLockHeldBy = 1577;
 inline constexpr int kLockProcess = 1578;
 inline constexpr int kLockNotTaken = 1579;
+inline constexpr int kFileEmpty = 1580;
+inline constexpr int kFileTooLarge = 1581;
+inline constexpr int kFileSizes = 1582;
+inline constexpr int kJobInUse = 1583;
+inline constexpr int kJobBeingWritten = 1584;
 // block 8: update dialog (840-849)
 inline constexpr int kPingNotPermitted = 840;
 inline constexpr int kJobNotWritten = 841;

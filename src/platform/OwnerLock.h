@@ -74,6 +74,16 @@ struct LockAttempt {
 // to): one updater, fetch or fleet job per device.
 [[nodiscard]] LockAttempt lockDevice(std::string_view address, int port);
 
+// The two locks of an update job file, named after its canonical path. Every updater holds
+// `Run` shared from before it reads its job until it ends; a configurator takes `Run`
+// exclusively only while it writes the job, so that it never writes under a running updater.
+// A configurator holds `Write` exclusively from before it writes the job until the updater it
+// started has ended: no other configurator writes the job between the write and the start of
+// that updater, when the updater does not hold `Run` yet.
+enum class JobLock { Run, Write };
+[[nodiscard]] LockAttempt lockUpdateJob(const std::filesystem::path& jobFile, JobLock which,
+                                        LockMode mode);
+
 // The lock of a configuration folder, named after its canonical path: writers of its documents
 // take it exclusively, readers that need one whole set take it shared.
 [[nodiscard]] LockAttempt lockConfiguration(const std::filesystem::path& folder, LockMode mode);

@@ -29,17 +29,31 @@ LockAttempt lockDevice(std::string_view address, int port) {
     return lockNamed("device-" + key + "-" + std::to_string(port) + ".lock", LockMode::Exclusive);
 }
 
-LockAttempt lockConfiguration(const std::filesystem::path& folder, LockMode mode) {
+namespace {
+
+// The digest that names the lock of a path: the same for every spelling of the path.
+std::string pathKey(const std::filesystem::path& path) {
     std::error_code ec;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(folder, ec);
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
     if (ec) {
-        canonical = std::filesystem::absolute(folder, ec);
+        canonical = std::filesystem::absolute(path, ec);
     }
     canonical = canonical.lexically_normal();
     if (!canonical.has_filename()) {
         canonical = canonical.parent_path(); // "Plant1/" is the folder "Plant1"
     }
-    return lockNamed("folder-" + util::sha256Hex(canonical.string()).substr(0, 32) + ".lock", mode);
+    return util::sha256Hex(canonical.string()).substr(0, 32);
+}
+
+} // namespace
+
+LockAttempt lockConfiguration(const std::filesystem::path& folder, LockMode mode) {
+    return lockNamed("folder-" + pathKey(folder) + ".lock", mode);
+}
+
+LockAttempt lockUpdateJob(const std::filesystem::path& jobFile, JobLock which, LockMode mode) {
+    const char* prefix = which == JobLock::Run ? "job-run-" : "job-write-";
+    return lockNamed(prefix + pathKey(jobFile) + ".lock", mode);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "update/FirmwareFiles.h"
 
+#include "util/Convert.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -31,6 +33,89 @@ std::vector<std::string> missingMasterFiles(const JobChoices& choices) {
         }
     }
     return missing;
+}
+
+std::string FileProblem::message() const {
+    std::string text = list + " " + std::to_string(number) + " (" + list + "/" + startAddress +
+                       "): " + file.string();
+    if (kind == Kind::Empty) {
+        text += " is empty (0 bytes); a file that was not copied whole looks like this, and it "
+                "is never written into the device";
+    } else {
+        text += " has " + std::to_string(size) + " bytes, more than the " + std::to_string(room) +
+                " bytes from " + startAddress + " to the next start address " + nextAddress +
+                ", which it would overwrite";
+    }
+    return util::printable(text, std::string::npos);
+}
+
+std::optional<std::uint64_t> roomAt(const std::vector<JobOperation>& layout,
+                                    const std::string& startAddress, std::string* next) {
+    const auto start = parseHex(startAddress);
+    if (!start) {
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> nearest;
+    for (const JobOperation& op : layout) {
+        const auto other = parseHex(op.Ope_Start_Address);
+        if (other && *other > *start && (!nearest || *other < *nearest)) {
+            nearest = other;
+            if (next != nullptr) {
+                *next = op.Ope_Start_Address;
+            }
+        }
+    }
+    if (!nearest) {
+        return std::nullopt;
+    }
+    return std::uint64_t{*nearest} - *start;
+}
+
+std::vector<FileProblem> fileProblems(const UpdateJob& job, const UpdateJob& layout) {
+    std::vector<FileProblem> out;
+    auto look = [&](const char* list, const std::vector<JobOperation>& ops,
+                    const std::vector<JobOperation>& bounds) {
+        int number = 0;
+        for (const JobOperation& op : ops) {
+            ++number;
+            std::error_code ec;
+            const std::filesystem::path file(op.Ope_FileName);
+            if (!std::filesystem::is_regular_file(file, ec)) {
+                continue;
+            }
+            const std::uint64_t size = std::filesystem::file_size(file, ec);
+            if (ec) {
+                continue;
+            }
+            FileProblem p;
+            p.list = list;
+            p.number = number;
+            p.file = file;
+            p.size = size;
+            p.startAddress = op.Ope_Start_Address;
+            if (size == 0) {
+                p.kind = FileProblem::Kind::Empty;
+                out.push_back(std::move(p));
+                continue;
+            }
+            std::string next;
+            const auto room = roomAt(bounds, op.Ope_Start_Address, &next);
+            if (room && size > *room) {
+                p.kind = FileProblem::Kind::TooLarge;
+                p.room = *room;
+                p.nextAddress = next;
+                out.push_back(std::move(p));
+            }
+        }
+    };
+    look("main", job.Operations, layout.Operations);
+    look("esp32", job.ESP32_Operations, layout.ESP32_Operations);
+    return out;
+}
+
+UpdateJob flashLayout(JobChoices choices) {
+    choices.option = UpdateOption::FirmwareAndConfiguration;
+    return buildUpdateJob(choices);
 }
 
 } // namespace update

@@ -55,6 +55,14 @@ tftp::Result readRemoteFile(const tftp::Settings& settings, const std::string& h
 FetchResult fetchImages(const std::string& host, const std::vector<std::uint16_t>& ports,
                         const RemoteReader& read) {
     FetchResult result;
+    // One program per device, from the first request to the last: keyed, as an update's, by
+    // the address and the port asked first.
+    const DeviceLocks locks =
+        lockDevices({PlanDevice{host, ports.empty() ? std::uint16_t{0} : ports.front()}});
+    if (locks.refusal) {
+        result.failure = *locks.refusal;
+        return result;
+    }
     std::vector<std::uint16_t> left = ports;
     for (image::ImageKind kind : image::kImageKinds) {
         const std::string name = remoteImageName(kind);

@@ -32,8 +32,9 @@ struct FetchResult {
 };
 
 // Reads the three images from `host`, each on the first of `ports` that answers (a port that
-// does not answer is not asked again). An image must have exactly its size: a longer one is
-// read only up to one byte past it.
+// does not answer is not asked again), holding the device's lock throughout: when another
+// program holds it, nothing is asked and `failure` names the holder. An image must have exactly its
+// size: a longer one is read only up to one byte past it.
 FetchResult fetchImages(const std::string& host, const std::vector<std::uint16_t>& ports,
                         const RemoteReader& read);
 

@@ -1,6 +1,10 @@
 #include "updater/UpdateRun.h"
 
+#include "lang/AddedTexts.h"
+#include "lang/LockText.h"
+#include "lang/StringTable.h"
 #include "platform/Ipv4Address.h"
+#include "update/FirmwareFiles.h"
 #include "update/UpdateJobReader.h"
 #include "util/Convert.h"
 #include "util/Document.h"
@@ -114,6 +118,8 @@ std::optional<std::string> planJob(const update::UpdateJob& job, ListChoice list
         return fault->message();
     }
     const auto device = platform::parseIpv4(checked.IP_Address_Dev);
+    // An empty file, or one that would run into the next address of its list, is never sent.
+    const std::vector<update::FileProblem> problems = update::fileProblems(checked, checked);
     std::vector<PlannedOperation> out;
     auto add = [&](const std::string& list, const std::vector<update::JobOperation>& ops,
                    const std::string& addressProtection) -> std::optional<std::string> {
@@ -130,6 +136,11 @@ std::optional<std::string> planJob(const update::UpdateJob& job, ListChoice list
                            .message() +
                        " (" + where + ")";
             }
+            for (const update::FileProblem& problem : problems) {
+                if (problem.list == list && problem.number == number) {
+                    return problem.message();
+                }
+            }
             PlannedOperation p;
             p.list = list;
             p.number = number;
@@ -143,6 +154,7 @@ std::optional<std::string> planJob(const update::UpdateJob& job, ListChoice list
             p.readBack = op.Ope_Read_Back == "1";
             std::error_code ec;
             p.size = std::filesystem::file_size(p.file, ec);
+            p.room = update::roomAt(ops, op.Ope_Start_Address);
             p.jobOptions = jobOptions(checked, op, addressProtection);
             out.push_back(std::move(p));
         }
@@ -246,6 +258,17 @@ OperationOutcome runOperation(const PlannedOperation& op, std::size_t index,
     std::string error;
     if (!readWhole(op.file, data, error)) {
         outcome.text = "cannot read " + shownFile + ": " + error;
+        return finish(outcome);
+    }
+    // Looked at again as it is read: the file may have changed since the plan was made.
+    if (data.empty()) {
+        outcome.text = "not sent: " + shownFile + " is empty (0 bytes)";
+        return finish(outcome);
+    }
+    if (op.room && data.size() > *op.room) {
+        outcome.text = "not sent: " + shownFile + " has " + std::to_string(data.size()) +
+                       " bytes, more than the " + std::to_string(*op.room) +
+                       " bytes before the next start address";
         return finish(outcome);
     }
     tftp::Settings s = settings;
@@ -365,14 +388,67 @@ OperationOutcome runOperation(const PlannedOperation& op, std::size_t index,
     outcome.ok = true;
     outcome.verified = true;
     outcome.text = "written, verified";
+    // Simple servers send a stray ERROR after the last block, so the equal copy decides; but
+    // the device's words are said with the result, not left to the log.
+    if (!confirmed && r.outcome == tftp::Outcome::ServerError) {
+        outcome.warning =
+            "the device answered ERROR after the last block: " + util::printable(r.message);
+        outcome.text += " (warning: " + outcome.warning + ")";
+    }
     if (events.progress) {
         events.progress(index, readTotal, readTotal);
     }
     return finish(outcome);
 }
 
+std::vector<PlanDevice> planDevices(const std::vector<PlannedOperation>& plan) {
+    std::vector<PlanDevice> out;
+    for (const PlannedOperation& op : plan) {
+        const PlanDevice device{op.host, op.port};
+        if (std::find(out.begin(), out.end(), device) == out.end()) {
+            out.push_back(device);
+        }
+    }
+    return out;
+}
+
+std::string deviceName(const PlanDevice& device) {
+    return device.host + ":" + std::to_string(device.port);
+}
+
+DeviceLocks lockDevices(const std::vector<PlanDevice>& devices) {
+    // The program's own texts are English, as the command line's are.
+    static const lang::StringTable english = [] {
+        lang::StringTable table;
+        table.Fill_English_Table();
+        return table;
+    }();
+    DeviceLocks out;
+    for (const PlanDevice& device : devices) {
+        platform::LockAttempt attempt = platform::lockDevice(device.host, device.port);
+        if (attempt.refusal) {
+            out.locks.clear(); // none, rather than some
+            out.refusal = lang::lockRefusalText(english, *attempt.refusal,
+                                                lang::added::kDeviceInUse, deviceName(device));
+            return out;
+        }
+        out.locks.push_back(std::move(attempt.lock));
+    }
+    return out;
+}
+
 int runPlan(const std::vector<PlannedOperation>& plan, const tftp::Settings& settings,
             const RunEvents& events, const std::atomic<bool>* cancel) {
+    // Held until the last packet of the last operation: one program per device.
+    const DeviceLocks locks = lockDevices(planDevices(plan));
+    if (locks.refusal) {
+        if (events.refused) {
+            events.refused(*locks.refusal);
+        } else if (events.log) {
+            events.log(*locks.refusal);
+        }
+        return kExitInUse;
+    }
     RunMemory memory;
     bool failed = false;
     for (std::size_t i = 0; i < plan.size(); ++i) {

@@ -3,6 +3,7 @@
 // The updater's work without a window: from a checked job to the transfers, one TFTP write
 // (and, where asked, a read-back) per operation. See docs/update-protocol.md.
 
+#include "platform/OwnerLock.h"
 #include "tftp/TftpClient.h"
 #include "update/UpdateJob.h"
 #include "util/Document.h"
@@ -27,6 +28,7 @@ std::optional<ListChoice> parseListChoice(const std::string& text);
 inline constexpr int kExitDone = 0;     // every operation succeeded (verified where asked)
 inline constexpr int kExitFailed = 1;   // an operation failed or was cancelled
 inline constexpr int kExitUnusable = 2; // the job cannot be used; nothing was sent
+inline constexpr int kExitInUse = 3;    // another program works on the device; nothing was sent
 
 // One operation as it will be carried out.
 struct PlannedOperation {
@@ -39,7 +41,10 @@ struct PlannedOperation {
     std::uint16_t port = 0;
     std::uint16_t portSec = 0;
     bool readBack = false;
-    std::uint64_t size = 0;      // of the file when planned
+    std::uint64_t size = 0; // of the file when planned
+    // The bytes its start address leaves before the next one of its list in the job; nothing
+    // when it is the highest.
+    std::optional<std::uint64_t> room;
     tftp::OptionList jobOptions; // the operation's other values, sent with each request
 };
 
@@ -73,6 +78,9 @@ struct OperationOutcome {
     bool cancelled = false;
     bool verified = false;
     std::string text; // "written, verified", or what failed
+    // What the device answered that did not fail the operation: an ERROR after the last block
+    // of a copy that was read back equal. Printable; empty when there is nothing to say.
+    std::string warning;
 };
 
 // Callbacks from the transferring thread.
@@ -81,6 +89,9 @@ struct RunEvents {
     std::function<void(std::size_t index, std::uint64_t done, std::uint64_t total)> progress;
     std::function<void(std::size_t index, const OperationOutcome&)> finished;
     std::function<void(const std::string&)> log;
+    // Nothing was sent: another program works on a device of the plan (the user's text,
+    // naming the holder). Without it, the text goes to `log`.
+    std::function<void(const std::string&)> refused;
 };
 
 // What one run learns from an operation for the next ones to the same device.
@@ -99,8 +110,29 @@ OperationOutcome runOperation(const PlannedOperation& op, std::size_t index,
                               const tftp::Settings& settings, const RunEvents& events,
                               const std::atomic<bool>* cancel, RunMemory& memory);
 
+// The devices a plan writes to, each once, as their locks are keyed: the host and the port its
+// operations ask first (the job's boot port).
+struct PlanDevice {
+    std::string host;
+    std::uint16_t port = 0;
+    bool operator==(const PlanDevice&) const = default;
+};
+std::vector<PlanDevice> planDevices(const std::vector<PlannedOperation>& plan);
+
+// The device locks of a plan, all of them or none.
+struct DeviceLocks {
+    std::vector<platform::OwnerLock> locks;
+    std::optional<std::string> refusal; // the user's text (English), naming the holder
+};
+DeviceLocks lockDevices(const std::vector<PlanDevice>& devices);
+
+// The name a device lock's refusal gives the device: "192.168.1.10:2008".
+std::string deviceName(const PlanDevice& device);
+
 // Carries out the plan in order, stopping at the first operation that fails; the ones not
-// reached are reported as not done. Returns kExitDone or kExitFailed.
+// reached are reported as not done. The devices are locked from before the first packet to
+// after the last; when another program holds one, nothing is sent and `refused` says who.
+// Returns kExitDone, kExitFailed or kExitInUse.
 int runPlan(const std::vector<PlannedOperation>& plan, const tftp::Settings& settings,
             const RunEvents& events, const std::atomic<bool>* cancel);
 

@@ -1,11 +1,14 @@
 #include "image/ImageBuilder.h"
+#include "platform/OwnerLock.h"
 #include "support/AtftpdServer.h"
 #include "support/FixedFilesTftpServer.h"
 #include "support/RunProgram.h"
+#include "support/ScriptedTftpServer.h"
 #include "support/TempDir.h"
 #include "updater/ImageFetch.h"
 
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 using testing::HasSubstr;
 using testing_support::readFile;
@@ -211,4 +214,21 @@ TEST(FetchImages, ASilentPortGivesWayToTheNext) {
     EXPECT_EQ(asked, expected);
     EXPECT_EQ(result.images.bank->size(), image::kBankSize);
     EXPECT_EQ(result.images.esp32Second->size(), image::kEsp32SecondSize);
+}
+
+// A device another program works on is not asked: exit 1, naming the holder.
+TEST_F(FetchCommandTest, ADeviceAnotherProgramHoldsIsNotAsked) {
+    testing_support::ScriptedTftpServer server(testing_support::ServerScript{});
+    for (const auto& [name, bytes] : images) {
+        server.setFile(name, bytes);
+    }
+    const platform::LockAttempt held = platform::lockDevice("127.0.0.1", server.port());
+    ASSERT_FALSE(held.refusal);
+    const auto run = fetch(server.port(), bin);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("Error! Another program is already working on this device"));
+    EXPECT_THAT(run.err,
+                HasSubstr("127.0.0.1:" + std::to_string(server.port()) +
+                          " - held by tessaron_core_t, process " + std::to_string(::getpid())));
+    expectBinUnchanged();
 }

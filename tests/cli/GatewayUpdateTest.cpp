@@ -1,4 +1,5 @@
 // tessaron-cli update and fleet against real TFTP servers on loopback addresses of their own.
+#include "platform/OwnerLock.h"
 #include "support/GatewayPeers.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -13,6 +14,7 @@
 #include <regex>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testing_support;
 using ::testing::HasSubstr;
@@ -365,3 +367,76 @@ TEST_F(GatewayUpdate, FleetStoppedBySigtermCancelsTheRunningTransferAndReports) 
 }
 
 } // namespace
+
+// A gateway another program works on: `update` sends nothing to it and exits 1 naming the
+// holder; the fleet reports it refused and updates the others.
+TEST_F(GatewayUpdate, AGatewayAnotherProgramHoldsIsRefusedAndTheOthersGoOn) {
+    const fs::path held = configuration("Held", "127.0.21.20");
+    const fs::path free = configuration("Free", "127.0.21.21");
+    AtftpdFleet devices(tmp.path(), {"127.0.21.20", "127.0.21.21"});
+    ASSERT_TRUE(devices.running());
+    const std::string port = std::to_string(devices.port());
+    const platform::LockAttempt lock = platform::lockDevice("127.0.21.20", devices.port());
+    ASSERT_FALSE(lock.refusal);
+    const std::string holder =
+        "127.0.21.20:" + port + " - held by tessaron_core_t, process " + std::to_string(::getpid());
+
+    const ProgramRun update = cli({"update", held.string(), "--port", port});
+    EXPECT_EQ(update.status, 1) << update.err;
+    EXPECT_THAT(update.err, HasSubstr("Not updated: 127.0.21.20: Error! Another program is "
+                                      "already working on this device"));
+    EXPECT_THAT(update.err, HasSubstr(holder));
+    EXPECT_EQ(listServed("127.0.21.20"), "");
+
+    writeFile(tmp / "fleet.csv", "configuration;address\nHeld;\nFree;\n");
+    const ProgramRun fleet = cli({"fleet", (tmp / "fleet.csv").string(), "--report",
+                                  (tmp / "report.csv").string(), "--port", port});
+    EXPECT_EQ(fleet.status, 1) << fleet.err;
+    EXPECT_THAT(fleet.out, ::testing::EndsWith("1 of 2 gateways updated\n"));
+    const std::string report = readFile(tmp / "report.csv");
+    EXPECT_THAT(report, HasSubstr("\nHeld;127.0.21.20;refused;"));
+    EXPECT_THAT(report, HasSubstr(holder + "\n"));
+    EXPECT_THAT(report, HasSubstr("\nFree;127.0.21.21;updated;"));
+    EXPECT_EQ(listServed("127.0.21.20"), "");
+    EXPECT_EQ(listServed("127.0.21.21"), "main/0x66000 esp32/0x09000 esp32/0x310000 ");
+}
+
+// Empty firmware, and firmware that would run into the configuration, are refused before
+// anything is sent, naming the file and its size; in a fleet, for the line that asks for it.
+TEST_F(GatewayUpdate, EmptyOrOversizedFirmwareIsRefusedBeforeAnythingIsSent) {
+    const fs::path config = configuration("Floor", "127.0.21.30");
+    AtftpdFleet devices(tmp.path(), {"127.0.21.30"});
+    ASSERT_TRUE(devices.running());
+    const std::string port = std::to_string(devices.port());
+    struct Case {
+        const char* file;
+        std::size_t size;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"Sim40217.sim", 0, "main 1 (main/0x8000): "},
+        {"Sim40217_ESP32.sim", 0, "esp32 1 (esp32/0x110000): "},
+        {"web_files_dali.bin", 0, "main 2 (main/0xC0000): "},
+        {"Sim40217.sim", 0x66000 - 0x8000 + 1, "main 1 (main/0x8000): "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.size));
+        master();
+        const fs::path file = tmp / "MASTER" / c.file;
+        writeFile(file, std::string(c.size, 'f'));
+        const std::string named =
+            c.said + file.string() +
+            (c.size == 0 ? " is empty (0 bytes)" : " has 385025 bytes, more than the 385024 bytes");
+        const ProgramRun update = cli({"update", config.string(), "--option", "firmware",
+                                       "--master", (tmp / "MASTER").string(), "--port", port});
+        EXPECT_EQ(update.status, 2) << update.err;
+        EXPECT_THAT(update.err, HasSubstr("Nothing sent: " + named));
+        writeFile(tmp / "fleet.csv", "configuration;option\nFloor;all\n");
+        const ProgramRun fleet =
+            cli({"fleet", (tmp / "fleet.csv").string(), "--master", (tmp / "MASTER").string(),
+                 "--report", (tmp / "report.csv").string(), "--port", port});
+        EXPECT_EQ(fleet.status, 2) << fleet.err;
+        EXPECT_THAT(fleet.err, HasSubstr("line 2: Floor: " + named));
+        EXPECT_EQ(listServed("127.0.21.30"), "");
+    }
+}

@@ -36,6 +36,9 @@ struct ServerScript {
     // Write: the last block is never acknowledged (as if that ACK were lost every time) and
     // the transfer ends at once, with no wait for a repeat.
     bool noFinalAck = false;
+    // Write: the last block is kept but answered with ERROR 0 and this text (when not empty),
+    // as a device that rejects what it took, or a simple server's stray ERROR.
+    std::string errorAfterLastBlock;
     // Write: acknowledge but keep nothing: the file keeps what it held.
     bool throwAway = false;
     // The transfer runs on the listening port itself; a packet that comes there when no
@@ -297,6 +300,10 @@ private:
                 m_files[name] = got;
             }
             if (final && m_script.noFinalAck) {
+                break;
+            }
+            if (final && !m_script.errorAfterLastBlock.empty()) {
+                send(peer, error(0, m_script.errorAfterLastBlock));
                 break;
             }
             if (final || m_script.ackEveryBlock || inWindow >= window) {

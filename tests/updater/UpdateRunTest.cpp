@@ -1,4 +1,5 @@
 #include "updater/UpdateRun.h"
+#include "platform/OwnerLock.h"
 #include "support/LoopbackSocket.h"
 #include "support/ScriptedTftpServer.h"
 #include "support/TempDir.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <unistd.h>
 
 // Every value of an operation travels with its request, named after its element.
@@ -243,4 +245,179 @@ TEST(UpdateRun, PlannerFaultsAreTheJobReadersFaults) {
         EXPECT_EQ(updater::planJob(job, updater::ListChoice::Both, plan), fault->message());
         EXPECT_TRUE(plan.empty());
     }
+}
+
+// A device that answers ERROR after the last block but holds an equal copy: the copy decides,
+// and the device's words are said with the result, not only in the log.
+TEST(UpdateRun, ErrorAfterTheLastBlockOfAnEqualCopyIsAWarning) {
+    const auto data = pattern(3000, 4);
+    ServerScript script;
+    script.errorAfterLastBlock = "Flash CRC error, image rejected";
+    for (const bool readBack : {true, false}) {
+        SCOPED_TRACE(readBack ? "read-back asked" : "read-back not asked");
+        testing_support::TempDir dir;
+        ScriptedTftpServer server(script);
+        const auto op = operation(dir, data, server.port(), server.port(), readBack);
+        const Ran ran = runOne(op, quickSettings());
+        EXPECT_TRUE(ran.outcome.ok) << ran.outcome.text;
+        EXPECT_TRUE(ran.outcome.verified);
+        EXPECT_EQ(ran.outcome.warning, "the device answered ERROR after the last block: Flash CRC "
+                                       "error, image rejected");
+        EXPECT_EQ(ran.outcome.text, "written, verified (warning: " + ran.outcome.warning + ")");
+        EXPECT_EQ(updater::resultLine(op, ran.outcome),
+                  "OK main 1 main/0x66000 " + op.file.string() +
+                      " 3000 bytes: written, verified (warning: " + ran.outcome.warning + ")");
+    }
+    // A copy that was confirmed has nothing to warn of.
+    testing_support::TempDir dir;
+    ScriptedTftpServer plain(ServerScript{});
+    const Ran clean =
+        runOne(operation(dir, data, plain.port(), plain.port(), true), quickSettings());
+    EXPECT_EQ(clean.outcome.text, "written, verified");
+    EXPECT_TRUE(clean.outcome.warning.empty());
+}
+
+namespace {
+
+// A job of every operation, its files of the given sizes (by list and number), all present.
+update::UpdateJob sizedJob(const testing_support::TempDir& dir,
+                           const std::map<std::string, std::size_t>& sizes,
+                           update::UpdateOption option) {
+    update::JobChoices choices;
+    choices.option = option;
+    choices.deviceAddress = "127.0.0.1";
+    choices.masterDir = dir / "MASTER";
+    choices.projectDir = dir / "PROJECTS" / "Demo";
+    const update::UpdateJob job = update::buildUpdateJob(choices);
+    for (const auto& [list, ops] :
+         {std::pair{"main", &job.Operations}, std::pair{"esp32", &job.ESP32_Operations}}) {
+        for (const update::JobOperation& op : *ops) {
+            const std::string key = std::string(list) + "/" + op.Ope_Start_Address;
+            const auto size = sizes.find(key);
+            testing_support::writeFile(op.Ope_FileName,
+                                       std::string(size == sizes.end() ? 100 : size->second, 'f'));
+        }
+    }
+    return job;
+}
+
+} // namespace
+
+// An empty file, or one that would run into the next start address of its processor, is never
+// planned; a file that fills its room exactly, and the highest of a list, are.
+TEST(UpdateRun, EmptyAndOversizedFilesAreNotPlanned) {
+    using Option = update::UpdateOption;
+    struct Case {
+        const char* what;
+        Option option;
+        std::map<std::string, std::size_t> sizes;
+        const char* fault; // nullptr: planned
+    };
+    const Case cases[] = {
+        {"empty main firmware", Option::Firmware, {{"main/0x8000", 0}}, "main 1 (main/0x8000): "},
+        {"empty ESP32 firmware",
+         Option::FirmwareAndConfiguration,
+         {{"esp32/0x110000", 0}},
+         "esp32 1 (esp32/0x110000): "},
+        // One file for both processors: the main processor's operation comes first.
+        {"empty web files", Option::Firmware, {{"esp32/0x350000", 0}}, "main 2 (main/0xC0000): "},
+        {"empty image", Option::Configuration, {{"main/0x66000", 0}}, "main 1 (main/0x66000): "},
+        {"firmware into the configuration",
+         Option::FirmwareAndConfiguration,
+         {{"main/0x8000", 0x66000 - 0x8000 + 1}},
+         "main 1 (main/0x8000): "},
+        {"firmware filling its room",
+         Option::FirmwareAndConfiguration,
+         {{"main/0x8000", 0x66000 - 0x8000}},
+         nullptr},
+        {"firmware without the configuration, up to the web files",
+         Option::Firmware,
+         {{"main/0x8000", 0xC0000 - 0x8000}},
+         nullptr},
+        {"ESP32 firmware into its second image",
+         Option::FirmwareAndConfiguration,
+         {{"esp32/0x110000", 0x310000 - 0x110000 + 1}},
+         "esp32 1 (esp32/0x110000): "},
+        {"the highest address of a list has no bound",
+         Option::Firmware,
+         {{"esp32/0x350000", 0x400000}},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir dir;
+        const update::UpdateJob job = sizedJob(dir, c.sizes, c.option);
+        std::vector<updater::PlannedOperation> plan;
+        const auto fault = updater::planJob(job, updater::ListChoice::Both, plan);
+        if (c.fault == nullptr) {
+            EXPECT_FALSE(fault) << *fault;
+            EXPECT_FALSE(plan.empty());
+            continue;
+        }
+        ASSERT_TRUE(fault);
+        EXPECT_EQ(fault->rfind(c.fault, 0), 0u) << *fault;
+        const std::size_t size = c.sizes.begin()->second;
+        EXPECT_NE(fault->find(size == 0 ? "is empty (0 bytes)"
+                                        : "has " + std::to_string(size) + " bytes, more than"),
+                  std::string::npos)
+            << *fault;
+        EXPECT_TRUE(plan.empty());
+    }
+}
+
+// A file that changed after the plan was made (emptied, or grown past its room) is not sent.
+TEST(UpdateRun, AFileChangedSinceThePlanIsNotSent) {
+    testing_support::TempDir dir;
+    ServerScript script;
+    ScriptedTftpServer server(script);
+    for (const std::size_t size : {std::size_t{0}, std::size_t{101}}) {
+        SCOPED_TRACE(size);
+        auto op = operation(dir, pattern(50, 1), server.port(), server.port(), false);
+        op.room = 100;
+        testing_support::writeFile(op.file, std::string(size, 'x'));
+        const Ran ran = runOne(op, quickSettings());
+        EXPECT_FALSE(ran.outcome.ok);
+        EXPECT_EQ(ran.outcome.text.rfind("not sent: ", 0), 0u) << ran.outcome.text;
+        EXPECT_TRUE(server.dataPerBlock().empty());
+    }
+}
+
+// While another program holds a device of the plan, nothing is sent to any device, and the
+// refusal names the holder; the lock is the plan's only while it runs.
+TEST(UpdateRun, ADeviceHeldByAnotherProgramGetsNothing) {
+    testing_support::TempDir dir;
+    ScriptedTftpServer first(ServerScript{});
+    ScriptedTftpServer second(ServerScript{});
+    std::vector<updater::PlannedOperation> plan = {
+        operation(dir, pattern(600, 1), first.port(), first.port(), false),
+        operation(dir, pattern(600, 2), second.port(), second.port(), false)};
+    plan[1].number = 2;
+    EXPECT_EQ(updater::planDevices(plan),
+              (std::vector<updater::PlanDevice>{{"127.0.0.1", first.port()},
+                                                {"127.0.0.1", second.port()}}));
+    {
+        // Another owner of the second device: this very process, through a lock of its own.
+        const platform::LockAttempt held = platform::lockDevice("127.0.0.1", second.port());
+        ASSERT_FALSE(held.refusal);
+        std::string refusal;
+        updater::RunEvents events;
+        events.refused = [&](const std::string& text) { refusal = text; };
+        events.finished = [](std::size_t, const updater::OperationOutcome&) {
+            ADD_FAILURE() << "an operation was reported";
+        };
+        EXPECT_EQ(updater::runPlan(plan, quickSettings(), events, nullptr), updater::kExitInUse);
+        EXPECT_NE(refusal.find("Another program is already working on this device"),
+                  std::string::npos)
+            << refusal;
+        EXPECT_NE(refusal.find("127.0.0.1:" + std::to_string(second.port())), std::string::npos);
+        EXPECT_NE(refusal.find("process " + std::to_string(::getpid())), std::string::npos)
+            << refusal;
+        EXPECT_TRUE(first.dataPerBlock().empty()); // not even the free device
+        EXPECT_TRUE(second.dataPerBlock().empty());
+        // And none of its locks is kept: the first device is free.
+        EXPECT_FALSE(platform::lockDevice("127.0.0.1", first.port()).refusal);
+    }
+    updater::RunEvents events;
+    EXPECT_EQ(updater::runPlan(plan, quickSettings(), events, nullptr), updater::kExitDone);
+    EXPECT_FALSE(platform::lockDevice("127.0.0.1", second.port()).refusal); // released after
 }

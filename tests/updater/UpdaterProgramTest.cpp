@@ -1,5 +1,6 @@
 // The updater program run headless against atftpd as the stand-in device.
 #include "support/AtftpdServer.h"
+#include "support/LoopbackSocket.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedTftpServer.h"
 #include "support/TempDir.h"
@@ -10,7 +11,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <poll.h>
 #include <random>
+#include <sys/wait.h>
 #include <thread>
 
 using namespace testing_support;
@@ -356,4 +360,79 @@ TEST_F(UpdaterProgram, DeviceTextsAndJobValuesAreShownPrintable) {
         EXPECT_EQ(r.status, 2) << c.what << ": " << r.err;
         expectNoRawText(r, c.what);
     }
+}
+
+namespace {
+
+// A device that takes requests and never answers: the updater that reaches it stays in its
+// transfer until it is stopped. `waitForRequest` returns once a packet has come.
+class SilentDevice {
+public:
+    SilentDevice() { m_socket = bindLoopback(SOCK_DGRAM, m_port); }
+    ~SilentDevice() { ::close(m_socket); }
+    SilentDevice(const SilentDevice&) = delete;
+    SilentDevice& operator=(const SilentDevice&) = delete;
+    std::uint16_t port() const { return m_port; }
+    bool waitForRequest(int ms) {
+        pollfd pf{m_socket, POLLIN, 0};
+        return ::poll(&pf, 1, ms) == 1;
+    }
+
+private:
+    int m_socket = -1;
+    std::uint16_t m_port = 0;
+};
+
+} // namespace
+
+// Two updaters started for one device: the second sends nothing and says at once which
+// program and process holds the device; once that one is killed, the device is free again.
+TEST(UpdaterPrograms, TheSecondUpdaterOfADeviceIsRefusedAtOnce) {
+    TempDir dir;
+    SilentDevice device;
+    update::JobChoices choices;
+    choices.option = update::UpdateOption::Configuration;
+    choices.deviceAddress = "127.0.0.1";
+    choices.masterDir = dir / "MASTER";
+    choices.projectDir = dir / "PROJECTS" / "Demo";
+    update::UpdateJob job = update::buildUpdateJob(choices);
+    for (auto* list : {&job.Operations, &job.ESP32_Operations}) {
+        for (update::JobOperation& op : *list) {
+            op.Ope_Port = op.Ope_Port_Sec = std::to_string(device.port());
+            writeFile(op.Ope_FileName, randomData(2000, 1));
+        }
+    }
+    // Each updater its own job file: the device alone is what they share.
+    const auto firstJob = dir / "first.xml";
+    const auto secondJob = dir / "second.xml";
+    ASSERT_FALSE(update::writeUpdateJob(firstJob, job).has_value());
+    ASSERT_FALSE(update::writeUpdateJob(secondJob, job).has_value());
+
+    const pid_t first =
+        spawnProgram(TESSARON_UPDATER_PATH, {"--headless", "--job", firstJob.string()},
+                     dir / "first.out", dir / "first.err");
+    ASSERT_GT(first, 0);
+    // Its first packet has come: it holds the device from here to its end.
+    ASSERT_TRUE(device.waitForRequest(60000));
+
+    const ProgramRun second =
+        runProgram(TESSARON_UPDATER_PATH, {"--headless", "--job", secondJob.string()});
+    EXPECT_EQ(second.status, updater::kExitInUse) << second.err;
+    EXPECT_THAT(second.err, HasSubstr("Ethernet_Update: nothing sent: Error! Another program is "
+                                      "already working on this device"));
+    EXPECT_THAT(second.err,
+                HasSubstr("127.0.0.1:" + std::to_string(device.port()) +
+                          " - held by Ethernet_Update, process " + std::to_string(first)));
+    EXPECT_TRUE(second.out.empty()) << second.out;
+
+    // A kill leaves no lock behind: the next updater reaches the device (which still keeps
+    // silent, so it fails there, after its own packets).
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    const ProgramRun third =
+        runProgram(TESSARON_UPDATER_PATH, {"--headless", "--job", secondJob.string()});
+    EXPECT_EQ(third.status, updater::kExitFailed) << third.err;
+    EXPECT_THAT(third.err, ::testing::Not(HasSubstr("held by")));
+    EXPECT_THAT(third.out, HasSubstr("FAILED main 1 main/0x66000"));
 }

@@ -1,6 +1,8 @@
 #include "update/ui/TFBoot.h"
 
 #include "lang/AddedTexts.h"
+#include "lang/LockText.h"
+#include "lang/Message.h"
 #include "platform/Ipv4Address.h"
 #include "ui/Messages.h"
 #include "ui/PlainText.h"
@@ -58,8 +60,12 @@ TFBoot::TFBoot(app::AppState& state, ProgramRunner& programs)
     : DialogWith(QStringLiteral("FBoot"), kClientWidth, kClientHeight, ui::qs(state.SW_Code),
                  state.String_Table, {802, 803, ui::kNoText, ui::kNoText}),
       m_state(state), m_programs(programs) {
-    connect(&m_programs, &ProgramRunner::runningChanged, this,
-            [this](bool running) { showUpdaterRunning(running); });
+    connect(&m_programs, &ProgramRunner::runningChanged, this, [this](bool running) {
+        showUpdaterRunning(running);
+        if (!running) {
+            m_jobWriter.release(); // its updater has ended: another may write the job
+        }
+    });
 }
 
 TFBoot::~TFBoot() = default;
@@ -289,7 +295,7 @@ bool TFBoot::Send_Ping() {
     return ping_res == 1;
 }
 
-bool TFBoot::Compile_XML_Parameter(int /*Type_dev*/) {
+update::JobChoices TFBoot::jobChoices() {
     BootControls& c = controls();
     update::JobChoices choices;
     choices.option = update::updateOptionFromIndex(c.CB_Update_Options->currentIndex())
@@ -298,8 +304,21 @@ bool TFBoot::Compile_XML_Parameter(int /*Type_dev*/) {
     choices.deviceAddress = update::joinDeviceAddress(addressFields());
     choices.masterDir = m_state.Master_Dir;
     choices.projectDir = m_state.Project_Dir;
+    return choices;
+}
+
+bool TFBoot::Compile_XML_Parameter(int /*Type_dev*/) {
     const std::filesystem::path file = m_state.Exe_Dir / update::kJobFileName;
-    if (const auto fault = update::writeUpdateJob(file, update::buildUpdateJob(choices))) {
+    // Never under an updater that reads the job: updaters hold this lock shared while they run.
+    const platform::LockAttempt run =
+        platform::lockUpdateJob(file, platform::JobLock::Run, platform::LockMode::Exclusive);
+    if (run.refusal) {
+        ui::Messages::error(
+            this, ui::qs(lang::lockRefusalText(m_state.String_Table, *run.refusal,
+                                               lang::added::kJobInUse, ui::ss(ui::qpath(file)))));
+        return false;
+    }
+    if (const auto fault = update::writeUpdateJob(file, update::buildUpdateJob(jobChoices()))) {
         ui::Messages::error(this, text(lang::added::kJobNotWritten) + ui::qpath(file) +
                                       text(lang::added::kReasonSeparator) + ui::qs(fault->reason));
         return false;
@@ -309,12 +328,7 @@ bool TFBoot::Compile_XML_Parameter(int /*Type_dev*/) {
 
 bool TFBoot::firmwareFilesPresent() {
     BootControls& c = controls();
-    update::JobChoices choices;
-    choices.option = update::updateOptionFromIndex(c.CB_Update_Options->currentIndex())
-                         .value_or(update::UpdateOption::FirmwareAndConfiguration);
-    choices.masterDir = m_state.Master_Dir;
-    choices.projectDir = m_state.Project_Dir;
-    const std::vector<std::string> missing = update::missingMasterFiles(choices);
+    const std::vector<std::string> missing = update::missingMasterFiles(jobChoices());
     if (missing.empty()) {
         return true;
     }
@@ -329,6 +343,70 @@ bool TFBoot::firmwareFilesPresent() {
             text(kMasterFolder) + ui::qpath(m_state.Master_Dir) + QLatin1Char('\n') +
             text(kChooseConfigurationOnly) +
             c.CB_Update_Options->itemText(static_cast<int>(update::UpdateOption::Configuration)));
+    return false;
+}
+
+bool TFBoot::filesFitTheDevice() {
+    const update::JobChoices choices = jobChoices();
+    const std::vector<update::FileProblem> problems =
+        update::fileProblems(update::buildUpdateJob(choices), update::flashLayout(choices));
+    if (problems.empty()) {
+        return true;
+    }
+    using namespace lang::added;
+    QStringList lines;
+    for (const update::FileProblem& p : problems) {
+        if (p.kind == update::FileProblem::Kind::Empty) {
+            lines << text(kFileEmpty) + ui::qpath(p.file);
+        } else {
+            lines << text(kFileTooLarge) + ui::qpath(p.file) +
+                         ui::qs(lang::messageText(
+                             m_state.String_Table,
+                             {kFileSizes, {static_cast<int>(p.size), static_cast<int>(p.room)}}));
+        }
+    }
+    ui::Messages::error(this, lines.join(QLatin1Char('\n')));
+    return false;
+}
+
+bool TFBoot::takeJobWriterLock(platform::OwnerLock& writer) {
+    const std::filesystem::path file = m_state.Exe_Dir / update::kJobFileName;
+    const std::string shown = ui::ss(ui::qpath(file));
+    auto refuse = [&](const platform::LockRefusal& refusal) {
+        ui::Messages::error(this, ui::qs(lang::lockRefusalText(m_state.String_Table, refusal,
+                                                               lang::added::kJobInUse, shown)));
+        return false;
+    };
+    // An updater of this folder runs (taken for a moment only, to see).
+    if (const auto run =
+            platform::lockUpdateJob(file, platform::JobLock::Run, platform::LockMode::Exclusive);
+        run.refusal) {
+        return refuse(*run.refusal);
+    }
+    // Another configurator has written the job and its updater has not taken it yet.
+    platform::LockAttempt write =
+        platform::lockUpdateJob(file, platform::JobLock::Write, platform::LockMode::Exclusive);
+    if (write.refusal) {
+        return refuse(*write.refusal);
+    }
+    writer = std::move(write.lock);
+    return true;
+}
+
+bool TFBoot::deviceFree() {
+    const auto address = platform::parseIpv4(update::joinDeviceAddress(addressFields()));
+    const auto port = update::parsePort(update::UpdateJob().Boot_Port);
+    if (!address || !port) {
+        return true; // not an address: the ping says so
+    }
+    // Keyed as the updater keys it; taken for a moment only: the updater takes it for itself.
+    const std::string device = platform::formatIpv4(*address) + ":" + std::to_string(*port);
+    const platform::LockAttempt held = platform::lockDevice(platform::formatIpv4(*address), *port);
+    if (!held.refusal) {
+        return true;
+    }
+    ui::Messages::error(this, ui::qs(lang::lockRefusalText(m_state.String_Table, *held.refusal,
+                                                           lang::added::kDeviceInUse, device)));
     return false;
 }
 
@@ -359,7 +437,11 @@ void TFBoot::Btn_UpdateClick() {
     if (m_programs.refuseWhileRunning(this)) {
         return;
     }
-    if (!firmwareFilesPresent()) {
+    if (!firmwareFilesPresent() || !filesFitTheDevice()) {
+        return;
+    }
+    platform::OwnerLock writer;
+    if (!takeJobWriterLock(writer) || !deviceFree()) {
         return;
     }
     m_pinging = true;
@@ -396,4 +478,7 @@ void TFBoot::Btn_UpdateClick() {
         return;
     }
     m_programs.Start_Program(m_state.Exe_Dir / update::kUpdaterProgram, {}, false);
+    if (m_programs.running()) {
+        m_jobWriter = std::move(writer); // until it ends (runningChanged)
+    }
 }

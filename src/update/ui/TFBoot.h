@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "platform/OwnerLock.h"
 #include "platform/Ping.h"
 #include "ui/Dialog.h"
+#include "update/UpdateJob.h"
 
 #include <array>
 #include <memory>
@@ -66,9 +68,20 @@ protected:
 
 private:
     std::array<std::string, 4> addressFields();
+    // What the job is built from: the fields, the option, the read-back box and the folders.
+    update::JobChoices jobChoices();
     // Before anything is sent: the firmware files the chosen option needs are in MASTER;
     // otherwise says which are missing and returns false.
     bool firmwareFilesPresent();
+    // Before anything is sent: no file of the job is empty or larger than its place in the
+    // device's memory; otherwise names each with its size and returns false.
+    bool filesFitTheDevice();
+    // Before anything is sent: no updater started from this folder runs, and no other
+    // configurator is between writing the job and starting its updater. Takes the job's
+    // writer lock into `writer`; otherwise names the holder and returns false.
+    bool takeJobWriterLock(platform::OwnerLock& writer);
+    // Before anything is sent: no other program works on the device at the typed address.
+    bool deviceFree();
     // While the ping waits: a status text and the busy cursor, and the fields take no edits.
     void showPinging(bool pinging);
     void showUpdaterRunning(bool running);
@@ -76,6 +89,8 @@ private:
     app::AppState& m_state;
     ProgramRunner& m_programs;
     std::unique_ptr<platform::IcmpEcho> Ping;
+    // Held from before the job is written until the updater started here has ended.
+    platform::OwnerLock m_jobWriter;
     bool m_pinging = false;
     bool m_noPermission = false;
     bool m_unreachable = false;

@@ -203,6 +203,8 @@ void UpdateWindow::start() {
     }
     m_cancel = false;
     m_finished = false;
+    m_refusal.clear();
+    m_warnings.clear();
     setRunning(true);
     appendLog(QStringLiteral("Update of %1 started").arg(qs(m_job.IP_Address_Dev)));
 
@@ -237,6 +239,15 @@ void UpdateWindow::start() {
         QMetaObject::invokeMethod(
             this, [this, t = qs(text)] { appendLog(t); }, Qt::QueuedConnection);
     };
+    events.refused = [this](const std::string& text) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, t = qs(text)] {
+                m_refusal = t;
+                appendLog(t);
+            },
+            Qt::QueuedConnection);
+    };
     const std::vector<PlannedOperation> work = m_plan;
     const tftp::Settings settings = m_settings;
     m_worker = std::thread([this, work, settings, events, runner = m_runner] {
@@ -253,7 +264,15 @@ void UpdateWindow::onFinished(std::size_t index, const OperationOutcome& outcome
     QTableWidgetItem* item = m_table->item(static_cast<int>(index), ColResult);
     item->setText(qs(outcome.text));
     item->setToolTip(ui::plainToolTip(qs(outcome.text)));
-    item->setForeground(outcome.ok ? QColor(0, 128, 0) : QColor(192, 0, 0));
+    const bool warned = !outcome.warning.empty();
+    item->setForeground(!outcome.ok ? QColor(192, 0, 0)
+                        : warned    ? QColor(176, 96, 0)
+                                    : QColor(0, 128, 0));
+    if (warned) {
+        const PlannedOperation& op = m_plan[index];
+        m_warnings << qs(op.list + " " + std::to_string(op.number) + " (" + op.remoteName +
+                         "): " + outcome.warning);
+    }
     if (outcome.ok) {
         m_bars[index]->setValue(1000);
     }
@@ -265,9 +284,27 @@ void UpdateWindow::onRunEnded(int status) {
         m_worker.join();
     }
     m_status = status;
-    appendLog(status == kExitDone ? QStringLiteral("Update finished: every operation succeeded")
-                                  : QStringLiteral("Update ended with a failure"));
+    if (status == kExitInUse) {
+        appendLog(QStringLiteral("Update not started: nothing was sent to the device"));
+    } else if (status != kExitDone) {
+        appendLog(QStringLiteral("Update ended with a failure"));
+    } else if (m_warnings.isEmpty()) {
+        appendLog(QStringLiteral("Update finished: every operation succeeded"));
+    } else {
+        appendLog(
+            m_warnings.size() == 1
+                ? QStringLiteral("Update finished: every operation succeeded, with a warning:")
+                : QStringLiteral("Update finished: every operation succeeded, with %1 "
+                                 "warnings:")
+                      .arg(m_warnings.size()));
+        for (const QString& warning : m_warnings) {
+            appendLog(QStringLiteral("Warning: ") + warning);
+        }
+    }
     setRunning(false);
+    if (status == kExitInUse) {
+        ui::Messages::error(this, QStringLiteral("Nothing was sent to the device.\n") + m_refusal);
+    }
     emit runFinished(status);
     if (m_closeWhenDone) {
         QDialog::reject();

@@ -3,6 +3,7 @@
 #include "updater/UpdateRun.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -37,8 +38,9 @@ public:
     UpdateWindow(const update::UpdateJob& job, ListChoice lists, tftp::Settings settings = {});
     ~UpdateWindow() override;
 
-    // The status of the last run (kExitDone, kExitFailed), or kExitUnusable when the chosen
-    // lists cannot be carried out; kExitFailed until a run has ended.
+    // The status of the last run (kExitDone, kExitFailed, kExitInUse when another program
+    // worked on the device), or kExitUnusable when the chosen lists cannot be carried out;
+    // kExitFailed until a run has ended.
     int exitStatus() const { return m_status; }
     bool running() const { return m_worker.joinable() && !m_finished; }
 
@@ -96,6 +98,8 @@ private:
     bool m_closeWhenDone = false;
     bool m_asking = false;
     int m_status = kExitFailed;
+    QString m_refusal;      // of the last run: who holds the device
+    QStringList m_warnings; // of the last run: what the device answered without failing
 };
 
 } // namespace updater

@@ -2,6 +2,8 @@
 
 #include "app/Configurations.h"
 #include "app/ui/TFTessaroneFirmWare.h"
+#include "lang/AddedTexts.h"
+#include "platform/OwnerLock.h"
 #include "platform/Ping.h"
 #include "support/NetworkNamespace.h"
 #include "ui/Text.h"
@@ -16,8 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdlib>
+#include <functional>
 #include <gmock/gmock.h>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testing::HasSubstr;
 using testing_support::readFile;
@@ -55,6 +61,10 @@ class TFBootTest : public testing_support::UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
+        // Locks of this test's own: a device or job held here is no other test's.
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        m_oldRuntime = runtime != nullptr ? std::optional<std::string>(runtime) : std::nullopt;
+        ::setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);
         start();
         ASSERT_EQ(app::createConfiguration(*state, "Plant1"), 0);
         for (const char* name : kFirmwareFiles) {
@@ -65,7 +75,14 @@ protected:
     void TearDown() override {
         release(); // a stand-in updater still waiting ends
         boot->hide();
+        if (m_oldRuntime) {
+            ::setenv("XDG_RUNTIME_DIR", m_oldRuntime->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
     }
+    testing_support::TempDir m_runtime;
+    std::optional<std::string> m_oldRuntime;
 
     void installUpdater(const std::string& extra = "") {
         writeFile(updater(), "#!/bin/sh\n"
@@ -488,6 +505,123 @@ TEST_F(TFBootTest, ClickingTheConfiguratorDuringTheWaitKeepsTheSignOfTheRunningU
     // It ended within the wait: no sign left behind.
     EXPECT_FALSE(windows->programs->running());
     EXPECT_FALSE(runningSign()->isVisible());
+}
+
+// Another program on the device, an updater of this folder, or another configurator that has
+// just written the job: each is named before anything is pinged, stored or written.
+TEST_F(TFBootTest, AHeldDeviceOrJobIsNamedBeforeAnyPing) {
+    installUpdater();
+    struct Case {
+        const char* what;
+        std::function<platform::LockAttempt()> hold;
+        int textIndex;
+        std::string named;
+    };
+    const fs::path jobFile = job();
+    const Case cases[] = {
+        {"another program on the device", [] { return platform::lockDevice("127.0.0.1", 2008); },
+         lang::added::kDeviceInUse, "127.0.0.1:2008"},
+        {"an updater of this folder",
+         [&] {
+             return platform::lockUpdateJob(jobFile, platform::JobLock::Run,
+                                            platform::LockMode::Shared);
+         },
+         lang::added::kJobInUse, jobFile.string()},
+        {"a configurator between its job and its updater",
+         [&] {
+             return platform::lockUpdateJob(jobFile, platform::JobLock::Write,
+                                            platform::LockMode::Exclusive);
+         },
+         lang::added::kJobInUse, jobFile.string()},
+    };
+    writeFile(jobFile, "<Ethernet_Update>the job of the running update</Ethernet_Update>");
+    showDialog();
+    const auto before = stored();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::LockAttempt held = c.hold(); // this process, through a lock of its own
+        ASSERT_FALSE(held.refusal);
+        ui::Messages::clearShown();
+        typeAddress({"127", "0", "0", "1"});
+        clickUpdate();
+        ASSERT_EQ(ui::Messages::shown().size(), 1);
+        EXPECT_EQ(ui::Messages::shown().front().kind, MessageKind::Error);
+        EXPECT_EQ(ui::Messages::shownTexts().front().toStdString(),
+                  state->str(c.textIndex) + c.named + " - held by tessaron_ui_tes, process " +
+                      std::to_string(::getpid()));
+        EXPECT_EQ(boot->ping_res, 0); // no ping
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(readFile(jobFile),
+                  "<Ethernet_Update>the job of the running update</Ethernet_Update>");
+        EXPECT_FALSE(fs::exists(ran()));
+    }
+}
+
+// An empty firmware file, and one that would run into the configuration, are named with their
+// sizes before the ping; "Firmware" alone is bounded by the configuration it does not write.
+TEST_F(TFBootTest, EmptyOrOversizedFirmwareIsNamedBeforeThePing) {
+    installUpdater();
+    const std::size_t room = 0x66000 - 0x8000;
+    struct Case {
+        const char* what;
+        int option;
+        std::size_t size;
+        std::string text; // nothing: passes on to the ping
+    };
+    const fs::path sim = state->Master_Dir / "Sim40217.sim";
+    const std::string shown = sim.string();
+    const Case cases[] = {
+        {"empty", 0, 0, state->str(lang::added::kFileEmpty) + shown},
+        {"one byte too many", 0, room + 1,
+         state->str(lang::added::kFileTooLarge) + shown +
+             " (385025 bytes; the place from its "
+             "start address to the next one holds "
+             "385024 bytes)"},
+        {"one byte too many, firmware only", 1, room + 1,
+         state->str(lang::added::kFileTooLarge) + shown +
+             " (385025 bytes; the place from its "
+             "start address to the next one holds "
+             "385024 bytes)"},
+        {"empty, but only the configuration is written", 2, 0, ""},
+    };
+    showDialog();
+    typeAddress({"256", "0", "0", "1"}); // what passes the checks ends at the address
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(sim, std::string(c.size, 's'));
+        control<QComboBox>("CB_Update_Options")->setCurrentIndex(c.option);
+        ui::Messages::clearShown();
+        clickUpdate();
+        ASSERT_EQ(ui::Messages::shown().size(), 1);
+        EXPECT_EQ(ui::Messages::shownTexts().front().toStdString(),
+                  c.text.empty() ? std::string("Error!!! Check the Ip Address") : c.text);
+        EXPECT_EQ(boot->ping_res, 0);
+        EXPECT_FALSE(fs::exists(job()));
+    }
+}
+
+// The job's writer lock is the dialog's from before the job is written until the updater it
+// started has ended; the device stays free for that updater.
+TEST_F(TFBootTest, TheJobStaysTheDialogsUntilItsUpdaterHasEnded) {
+    if (!mayPing()) {
+        GTEST_SKIP() << "this user may not ping (see net.ipv4.ping_group_range)";
+    }
+    installWaitingUpdater();
+    windows->programs->setWaitMs(100);
+    showDialog();
+    typeAddress({"127", "0", "0", "1"});
+    clickUpdate();
+    ASSERT_TRUE(windows->programs->running());
+    auto writer = [&] {
+        return platform::lockUpdateJob(job(), platform::JobLock::Write,
+                                       platform::LockMode::Exclusive);
+    };
+    EXPECT_TRUE(writer().refusal);
+    EXPECT_FALSE(platform::lockDevice("127.0.0.1", 2008).refusal);
+    release();
+    // Once the dialog has seen the end, the lock is free.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !runningSign()->isVisible(); }, 10000));
+    EXPECT_FALSE(writer().refusal);
 }
 
 // The rest runs in a copy of this program inside a network namespace of its own, where

@@ -1,6 +1,8 @@
 // The updater's window, driven as a user does, against atftpd through the fault proxy.
 #include "updater/ui/UpdateWindow.h"
+#include "platform/OwnerLock.h"
 #include "support/AtftpdServer.h"
+#include "support/ScriptedTftpServer.h"
 #include "support/TempDir.h"
 #include "support/UdpFaultProxy.h"
 #include "ui/Messages.h"
@@ -22,9 +24,13 @@
 #include <QKeyEvent>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <unistd.h>
 
 using namespace testing_support;
+using testing_support::ScriptedTftpServer;
+using testing_support::ServerScript;
 
 namespace {
 
@@ -268,7 +274,7 @@ TEST(UpdateWindow, CancelInTheMiddle) {
     ASSERT_TRUE(server.running());
     // 2 ms each way, one block per round trip: the first file takes seconds.
     UdpFaultProxy proxy(server.port(), LinkFaults{0, 0, 0, 2000}, LinkFaults{0, 0, 0, 2000});
-    const update::UpdateJob job = makeJob(dir, proxy.port(), 4 << 20);
+    const update::UpdateJob job = makeJob(dir, proxy.port(), 2 << 20);
     updater::UpdateWindow window(job, updater::ListChoice::Both);
     QSignalSpy finished(&window, &updater::UpdateWindow::runFinished);
     window.show();
@@ -290,4 +296,53 @@ TEST(UpdateWindow, CancelInTheMiddle) {
     QTRY_VERIFY_WITH_TIMEOUT(proxy.lastFromClient().size() >= 4 && proxy.lastFromClient()[1] == 5,
                              2000);
     EXPECT_TRUE(child<QPushButton>(&window, "Btn_Close")->isEnabled());
+}
+
+// A device another program works on: the window sends nothing, says who holds it in a box and
+// in its log, and ends with its own status. Once free, Start writes; a device that answers
+// ERROR after the last block of an equal copy leaves its words in the row and the summary.
+TEST(UpdateWindow, AHeldDeviceIsNamedAndADevicesErrorIsAWarning) {
+    TempDir dir;
+    ServerScript script;
+    script.errorAfterLastBlock = "Flash CRC error, image rejected";
+    ScriptedTftpServer server(script);
+    const update::UpdateJob job = makeJob(dir, server.port(), 700); // main: main/0x66000 alone
+    std::optional<platform::LockAttempt> held = platform::lockDevice("127.0.0.1", server.port());
+    ASSERT_FALSE(held->refusal);
+    ui::Messages::clearShown();
+    updater::UpdateWindow window(job, updater::ListChoice::Main,
+                                 updater::defaultTransferSettings());
+    QSignalSpy finished(&window, &updater::UpdateWindow::runFinished);
+    window.show();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(window.exitStatus(), updater::kExitInUse);
+    ASSERT_EQ(ui::Messages::shown().size(), 1);
+    EXPECT_EQ(ui::Messages::shown().front().kind, ui::MessageKind::Error);
+    const std::string holder = "127.0.0.1:" + std::to_string(server.port()) +
+                               " - held by tessaron_ui_tes, process " + std::to_string(::getpid());
+    EXPECT_THAT(ui::Messages::shownTexts().front().toStdString(),
+                ::testing::AllOf(::testing::StartsWith("Nothing was sent to the device.\n"),
+                                 ::testing::EndsWith(holder)));
+    auto* log = child<QPlainTextEdit>(&window, "M_Log");
+    EXPECT_THAT(log->toPlainText().toStdString(),
+                ::testing::HasSubstr("Update not started: nothing was sent to the device"));
+    EXPECT_TRUE(server.dataPerBlock().empty());
+    auto* table = child<QTableWidget>(&window, "T_Operations");
+    EXPECT_EQ(table->item(0, 5)->text(), QString());
+
+    held.reset();
+    QTest::mouseClick(child<QPushButton>(&window, "Btn_Start"), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(window.exitStatus(), updater::kExitDone);
+    const QString warning = QStringLiteral(
+        "the device answered ERROR after the last block: Flash CRC error, image rejected");
+    EXPECT_EQ(table->item(0, 5)->text(), "written, verified (warning: " + warning + ")");
+    EXPECT_EQ(table->item(0, 5)->foreground().color(), QColor(176, 96, 0));
+    EXPECT_THAT(log->toPlainText().toStdString(),
+                ::testing::HasSubstr(
+                    ("Update finished: every operation succeeded, with a warning:\nWarning: main 1 "
+                     "(main/0x66000): " +
+                     warning)
+                        .toStdString()));
+    EXPECT_EQ(ui::Messages::shown().size(), 1);
 }

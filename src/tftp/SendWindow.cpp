@@ -51,7 +51,7 @@ void SendWindow::goBack(std::uint64_t from) {
     m_resentFrom = from;
     m_nested = m_acked < m_recovering;
     m_recovering = std::max(m_recovering, std::min(m_blocks, from + m_window));
-    m_wakeAt = -1;
+    m_suspect = false;
 }
 
 SendWindow::AckEffect SendWindow::onAck(std::uint16_t number, double nowMs, double srttMs) {
@@ -82,8 +82,8 @@ SendWindow::AckEffect SendWindow::onAck(std::uint16_t number, double nowMs, doub
         const double age = nowMs - m_sentAt[m_acked + 1];
         if (m_repeats >= 2 || age > srttMs) {
             goBack(m_acked);
-        } else if (m_wakeAt < 0) {
-            m_wakeAt = m_sentAt[m_highest] + 1.5 * srttMs;
+        } else {
+            m_suspect = true;
         }
         return e;
     }
@@ -108,7 +108,9 @@ SendWindow::AckEffect SendWindow::onAck(std::uint16_t number, double nowMs, doub
     if (m_window > 1 && idx == m_acked + m_window && idx < m_blocks) {
         m_windowed = true;
     }
-    if (m_windowed && idx < m_acked + m_window && idx < m_highest && !mayAnswerDuplicate(idx)) {
+    const bool beforeTheEnd = m_windowed && idx < m_acked + m_window && idx < m_highest;
+    const bool gap = beforeTheEnd && !mayAnswerDuplicate(idx);
+    if (gap) {
         goBack(idx);
     } else if (m_next <= idx) {
         m_next = idx + 1;
@@ -117,9 +119,12 @@ SendWindow::AckEffect SendWindow::onAck(std::uint16_t number, double nowMs, doub
     m_timeoutsInARow = 0;
     m_reach = m_window;
     m_repeats = 0;
-    m_wakeAt = -1;
+    m_suspect = false;
     m_probed = false;
     m_probe = 0;
+    // One that may answer a duplicate may name a gap all the same: it is looked at again once
+    // the blocks after it should have been answered.
+    m_suspect = beforeTheEnd && !gap;
     e.progress = true;
     return e;
 }
@@ -137,14 +142,14 @@ void SendWindow::onTimeout(double) {
     }
     m_resentFrom = kNone;
     m_answeredResent = kNone;
-    m_wakeAt = -1;
+    m_suspect = false;
     m_probed = false;
     m_probe = 0;
 }
 
 std::optional<double> SendWindow::wakeAtMs(double srttMs) const {
-    if (m_wakeAt >= 0) {
-        return m_wakeAt;
+    if (m_suspect) {
+        return m_sentAt[m_highest] + 1.5 * srttMs;
     }
     if (m_window > 1 && srttMs > 0 && !m_probed && m_probe == 0 && m_highest > m_acked &&
         nextToSend() == 0) {
@@ -158,8 +163,8 @@ void SendWindow::onWake(double nowMs, double srttMs) {
     if (!at || nowMs < *at) {
         return;
     }
-    if (m_wakeAt >= 0) {
-        // The window sent after the repeated acknowledgement brought no answer in a round trip
+    if (m_suspect) {
+        // The blocks sent after the acknowledgement in doubt brought no answer in a round trip
         // and a half: the server is waiting for the block after it.
         goBack(m_acked);
         return;

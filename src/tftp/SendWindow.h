@@ -37,8 +37,9 @@ public:
     // A retransmission time-out at `nowMs`: everything after the acknowledged goes again.
     void onTimeout(double nowMs);
     // When to look again before the time-out, `srttMs` being the smoothed round trip (0: none
-    // measured): a repeated acknowledgement not yet taken for a loss is taken for one if no
-    // progress came by then; a window sent whole and not answered in two round trips has its
+    // measured): an acknowledgement that may name a gap or not (a repeated one, not yet taken
+    // for a loss, or one that may answer a duplicate) is taken for a gap if no progress came by
+    // then; a window sent whole and not answered in two round trips has its
     // last block sent again once, as a probe (the server that lacks it answers the window, the
     // one whose answer was lost answers again, the one that saw a gap names it again).
     std::optional<double> wakeAtMs(double srttMs) const;
@@ -96,8 +97,9 @@ private:
     bool m_nested = false;
     // Copies of the acknowledgement of `m_acked` after the one that moved the window there.
     int m_repeats = 0;
-    // A repeated acknowledgement waits for proof until then (negative: none waits).
-    double m_wakeAt = -1;
+    // An acknowledgement that may name a gap, or not, came last: if no progress comes a round
+    // trip and a half after the last block went out, it is taken for a gap.
+    bool m_suspect = false;
     // The window's last block went out again as a probe since the last progress or time-out;
     // `m_probe` is the block to send as one (0: none).
     bool m_probed = false;

@@ -109,6 +109,8 @@ TEST(SendWindow, SendsWhatEachSequenceCallsFor) {
         {"two in a row reach one window further", 40, 16, "@25 t @75 t", "1-16 1-16 1-32", 0, 32},
         {"an acknowledgement after a time-out may answer a duplicate: progress", 40, 16,
          "@2 a16 @25 t @26 a20", "1-16 17-32 17-32 33-36", 20, 16},
+        {"...but names a gap when no progress follows in a round trip and a half", 40, 16,
+         "@2 a16 @25 t @26 a20 w", "1-16 17-32 17-32 33-36 21-36", 20, 32},
         {"a late acknowledgement changes nothing", 40, 16, "@2 a16 @3 a10", "1-16 17-32", 16, 0},
         {"block by block in a window is progress", 20, 16, "@2 a1 @2.1 a2 @2.2 a3", "1-16 17 18 19",
          3, 0},

@@ -119,7 +119,6 @@ SendWindow::AckEffect SendWindow::onAck(std::uint16_t number, double nowMs, doub
     m_timeoutsInARow = 0;
     m_reach = m_window;
     m_repeats = 0;
-    m_suspect = false;
     m_probed = false;
     m_probe = 0;
     // One that may answer a duplicate may name a gap all the same: it is looked at again once

@@ -28,6 +28,8 @@ public:
     void unnecessaryRetransmission(double firstCopyMs, long long boundMs);
     // The smoothed round trip; 0 before the first was measured.
     double srttMs() const { return m_sampled ? m_srtt : 0; }
+    // How much the round trips vary about it; 0 before the first was measured.
+    double rttvarMs() const { return m_sampled ? m_rttvar : 0; }
 
     int floorMs() const { return m_floor; }
     int backOffs() const { return m_backoff; }

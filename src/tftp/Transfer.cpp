@@ -83,6 +83,17 @@ long long transferBoundMs(const Settings& s, std::uint64_t bytes) {
     return std::max<long long>(s.boundFloorMs, byRate);
 }
 
+double Transfer::earlyRoundTripMs() const {
+    // The window decides before its time-out that an answer should have come (a repeated
+    // acknowledgement, a window with no answer) from the round trip. On loopback that is a tenth
+    // of a millisecond, and a delay of the scheduler would pass for a loss, each window sent
+    // again drawing answers that send the next one again: it decides by the round trip and four
+    // times its variation, the margin a time-out leaves above the round trip (RFC 6298), which
+    // grows with the delays the transfer has seen.
+    const double srtt = m_timer.srttMs();
+    return srtt > 0 ? srtt + 4 * m_timer.rttvarMs() : srtt;
+}
+
 Transfer::Transfer(const Settings& s, ProgressFn progress, LogFn log,
                    const std::atomic<bool>* cancel)
     : m_s(s), m_progress(std::move(progress)), m_log(std::move(log)), m_session(cancel),
@@ -378,7 +389,7 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
         }
 
         Packet p;
-        const Step st = step(timerStart, p, window.wakeAtMs(m_timer.srttMs()));
+        const Step st = step(timerStart, p, window.wakeAtMs(earlyRoundTripMs()));
         m_result.retransmissions = window.retransmissions();
         if (st == Step::Stop) {
             m_result.unconfirmed = window.allSent() && m_result.outcome == Outcome::TimedOut;
@@ -388,7 +399,7 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
             return unconfirmed(Outcome::Failed, "the server closed the transfer");
         }
         if (st == Step::Wake) {
-            window.onWake(nowMs(), m_timer.srttMs());
+            window.onWake(nowMs(), earlyRoundTripMs());
             continue;
         }
         if (st == Step::Timeout) {
@@ -424,7 +435,7 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
         if (p.op != Opcode::Ack) {
             continue; // a repeated OACK or a stray packet
         }
-        const SendWindow::AckEffect e = window.onAck(p.block, nowMs(), m_timer.srttMs());
+        const SendWindow::AckEffect e = window.onAck(p.block, nowMs(), earlyRoundTripMs());
         learn(e.roundTripMs, e.answeredResent, e.pauseMs);
         if (e.progress) {
             timerStart = Clock::now();

@@ -57,6 +57,9 @@ private:
     void log(const std::string& text);
     // Milliseconds since the transfer began: the windows' time.
     double nowMs() const;
+    // The round trip the window decides by before its time-out: the measured one with the margin
+    // of its variation.
+    double earlyRoundTripMs() const;
     // What an acknowledgement or a block taught: a round trip (negative: none), an answer to a
     // packet sent again, a pause proven by the answers to two copies (negative: none).
     void learn(double roundTripMs, bool answeredResent, double pauseMs);

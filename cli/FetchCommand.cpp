@@ -29,7 +29,7 @@ int fetchCommand(const std::vector<std::string>& args) {
         return 2;
     }
     if (const auto refused = fleet::deviceAddressRefusal(*address)) {
-        cli::err() << "Nothing fetched: " << *refused << '\n';
+        cli::err() << "Nothing fetched: " << refused->reason << '\n';
         return 2;
     }
     const std::string& binDir = positional[1];

@@ -143,6 +143,20 @@ TESSARON_HOT std::span<const Command> commandTable() {
     return table;
 }
 
+namespace {
+
+// "  check CONFIG_DIR": the command and its arguments as the usage shows them.
+std::string commandForm(const Command& c) {
+    std::string form = "  " + std::string(c.name);
+    for (const auto arg : c.arguments) {
+        form += ' ';
+        form += arg;
+    }
+    return form;
+}
+
+} // namespace
+
 std::string usageText() {
     std::string out = "Usage: " + std::string(kProgram) + " COMMAND [ARGUMENTS]\n";
     out += "       " + std::string(kProgram) + " --help | -h | help   this text (exit 0)\n";
@@ -151,11 +165,7 @@ std::string usageText() {
     out += "Commands:\n";
     const std::string indent(kSummaryColumn, ' ');
     for (const Command& c : commandTable()) {
-        std::string form = "  " + std::string(c.name);
-        for (const auto arg : c.arguments) {
-            form += ' ';
-            form += arg;
-        }
+        const std::string form = commandForm(c);
         if (form.size() + 1 > kSummaryColumn) {
             out += form + '\n' + indent;
         } else {
@@ -164,6 +174,11 @@ std::string usageText() {
         out += std::string(c.summary) + '\n' + indent + std::string(c.exits) + '\n';
     }
     return out;
+}
+
+std::string commandUsageText(const Command& c) {
+    return "Usage: " + std::string(kProgram) + commandForm(c).substr(1) + "\n  " +
+           std::string(c.summary) + "\n  " + std::string(c.exits) + "\n";
 }
 
 std::string versionText() {
@@ -190,7 +205,27 @@ TESSARON_HOT Invocation parseCommandLine(const std::vector<std::string>& args) {
             continue;
         }
         inv.command = &c;
-        inv.arguments.assign(args.begin() + 1, args.end());
+        // "--" ends the options: what follows is an argument however it begins. --help or -h
+        // before it asks for the command's usage.
+        bool options = true;
+        for (auto a = args.begin() + 1; a != args.end(); ++a) {
+            if (options && *a == "--") {
+                options = false;
+                continue;
+            }
+            if (options && (*a == "--help" || *a == "-h")) {
+                inv.kind = Invocation::Kind::CommandHelp;
+                inv.arguments.clear();
+                return inv;
+            }
+            // A command that reads its own options is given a path that begins with "-" after
+            // "--" as "./-name": the same file, and never taken for an option.
+            if (!options && c.ownArguments && !a->empty() && a->front() == '-') {
+                inv.arguments.push_back("./" + *a);
+            } else {
+                inv.arguments.push_back(*a);
+            }
+        }
         const std::size_t want = c.arguments.size();
         if (c.ownArguments) {
             inv.kind = Invocation::Kind::Run;
@@ -218,8 +253,18 @@ TESSARON_HOT int runCommandLine(const std::vector<std::string>& args) {
     case Invocation::Kind::Version:
         cli::out() << versionText();
         return 0;
+    case Invocation::Kind::CommandHelp:
+        cli::out() << commandUsageText(*inv.command);
+        return 0;
     case Invocation::Kind::Mistake:
-        cli::err() << kProgram << ": " << inv.mistake << '\n' << usageText();
+        // The reason and where to read more, not the whole usage.
+        cli::err() << kProgram << ": " << inv.mistake << '\n';
+        if (inv.command != nullptr) {
+            cli::err() << "Usage: " << kProgram << commandForm(*inv.command).substr(1) << " (see "
+                       << kProgram << ' ' << inv.command->name << " --help)\n";
+        } else {
+            cli::err() << "See " << kProgram << " --help for the commands.\n";
+        }
         return 2;
     case Invocation::Kind::Run:
         break;

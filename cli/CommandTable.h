@@ -29,14 +29,18 @@ std::span<const Command> commandTable();
 // statuses. Printed on standard output for --help, on standard error after a mistake.
 std::string usageText();
 
+// One command's usage: its form, what it does and its exit statuses. Printed on standard output
+// for `tessaron-cli COMMAND --help`.
+std::string commandUsageText(const Command& command);
+
 // "tessaron-cli 1.400": the program's name and version.
 std::string versionText();
 
 // What the command line asks for, and the words that say what is wrong with it.
 struct Invocation {
-    enum class Kind { Run, Help, Version, Mistake };
+    enum class Kind { Run, Help, CommandHelp, Version, Mistake };
     Kind kind = Kind::Mistake;
-    const Command* command = nullptr; // for Run (and for a Mistake with a known command)
+    const Command* command = nullptr; // for Run and CommandHelp (and a Mistake of a known one)
     std::vector<std::string> arguments;
     std::string mistake; // for Mistake: one line, without the program's name
 };

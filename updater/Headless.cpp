@@ -7,6 +7,7 @@
 #include "platform/Process.h"
 #include "update/UpdateJob.h"
 #include "util/Convert.h"
+#include "util/Identity.h"
 
 #include <atomic>
 #include <cerrno>
@@ -25,10 +26,36 @@ namespace {
 // Set by an interrupt or a request to terminate: the transfer stops and tells the device.
 std::atomic<bool> g_cancel{false};
 
+constexpr const char* kUsageLine =
+    "Usage: Ethernet_Update [--job FILE] [--list main|esp32|both] [--headless]\n";
+
+// What --help prints: the options and the exit statuses.
+constexpr const char* kHelp =
+    "Writes the files of an update job into the gateway.\n"
+    "  --job FILE        the job (default: Ethernet_Update.xml beside the program)\n"
+    "  --list LIST       main, esp32 or both (default) of the job's operation lists\n"
+    "  --headless        no window: progress and log on standard error, one result line per\n"
+    "                    operation on standard output\n"
+    "  --help, -h        this text;  --version  the program's name and version\n"
+    "Exit status: 0 every operation done (and verified where asked), 1 one failed or the\n"
+    "update was cancelled, 2 the job cannot be used (nothing sent), 3 another program works on\n"
+    "the device or writes the job (nothing sent).\n";
+
 int usage(const char* problem) {
-    std::cerr << "Ethernet_Update: " << problem
-              << "\nUsage: Ethernet_Update [--job FILE] [--list main|esp32|both] [--headless]\n";
+    std::cerr << "Ethernet_Update: " << problem << '\n'
+              << kUsageLine << "(see Ethernet_Update --help)\n";
     return kExitUnusable;
+}
+
+// Writes `text` on standard output: 0 when it got there, 1 (with the reason on standard error)
+// when it did not, as for any other output.
+int printed(const std::string& text) {
+    std::cout << text << std::flush;
+    if (!std::cout) {
+        std::cerr << "Ethernet_Update: the standard output could not be written\n";
+        return kExitFailed;
+    }
+    return kExitDone;
 }
 
 // Flushes standard output and keeps in `error` the first reason something written to it did
@@ -80,11 +107,11 @@ std::optional<int> parseArguments(int argc, char* argv[], UpdaterArguments& argu
         } else if (arg == "--headless") {
             arguments.headless = true;
         } else if (arg == "--help" || arg == "-h") {
-            std::cout << "Usage: Ethernet_Update [--job FILE] [--list main|esp32|both] "
-                         "[--headless]\n";
-            return 0;
+            return printed(std::string(kUsageLine) + kHelp);
+        } else if (arg == "--version") {
+            return printed(std::string("Ethernet_Update ") + identity::kSwVersion + '\n');
         } else {
-            return usage(("unknown argument: " + arg).c_str());
+            return usage(("unknown argument: " + util::printable(arg, 200)).c_str());
         }
     }
     return std::nullopt;

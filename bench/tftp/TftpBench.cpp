@@ -8,10 +8,14 @@
 //     the round trip measured through the same proxy in the same run;
 //   - 4 MiB only: the windowed client against Debian's stock TFTP clients on the same link:
 //     atftp with the same blksize and windowsize clean, and at 1 % loss atftp, busybox's tftp
-//     applet (blksize 1428), tftp-hpa's client (no options) and curl (blksize 1428). A stock
-//     client still running once its ratio is past the target (x 1.2), or after the time limit,
-//     is stopped; its time is then a lower bound, printed as "> ratio", as is the time of one
-//     that gave up.
+//     applet (blksize 1428), tftp-hpa's client (no options) and curl (blksize 1428), reported
+//     with no target. A stock client still running at 60 times the client's time, or after the
+//     time limit, is stopped; its time is then a lower bound, printed as "> ratio", as is the
+//     time of one that gave up.
+// First the window's own rows (--window-reps pairs, 15 unless told; 0 leaves them out): 4 MiB at
+// 1 % loss against clean (median <= 1.2x, worst <= 2x) and at 3 % (median <= 2x), written as the
+// updater writes, reading back an unconfirmed end; blocks sent again at 5 % duplication (<= 10 %);
+// the first block's copies to a device that pauses a second on it, after the first file (<= 2).
 // Then the lock-step peer, tftpd-hpa with every option refused: its write at 1 % loss against
 // the same write clean, with the lock-step floor and the read-back's time beside it.
 // Every row prints both medians, the median of the pair ratios with its spread, the target and
@@ -20,11 +24,12 @@
 // missed.
 //
 //   tessaron-tftp-bench [--reps N] [--stock-reps N] [--limit SECONDS] [--sizes 1,4]
-//                       [--lock-step-mib N] [--no-curl] [--no-stock]
+//                       [--lock-step-mib N] [--window-reps N] [--no-curl] [--no-stock]
 // (--sizes 0 leaves out the atftpd part, --lock-step-mib 0 the lock-step peer, --no-curl curl
 // and --no-stock every stock client; their rows then say "not run".)
 #include "support/AtftpdServer.h"
 #include "support/RunProgram.h"
+#include "support/ScriptedTftpServer.h"
 #include "support/TempDir.h"
 #include "support/UdpFaultProxy.h"
 #include "tftp/TftpClient.h"
@@ -33,6 +38,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -46,8 +52,8 @@ constexpr int kDelayUs = 1000;
 constexpr int kBlock = 1428;
 constexpr int kWindow = 16;
 constexpr double kLoss = 0.01;
-// Every stock client with loss is to take at least this many times the client's time; it is
-// stopped at the margin times that (or the time limit, if sooner).
+// A stock client with loss is stopped at the margin times this many times the client's time (or
+// the time limit, if sooner): its ratio is then known to be past it.
 constexpr double kStockTarget = 50;
 constexpr double kStockMargin = 1.2;
 
@@ -120,6 +126,9 @@ public:
         return "MISSED";
     }
     bool run() const { return m_run; }
+    double worst() const {
+        return m_ratio.empty() ? 0 : *std::max_element(m_ratio.begin(), m_ratio.end());
+    }
     bool probeFailed() const { return m_failed; }
     bool missed() const {
         const std::string v = verdict();
@@ -410,6 +419,183 @@ Row lockStepRow(const std::filesystem::path& dir, int mib, int reps) {
     return row;
 }
 
+// One 4 MiB write through a fresh proxy with `faults` both ways, as the updater does it: when
+// the end is unconfirmed, the copy is read back (and the read counts). Seconds, negative when it
+// failed; `resent` the blocks sent again.
+double updaterWrite(const TftpServerProcess& server, const std::filesystem::path& root,
+                    const std::string& data, const LinkFaults& faults, std::uint32_t seed,
+                    int* resent = nullptr, bool* readBack = nullptr, bool dropFinalAck = false) {
+    const std::string name = "main/updater";
+    std::filesystem::remove(root / name);
+    UdpFaultProxy proxy(server.port(), faults, faults, seed);
+    if (dropFinalAck) {
+        proxy.dropFinalAcks(1);
+    }
+    tftp::Client client;
+    const auto bytes = std::span<const unsigned char>(
+        reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    const auto t0 = Clock::now();
+    const tftp::Result r = client.write("127.0.0.1", proxy.port(), name, bytes);
+    if (resent) {
+        *resent = r.retransmissions;
+    }
+    if (readBack) {
+        *readBack = !r.ok() && r.unconfirmed;
+    }
+    if (!r.ok() && r.unconfirmed) {
+        tftp::Bytes back;
+        const tftp::Result rb = client.read("127.0.0.1", proxy.port(), name, back, data.size());
+        if (!rb.ok() || std::string(back.begin(), back.end()) != data) {
+            std::fprintf(stderr, "read-back failed: %s\n", rb.message.c_str());
+            return -1;
+        }
+    } else if (!r.ok()) {
+        std::fprintf(stderr, "write failed: %s\n", r.message.c_str());
+        return -1;
+    }
+    const double secs = secondsSince(t0);
+    if (!landed(root / name, data)) {
+        std::fprintf(stderr, "the copy did not land whole\n");
+        return -1;
+    }
+    return secs;
+}
+
+// The window's own rows: 4 MiB to atftpd at 1 % and 3 % loss against the same write clean
+// (each pair side by side, the same seed), the blocks sent again at 5 % duplication, and a
+// device that pauses a second before acknowledging each file's first block.
+void windowRows(const std::filesystem::path& dir, const TftpServerProcess& server, int reps,
+                const std::function<void(Row)>& finish, bool& worstMissed) {
+    const std::size_t size = std::size_t{4} << 20;
+    const std::string data = randomData(size, 4);
+    const std::uint64_t blocks = size / kBlock + 1;
+    for (double loss : {0.01, 0.03}) {
+        const double target = loss < 0.02 ? 1.2 : 2.0;
+        char what[160];
+        std::snprintf(what, sizeof what,
+                      "4 MiB, as the updater writes (read back when unconfirmed), %.0f %% loss "
+                      "against clean, 1 ms each way",
+                      loss * 100);
+        Row row(what, "loss", "clean", Row::Want::AtMost, target);
+        int readBacks = 0;
+        for (int rep = 0; rep < reps; ++rep) {
+            const auto seed = static_cast<std::uint32_t>(rep + 1);
+            bool back = false;
+            const double l =
+                updaterWrite(server, dir / "root", data, faultsFor(loss), seed, nullptr, &back);
+            const double c = updaterWrite(server, dir / "root", data, faultsFor(0), seed);
+            if (l <= 0 || c <= 0) {
+                row.failed();
+                continue;
+            }
+            readBacks += back;
+            row.add(l, c);
+        }
+        char note[200];
+        const double worst = row.worst();
+        std::snprintf(
+            note, sizeof note,
+            "worst pair %.2fx%s; %d of %d writes unconfirmed and read back (atftpd "
+            "does not answer a repeated last block)",
+            worst,
+            loss < 0.02 ? (worst <= 2 ? " (target <= 2x: met)" : " (target <= 2x: MISSED)") : "",
+            readBacks, reps);
+        if (loss < 0.02 && worst > 2) {
+            worstMissed = true;
+        }
+        row.note(note);
+        finish(std::move(row));
+    }
+    {
+        // The worst case the seeds may miss: the final acknowledgement lost. atftpd does not
+        // answer a repeat of the last block, so only reading the copy back proves the end.
+        Row row("4 MiB, as the updater writes, 1 % loss and the final acknowledgement lost "
+                "once, against clean",
+                "loss, final ACK lost", "clean", Row::Want::Nothing, 0);
+        int readBacks = 0;
+        for (int rep = 0; rep < std::max(1, reps / 3); ++rep) {
+            const auto seed = static_cast<std::uint32_t>(rep + 1);
+            bool back = false;
+            const double l = updaterWrite(server, dir / "root", data, faultsFor(0.01), seed,
+                                          nullptr, &back, true);
+            const double c = updaterWrite(server, dir / "root", data, faultsFor(0), seed);
+            if (l <= 0 || c <= 0) {
+                row.failed();
+                continue;
+            }
+            readBacks += back;
+            row.add(l, c);
+        }
+        char note[120];
+        std::snprintf(note, sizeof note, "%d of %d writes unconfirmed and read back", readBacks,
+                      std::max(1, reps / 3));
+        row.note(note);
+        finish(std::move(row));
+    }
+    {
+        Row row("4 MiB, 5 % duplication both ways (no loss): blocks sent again against blocks",
+                "sent again", "blocks", Row::Want::AtMost, 0.10);
+        for (int rep = 0; rep < reps; ++rep) {
+            int resent = 0;
+            const LinkFaults dup{0, 0.05, 0, kDelayUs};
+            if (updaterWrite(server, dir / "root", data, dup, static_cast<std::uint32_t>(rep + 1),
+                             &resent) <= 0) {
+                row.failed();
+                continue;
+            }
+            row.add(resent, static_cast<double>(blocks));
+        }
+        row.note("(the figures beside the ratio are block counts, not seconds)");
+        finish(std::move(row));
+    }
+    {
+        // Lock-step (a small boot loader), 512-byte blocks; the floor learnt on one file is
+        // where the next starts, as the updater carries it.
+        Row row("device pausing 1 s before acknowledging each file's first block, 3 files of "
+                "20 KiB: copies of the first block of files 2 and 3 (file 1 beside it)",
+                "copies", "one", Row::Want::AtMost, 2);
+        std::vector<double> firstFile;
+        for (int rep = 0; rep < std::max(1, reps / 5); ++rep) {
+            int floorMs = tftp::Settings{}.minTimeoutMs;
+            for (int file = 0; file < 3; ++file) {
+                ServerScript script;
+                script.grantBlock = 512;
+                script.ackDelayMs = 1000;
+                script.slowBlocks = {1};
+                script.ownTimeoutMs = 5000;
+                ScriptedTftpServer device(script);
+                tftp::Settings s;
+                s.minTimeoutMs = std::max(s.minTimeoutMs, floorMs);
+                tftp::Client client(s);
+                const std::string fileData =
+                    randomData(20 * 1024, static_cast<std::uint32_t>(file));
+                const auto bytes = std::span<const unsigned char>(
+                    reinterpret_cast<const unsigned char*>(fileData.data()), fileData.size());
+                const tftp::Result r =
+                    client.write("127.0.0.1", device.port(), "main/0x1000", bytes);
+                const auto stored = device.file("main/0x1000");
+                if (!r.ok() || std::string(stored.begin(), stored.end()) != fileData) {
+                    row.failed();
+                    continue;
+                }
+                floorMs = std::max(floorMs, r.timeoutFloorMs);
+                const auto copies = device.dataPerBlock();
+                const double first = copies.count(1) ? copies.at(1) : 0;
+                if (file == 0) {
+                    firstFile.push_back(first);
+                } else {
+                    row.add(first, 1);
+                }
+            }
+        }
+        char note[120];
+        std::snprintf(note, sizeof note, "file 1 (nothing learnt yet): %.0f copies (median)",
+                      median(firstFile));
+        row.note(note);
+        finish(std::move(row));
+    }
+}
+
 struct Options {
     int reps = 5;
     int stockReps = 3;
@@ -418,6 +604,7 @@ struct Options {
     bool stock = true;
     std::vector<int> sizesMiB = {1, 4};
     int lockStepMiB = 1;
+    int windowReps = 15;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -431,6 +618,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.limit = std::max(1.0, std::atof(argv[++i]));
         } else if (a == "--lock-step-mib" && i + 1 < argc) {
             o.lockStepMiB = std::max(0, std::atoi(argv[++i]));
+        } else if (a == "--window-reps" && i + 1 < argc) {
+            o.windowReps = std::max(0, std::atoi(argv[++i]));
         } else if (a == "--no-curl") {
             o.curl = false;
         } else if (a == "--no-stock") {
@@ -457,7 +646,8 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: tessaron-tftp-bench [--reps N] [--stock-reps N] [--limit SECONDS] "
-                     "[--sizes 1,4] [--lock-step-mib N] [--no-curl] [--no-stock]\n");
+                     "[--sizes 1,4] [--lock-step-mib N] [--window-reps N] [--no-curl] "
+                     "[--no-stock]\n");
         return 2;
     }
     if (!haveAtftpd()) {
@@ -475,6 +665,10 @@ int main(int argc, char** argv) {
         row.print();
         rows.push_back(std::move(row));
     };
+    bool worstMissed = false;
+    if (o.windowReps > 0) {
+        windowRows(dir.path(), server, o.windowReps, finish, worstMissed);
+    }
     const bool has4 = std::find(o.sizesMiB.begin(), o.sizesMiB.end(), 4) != o.sizesMiB.end();
     std::printf(
         "windowed client: blksize %d, windowsize %d; link: the fault proxy, %d us each "
@@ -567,8 +761,9 @@ int main(int argc, char** argv) {
         // At 1 % loss against every stock client, each run next to a run of the windowed
         // client.
         for (const StockClient* c : {&kAtftp, &kBusybox, &kTftpHpa, &kCurl}) {
+            // Reported, with no target: their own time-outs decide their times.
             Row row(at + ", 1 % loss: " + c->label + " against windowed", c->label, "windowed",
-                    Row::Want::AtLeast, kStockTarget);
+                    Row::Want::Nothing, kStockTarget);
             const bool want = stockHere && (c != &kCurl || o.curl);
             if (want && !haveProgram(c->program)) {
                 row.note(std::string(c->program) + " is not installed (scripts/install-deps.sh)");
@@ -612,7 +807,7 @@ int main(int argc, char** argv) {
         finish(Row("4 MiB, clean: windowed against atftp (blksize 1428, windowsize 16)", "windowed",
                    "atftp", Row::Want::AtMost, 1.0));
         finish(Row("4 MiB, 1 % loss: every stock client against windowed", "stock clients",
-                   "windowed", Row::Want::AtLeast, 50));
+                   "windowed", Row::Want::Nothing, 50));
     }
     if (o.lockStepMiB > 0) {
         finish(lockStepRow(dir.path(), o.lockStepMiB, o.reps));
@@ -622,8 +817,8 @@ int main(int argc, char** argv) {
     }
     const bool failed =
         std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.probeFailed(); });
-    const bool missed =
-        std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.missed(); });
+    const bool missed = worstMissed || std::any_of(rows.begin(), rows.end(),
+                                                   [](const Row& r) { return r.missed(); });
     const auto notRun =
         std::count_if(rows.begin(), rows.end(), [](const Row& r) { return !r.run(); });
     std::printf("\nverdict: %s (%zu rows, %ld not run)\n",

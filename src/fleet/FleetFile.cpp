@@ -218,7 +218,8 @@ FleetFile readFleetFile(const std::filesystem::path& file) {
     std::string bytes;
     if (const auto fault = util::readFile(file, bytes)) {
         FleetFile out;
-        out.problems.push_back({0, file.string() + ": " + fault->reason});
+        // The command names the file before each problem.
+        out.problems.push_back({0, "the file cannot be read: " + fault->reason});
         return out;
     }
     std::error_code ec;

@@ -90,27 +90,6 @@ struct OwnerLockAccess {
     }
 };
 
-OwnerLock::~OwnerLock() {
-    release();
-}
-
-OwnerLock::OwnerLock(OwnerLock&& other) noexcept : m_handle(other.m_handle) {
-    other.m_handle = -1;
-}
-
-OwnerLock& OwnerLock::operator=(OwnerLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        m_handle = other.m_handle;
-        other.m_handle = -1;
-    }
-    return *this;
-}
-
-bool OwnerLock::held() const {
-    return m_handle >= 0;
-}
-
 void OwnerLock::release() {
     if (m_handle >= 0) {
         // Closing the descriptor drops the lock.

@@ -1,10 +1,31 @@
-// The names of the locks, the same on every system (the locking itself is in OwnerLock.cpp
-// and its Windows form).
+// What the locks have in common on every system: their names, and the moves of a lock held (the
+// locking and releasing themselves are in OwnerLock.cpp and its Windows form).
 #include "platform/OwnerLock.h"
 
 #include "util/Sha256.h"
 
 namespace platform {
+
+OwnerLock::~OwnerLock() {
+    release();
+}
+
+OwnerLock::OwnerLock(OwnerLock&& other) noexcept : m_handle(other.m_handle) {
+    other.m_handle = -1;
+}
+
+OwnerLock& OwnerLock::operator=(OwnerLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_handle = other.m_handle;
+        other.m_handle = -1;
+    }
+    return *this;
+}
+
+bool OwnerLock::held() const {
+    return m_handle != -1;
+}
 
 namespace {
 

@@ -63,8 +63,10 @@ private:
     std::chrono::milliseconds m_replyTimeout;
     std::size_t m_payloadBytes;
     int m_fd = -1;
-    void* m_service = nullptr; // Windows: the system's echo service and the event of its reply
+#ifdef _WIN32
+    void* m_service = nullptr; // the system's echo service and the event of its reply
     void* m_event = nullptr;
+#endif
     EchoSocket m_kind = EchoSocket::None;
     std::uint16_t m_id = 0;
     std::uint16_t m_sequence = 0;

@@ -52,11 +52,13 @@ public:
 
 private:
     std::intptr_t m_socket = -1; // a descriptor (POSIX) or a SOCKET (Windows); -1: none
+#ifdef _WIN32
     // Windows reports a refusal as a failed receive without saying of which peer: it is taken
     // for the last datagram sent.
     bool m_refused = false;
     Ipv4Address m_lastAddress{};
     std::uint16_t m_lastPort = 0;
+#endif
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tftp {
 
@@ -45,13 +46,15 @@ void RetransmitTimer::backOff() {
     }
 }
 
-void RetransmitTimer::unnecessaryRetransmission(double firstCopyMs) {
-    // Half again the pause seen, so that the next one of the same length does not fire; at
-    // most twice the floor at a time (a duplicated answer can pass for this proof), and never
-    // above an eighth of the ceiling, so that a real loss still costs little.
-    const int wanted = static_cast<int>(std::ceil(firstCopyMs * 1.5));
-    const int bound = std::max(m_floor, std::min(2 * m_floor, m_ceiling / 8));
-    m_floor = std::max(m_floor, std::min(wanted, bound));
+void RetransmitTimer::unnecessaryRetransmission(double firstCopyMs, long long boundMs) {
+    // Half again the pause seen, so that the next one of the same length does not fire. Only the
+    // answers to two copies of a block sent again prove such a pause, and a device that erases
+    // flash pauses as long each time: the floor follows it at once.
+    const long long wanted = static_cast<long long>(std::ceil(std::max(0.0, firstCopyMs) * 1.5));
+    const long long bound = std::max<long long>(m_floor, boundMs);
+    m_floor = static_cast<int>(std::min<long long>(
+        std::max<long long>(m_floor, std::min(wanted, bound)), std::numeric_limits<int>::max()));
+    m_ceiling = std::max(m_ceiling, m_floor);
 }
 
 } // namespace tftp

@@ -22,10 +22,12 @@ public:
     // was followed by an answer (to a packet sent again), the time-out stays as it is.
     void backOff();
     // A packet was sent again although the answer to its first copy was on its way, `firstCopyMs`
-    // after that copy: the peer sometimes takes that long (a flash write). The floor rises to
-    // cover it, for the rest of the transfer: at most to twice what it was, and to an eighth of
-    // the ceiling.
-    void unnecessaryRetransmission(double firstCopyMs);
+    // after that copy: the peer sometimes takes that long (a flash erase). The floor rises to
+    // half again that pause, for the rest of the transfer, however long it was, up to `boundMs`
+    // (the operation's own bound); the ceiling rises with it.
+    void unnecessaryRetransmission(double firstCopyMs, long long boundMs);
+    // The smoothed round trip; 0 before the first was measured.
+    double srttMs() const { return m_sampled ? m_srtt : 0; }
 
     int floorMs() const { return m_floor; }
     int backOffs() const { return m_backoff; }

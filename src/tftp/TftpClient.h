@@ -25,7 +25,7 @@ struct Settings {
 
     // The first request is sent this many times, its time-out doubling from the first value,
     // before the server is taken as not answering.
-    int requestAttempts = 5;
+    int requestAttempts = 4;
     int requestTimeoutMs = 400;
     // Retransmission time-out: from the measured round trip (RFC 6298), kept within these
     // bounds, doubled on every time-out in a row.

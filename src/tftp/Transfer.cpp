@@ -1,5 +1,7 @@
 #include "tftp/Transfer.h"
 
+#include "tftp/ReceiveWindow.h"
+#include "tftp/SendWindow.h"
 #include "util/Convert.h"
 
 #include <algorithm>
@@ -16,7 +18,6 @@ constexpr int kProgressEveryMs = 50;
 // Sends of the last window without an answer after which the write's end counts as
 // unconfirmed: the server may have ended its side after an acknowledgement that was lost.
 constexpr int kEndRetries = 4;
-constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 
 double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -85,7 +86,7 @@ long long transferBoundMs(const Settings& s, std::uint64_t bytes) {
 Transfer::Transfer(const Settings& s, ProgressFn progress, LogFn log,
                    const std::atomic<bool>* cancel)
     : m_s(s), m_progress(std::move(progress)), m_log(std::move(log)), m_session(cancel),
-      m_timer(s.requestTimeoutMs, s.minTimeoutMs, s.maxTimeoutMs) {
+      m_timer(s.requestTimeoutMs, s.minTimeoutMs, s.maxTimeoutMs), m_start(Clock::now()) {
     m_deadline = Clock::time_point::max();
 }
 
@@ -156,15 +157,45 @@ void Transfer::progress(std::uint64_t done, std::uint64_t total, bool last) {
     }
 }
 
+double Transfer::nowMs() const {
+    return msSince(m_start);
+}
+
+void Transfer::learn(double roundTripMs, bool answeredResent, double pauseMs) {
+    if (roundTripMs >= 0) {
+        m_timer.sample(roundTripMs);
+    } else if (answeredResent) {
+        m_timer.answeredResent();
+    }
+    if (pauseMs >= 0) {
+        const int before = m_timer.floorMs();
+        m_timer.unnecessaryRetransmission(pauseMs, m_boundMs);
+        if (m_timer.floorMs() > before) {
+            log("the server answered a block sent again " +
+                std::to_string(static_cast<long long>(pauseMs)) +
+                " ms after its first copy: the time-out is now at least " +
+                std::to_string(m_timer.floorMs()) + " ms (it was " + std::to_string(before) +
+                " ms)");
+        }
+    }
+}
+
 void Transfer::log(const std::string& text) {
     if (m_log) {
         m_log(text);
     }
 }
 
-Transfer::Step Transfer::step(Clock::time_point timerStart, Packet& packet) {
-    const auto deadline =
+Transfer::Step Transfer::step(Clock::time_point timerStart, Packet& packet,
+                              std::optional<double> wakeAtMs) {
+    const auto timerEnd =
         std::min(m_deadline, timerStart + std::chrono::milliseconds(m_timer.timeoutMs()));
+    auto deadline = timerEnd;
+    if (wakeAtMs) {
+        const auto wake = m_start + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double, std::milli>(*wakeAtMs));
+        deadline = std::min(deadline, wake);
+    }
     for (;;) {
         std::span<const unsigned char> in;
         std::uint16_t from = 0;
@@ -179,6 +210,9 @@ Transfer::Step Transfer::step(Clock::time_point timerStart, Packet& packet) {
         case Wait::Unreachable:
             return Step::Closed;
         case Wait::Timeout:
+            if (deadline < timerEnd) {
+                return Step::Wake;
+            }
             if (Clock::now() >= m_deadline) {
                 failAndTell(Outcome::TimedOut,
                             "not done within the bound of " + std::to_string(m_boundMs / 1000) +
@@ -316,127 +350,73 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
     const std::uint64_t size = data.size();
     const std::uint64_t B = static_cast<std::uint64_t>(m_result.blockSize);
     const std::uint64_t W = static_cast<std::uint64_t>(m_result.windowSize);
-    const std::uint64_t blocks = size / B + 1; // the last is shorter than B, maybe empty
-    std::vector<Clock::time_point> firstSentAt(blocks + 1);
-    std::vector<Clock::time_point> sentAt(blocks + 1);
-    std::vector<unsigned char> sends(blocks + 1, 0);
+    SendWindow window(size / B + 1, W); // the last block is shorter than B, maybe empty
     std::vector<unsigned char> packet(4 + B);
-
-    std::uint64_t acked = 0;          // every block up to here is acknowledged
-    std::uint64_t next = 1;           // the next block to send
-    std::uint64_t highest = 0;        // the highest block sent so far
-    std::uint64_t resentFrom = kNone; // a gap after this block was answered already
-    // How far past `acked` blocks go out: one window; two after a second time-out in a row.
-    std::uint64_t reach = W;
-    // The server acknowledged a whole window at its end. Such a server (RFC 7440) starts its
-    // next window at every acknowledgement it sends: at a window's end, at a gap (the last
-    // block in order; it drops the blocks after the gap), and when a duplicate comes. So an
-    // acknowledgement before the window's end names a gap, or answers a duplicate. Until
-    // then, as for a server that acknowledges block by block, such one is progress.
-    bool windowed = false;
-    // Blocks up to here went out again on a time-out, while the server may have held them.
-    std::uint64_t resentBlind = 0;
-    // After a return to a gap, the block whose acknowledgement ends it: until then the blocks
-    // sent again may reach the server as duplicates, if it held them after all (a duplicated
-    // packet can pass for a gap). A second gap within is still taken, a third not until the
-    // recovery is over.
-    std::uint64_t recovering = 0;
-    bool nested = false;
-    // An acknowledgement of `block` that may answer a duplicate names no gap: going back for
-    // it would send duplicates again, and each window could go twice from then on.
-    auto mayAnswerDuplicate = [&](std::uint64_t block) {
-        return block <= resentBlind || (nested && acked < recovering);
-    };
-    // Sends again from after `from`, which names a gap.
-    auto goBack = [&](std::uint64_t from) {
-        m_result.retransmissions += static_cast<int>(next - from - 1);
-        next = from + 1;
-        resentFrom = from;
-        nested = acked < recovering;
-        recovering = std::max(recovering, std::min(blocks, from + W));
-    };
-    // In lock-step, a block sent again whose acknowledgement came: when a second
-    // acknowledgement of it follows, both copies were answered and the resend was not needed.
-    // (In a window, servers answer repeated blocks with repeated acknowledgements anyway.)
-    std::uint64_t answeredResent = kNone;
-    double answeredResentMs = 0;
-    int retries = 0;
     auto timerStart = Clock::now();
     progress(0, size, false);
 
-    // Every block went out at least once and the end did not come as it should: the server
-    // may hold it all (its last acknowledgement lost) or not. The caller reads it back.
+    // Every block went out at least once and the end did not come as it should: the server may
+    // hold it all (its last acknowledgement lost) or not. The caller reads it back.
     auto unconfirmed = [&](Outcome outcome, std::string message) {
-        m_result.unconfirmed = highest == blocks;
+        m_result.unconfirmed = window.allSent();
+        m_result.retransmissions = window.retransmissions();
         return fail(outcome, std::move(message));
     };
 
-    while (acked < blocks) {
-        while (next <= blocks && next <= acked + reach) {
-            const std::uint64_t offset = (next - 1) * B;
+    while (!window.done()) {
+        for (std::uint64_t b = window.nextToSend(); b != 0; b = window.nextToSend()) {
+            const std::uint64_t offset = (b - 1) * B;
             const std::size_t len = static_cast<std::size_t>(std::min(B, size - offset));
-            putDataHeader(packet.data(), static_cast<std::uint16_t>(next & 0xFFFF));
+            putDataHeader(packet.data(), static_cast<std::uint16_t>(b & 0xFFFF));
             if (len > 0) {
                 std::memcpy(packet.data() + 4, data.data() + offset, len);
             }
             if (!m_session.send(std::span<const unsigned char>(packet.data(), 4 + len))) {
                 return fail(Outcome::Failed, std::string("cannot send: ") + std::strerror(errno));
             }
-            sentAt[next] = Clock::now();
-            if (sends[next] == 0) {
-                firstSentAt[next] = sentAt[next];
-            }
-            if (sends[next] < 255) {
-                ++sends[next];
-            }
-            highest = std::max(highest, next);
-            ++next;
+            window.sent(b, nowMs());
         }
 
         Packet p;
-        const Step st = step(timerStart, p);
+        const Step st = step(timerStart, p, window.wakeAtMs(m_timer.srttMs()));
+        m_result.retransmissions = window.retransmissions();
         if (st == Step::Stop) {
-            m_result.unconfirmed = highest == blocks && m_result.outcome == Outcome::TimedOut;
+            m_result.unconfirmed = window.allSent() && m_result.outcome == Outcome::TimedOut;
             return m_result;
         }
         if (st == Step::Closed) {
             return unconfirmed(Outcome::Failed, "the server closed the transfer");
         }
+        if (st == Step::Wake) {
+            window.onWake(nowMs(), m_timer.srttMs());
+            continue;
+        }
         if (st == Step::Timeout) {
+            const int inARow = window.timeoutsInARow() + 1;
             ++m_result.timeouts;
-            m_result.mostTimeoutsInARow = std::max(m_result.mostTimeoutsInARow, retries + 1);
-            if (highest == blocks && acked + W >= blocks && retries + 1 >= kEndRetries) {
+            m_result.mostTimeoutsInARow = std::max(m_result.mostTimeoutsInARow, inARow);
+            if (window.waitingForTheEnd() && inARow >= kEndRetries) {
                 return unconfirmed(Outcome::TimedOut,
                                    "the server did not acknowledge the last block");
             }
-            if (++retries > m_s.maxRetries) {
+            if (inARow > m_s.maxRetries) {
                 timedOut();
-                m_result.unconfirmed = highest == blocks;
+                m_result.unconfirmed = window.allSent();
                 return m_result;
             }
             m_timer.backOff();
-            m_result.retransmissions += static_cast<int>(next - acked - 1);
-            next = acked + 1; // go back to the first unacknowledged block
-            resentBlind = highest;
-            if (W > 1 && retries >= 2) {
-                // The same window went out again and the server kept silent: its window may
-                // start after an acknowledgement naming a gap that was lost, and it speaks
-                // only once that window is full. One more window reaches its end.
-                reach = 2 * W;
-            }
-            resentFrom = kNone;
-            answeredResent = kNone;
+            window.onTimeout(nowMs());
             timerStart = Clock::now();
-            if (retries >= 3) {
-                log(std::to_string(retries) + " time-outs in a row at block " +
-                    std::to_string(acked + 1));
+            if (inARow >= 3) {
+                log(std::to_string(inARow) + " time-outs in a row at block " +
+                    std::to_string(window.acked() + 1));
             }
             continue;
         }
         if (p.op == Opcode::Error) {
-            // After the last block, an ERROR may come from a server that has ended its side
-            // and takes the repeated block for something new.
-            if (highest == blocks) {
+            // After the last block, an ERROR may come from a server that has ended its side and
+            // takes the repeated block for something new.
+            if (window.allSent()) {
                 m_result.unconfirmed = true;
             }
             return serverError(p);
@@ -444,58 +424,14 @@ Result Transfer::write(const std::string& host, std::uint16_t port, const std::s
         if (p.op != Opcode::Ack) {
             continue; // a repeated OACK or a stray packet
         }
-        // Which block this number stands for: `acked` itself (a repeat), one after it, up to
-        // the highest sent. Anything else is late and changes nothing.
-        const std::uint64_t delta = static_cast<std::uint16_t>(p.block - (acked & 0xFFFF));
-        if (delta == 0) {
-            if (answeredResent == acked) {
-                // The answer to the second copy: the first was answered, only slowly.
-                m_timer.unnecessaryRetransmission(answeredResentMs);
-                log("the server took " + std::to_string(static_cast<int>(answeredResentMs)) +
-                    " ms to answer; the time-out is now at least " +
-                    std::to_string(m_timer.floorMs()) + " ms");
-                answeredResent = kNone;
-            } else if (W > 1 && acked < highest && resentFrom != acked &&
-                       !mayAnswerDuplicate(acked)) {
-                // In a window, a repeated acknowledgement names a gap after it (RFC 7440): send
-                // again from there, once for each such acknowledgement, so that duplicates never
-                // multiply traffic. In lock-step it changes nothing (Sorcerer's Apprentice).
-                goBack(acked);
-            }
-            continue;
+        const SendWindow::AckEffect e = window.onAck(p.block, nowMs(), m_timer.srttMs());
+        learn(e.roundTripMs, e.answeredResent, e.pauseMs);
+        if (e.progress) {
+            timerStart = Clock::now();
+            progress(std::min(size, window.acked() * B), size, window.done());
         }
-        if (acked + delta > highest) {
-            continue;
-        }
-        const std::uint64_t idx = acked + delta;
-        if (sends[idx] == 1) {
-            m_timer.sample(msSince(sentAt[idx]));
-            answeredResent = kNone;
-        } else {
-            m_timer.answeredResent();
-        }
-        if (W == 1) {
-            answeredResent = idx;
-            answeredResentMs = msSince(firstSentAt[idx]);
-        }
-        // An acknowledgement that moves the window on is progress. One from a windowed server
-        // before the window's end, that cannot answer a duplicate, names a gap after it: the
-        // blocks sent after it were dropped and go again. Otherwise the blocks after it are on
-        // their way.
-        if (W > 1 && idx == acked + W && idx < blocks) {
-            windowed = true;
-        }
-        if (windowed && idx < acked + W && idx < highest && !mayAnswerDuplicate(idx)) {
-            goBack(idx);
-        } else if (next <= idx) {
-            next = idx + 1;
-        }
-        acked = idx;
-        retries = 0;
-        reach = W;
-        timerStart = Clock::now();
-        progress(std::min(size, acked * B), size, acked == blocks);
     }
+    m_result.retransmissions = window.retransmissions();
     return done(size);
 }
 
@@ -526,92 +462,52 @@ Result Transfer::read(const std::string& host, std::uint16_t port, const std::st
     }
     const std::size_t B = static_cast<std::size_t>(m_result.blockSize);
     const std::uint64_t W = static_cast<std::uint64_t>(m_result.windowSize);
-
-    std::uint64_t expected = 1; // the next block wanted
-    std::uint64_t inWindow = 0; // blocks taken since the last acknowledgement
-    bool gapReported = false;   // the current gap was already answered with an ACK
-    int retries = 0;
-    bool ackFresh = false; // the last ACK was sent once: the next data times the round trip
-    auto ackSentAt = Clock::now();
     auto timerStart = Clock::now();
-    // The last ACK was sent again on a time-out; when it first went.
-    bool ackResent = false;
-    auto firstAckAt = Clock::now();
-    // In lock-step, the first block taken after an ACK sent again: a second copy of it shows
-    // that the first ACK was answered and the resend was not needed.
-    std::uint64_t answeredResent = kNone;
-    double answeredResentMs = 0;
 
-    auto sendAck = [&](std::uint64_t block, bool fresh) {
+    ReceiveWindow window(W);
+    bool finished = false;
+    auto sendAck = [&](std::uint64_t block) {
         m_session.send(makeAck(static_cast<std::uint16_t>(block & 0xFFFF)));
-        ackSentAt = Clock::now();
-        ackFresh = fresh;
     };
     // Takes one DATA packet; false (the transfer failed) when it cannot be taken.
-    bool finished = false;
     auto take = [&](const Packet& d) -> bool {
-        const std::uint64_t delta = static_cast<std::uint16_t>(d.block - (expected & 0xFFFF));
-        if (delta != 0) {
-            if (answeredResent != kNone && d.block == (answeredResent & 0xFFFF)) {
-                m_timer.unnecessaryRetransmission(answeredResentMs);
-                log("the server took " + std::to_string(static_cast<int>(answeredResentMs)) +
-                    " ms to answer; the time-out is now at least " +
-                    std::to_string(m_timer.floorMs()) + " ms");
-                answeredResent = kNone;
+        if (window.isExpected(d.block)) {
+            if (d.data.size() > B) {
+                failAndTell(Outcome::Failed, "the server sent a block longer than agreed",
+                            kErrorIllegal, "Block longer than agreed");
+                return false;
             }
-            if (delta <= W && !gapReported) {
-                // A block was skipped: tell the server where to go on from (RFC 7440).
-                sendAck(expected - 1, false);
-                inWindow = 0;
-                gapReported = true;
-            }
-            return true;
-        }
-        if (d.data.size() > B) {
-            failAndTell(Outcome::Failed, "the server sent a block longer than agreed",
-                        kErrorIllegal, "Block longer than agreed");
-            return false;
-        }
-        if (out.size() + d.data.size() > maxBytes) {
-            // Keep what fits, so that the caller can compare up to there.
-            out.insert(out.end(), d.data.begin(),
-                       d.data.begin() + static_cast<std::ptrdiff_t>(maxBytes - out.size()));
-            m_result.tooLarge = true;
-            failAndTell(Outcome::Failed,
-                        "the server's file is larger than " + std::to_string(maxBytes) + " bytes",
-                        kErrorDiskFull, "File too large");
-            return false;
-        }
-        if (ackFresh) {
-            m_timer.sample(msSince(ackSentAt));
-            ackFresh = false;
-        } else {
-            m_timer.answeredResent();
-            if (ackResent && W == 1) {
-                answeredResent = expected;
-                answeredResentMs = msSince(firstAckAt);
+            if (out.size() + d.data.size() > maxBytes) {
+                // Keep what fits, so that the caller can compare up to there.
+                out.insert(out.end(), d.data.begin(),
+                           d.data.begin() + static_cast<std::ptrdiff_t>(maxBytes - out.size()));
+                m_result.tooLarge = true;
+                failAndTell(Outcome::Failed,
+                            "the server's file is larger than " + std::to_string(maxBytes) +
+                                " bytes",
+                            kErrorDiskFull, "File too large");
+                return false;
             }
         }
-        ackResent = false;
-        out.insert(out.end(), d.data.begin(), d.data.end());
-        ++expected;
-        ++inWindow;
-        gapReported = false;
-        retries = 0;
-        timerStart = Clock::now();
-        if (d.data.size() < B) {
-            sendAck(expected - 1, false);
-            finished = true;
-        } else if (inWindow >= W) {
-            sendAck(expected - 1, true);
-            inWindow = 0;
+        const ReceiveWindow::DataEffect e = window.onData(d.block, d.data.size() < B, nowMs());
+        learn(e.roundTripMs, e.answeredResent, e.pauseMs);
+        if (e.take) {
+            out.insert(out.end(), d.data.begin(), d.data.end());
+            timerStart = Clock::now();
         }
-        progress(out.size(), total, finished);
+        if (e.ack) {
+            sendAck(*e.ack);
+        }
+        if (e.take) {
+            finished = e.finished;
+            progress(out.size(), total, finished);
+        }
         return true;
     };
 
     if (reply.op == Opcode::Oack) {
-        sendAck(0, true);
+        sendAck(0);
+        window.optionsAcknowledged(nowMs());
     } else if (!take(reply)) {
         return m_result;
     }
@@ -625,19 +521,13 @@ Result Transfer::read(const std::string& host, std::uint16_t port, const std::st
             return fail(Outcome::Failed, "the server closed the transfer");
         }
         if (st == Step::Timeout) {
-            if (++retries > m_s.maxRetries) {
+            if (window.timeoutsInARow() + 1 > m_s.maxRetries) {
                 return timedOut();
             }
             m_timer.backOff();
-            // The last ACK again (RFC 1350): a server that answers a repeated ACK goes on at
-            // once instead of after its own time-out.
-            if (!ackResent) {
-                firstAckAt = ackSentAt;
-                ackResent = true;
-            }
-            sendAck(expected - 1, false);
-            inWindow = 0;
-            answeredResent = kNone;
+            // The last acknowledgement again (RFC 1350): a server that answers a repeated one
+            // goes on at once instead of after its own time-out.
+            sendAck(window.onTimeout(nowMs()));
             timerStart = Clock::now();
             continue;
         }

@@ -23,12 +23,15 @@ private:
     enum class Step {
         Packet,  // `packet` holds it (DATA, ACK, ERROR or OACK)
         Timeout, // nothing within the retransmission time-out
+        Wake,    // nothing by `wakeAtMs`, before the time-out
         Closed,  // the server's port is closed
         Stop,    // the transfer ends: cancelled, a socket error or its bound; m_result says
     };
     // The receive step of both directions: waits from `timerStart` for one retransmission
     // time-out (never past the transfer's bound) for a packet that parses.
-    Step step(Clock::time_point timerStart, Packet& packet);
+    // Returns Wake when nothing came by `wakeAtMs` (milliseconds since the transfer's start).
+    Step step(Clock::time_point timerStart, Packet& packet,
+              std::optional<double> wakeAtMs = std::nullopt);
 
     OptionList requestOptions(std::uint64_t tsize) const;
     // Sends the request until the server answers; `first` is its answer. Done on success.
@@ -52,6 +55,11 @@ private:
     Result done(std::uint64_t bytes);
     void progress(std::uint64_t done, std::uint64_t total, bool last);
     void log(const std::string& text);
+    // Milliseconds since the transfer began: the windows' time.
+    double nowMs() const;
+    // What an acknowledgement or a block taught: a round trip (negative: none), an answer to a
+    // packet sent again, a pause proven by the answers to two copies (negative: none).
+    void learn(double roundTripMs, bool answeredResent, double pauseMs);
 
     const Settings& m_s;
     ProgressFn m_progress;
@@ -62,6 +70,7 @@ private:
     Clock::time_point m_lastProgress{};
     Clock::time_point m_deadline{};
     long long m_boundMs = 0;
+    Clock::time_point m_start;
 };
 
 } // namespace tftp

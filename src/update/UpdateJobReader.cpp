@@ -63,9 +63,79 @@ std::string formProblem(FieldForm form, const std::string& text) {
     return {};
 }
 
+// The fault of one text of form `form` at `where`, if any.
+std::optional<JobFault> fieldFault(FieldForm form, const std::string& text,
+                                   const std::string& where, FileCheck files) {
+    if (std::string problem = formProblem(form, text); !problem.empty()) {
+        return JobFault{Kind::BadValue, where, std::move(problem)};
+    }
+    if (form == FieldForm::ExistingFile) {
+        if (text.empty()) {
+            return JobFault{Kind::BadValue, where, "no file name"};
+        }
+        if (files == FileCheck::Present) {
+            if (std::string problem = jobFileProblem(text); !problem.empty()) {
+                return JobFault{Kind::FileNotReadable, text, std::move(problem)};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<JobFault> operationsFault(const std::vector<JobOperation>& ops,
+                                        const std::string& parentAt, FileCheck files) {
+    const std::string listAt = parentAt + "/" + element::kOperations;
+    if (ops.empty()) {
+        return JobFault{Kind::MissingElement, listAt + "/" + element::kOperation, {}};
+    }
+    int position = 0;
+    for (const JobOperation& op : ops) {
+        ++position;
+        const std::string at =
+            listAt + "/" + element::kOperation + "[" + std::to_string(position) + "]";
+        for (const OperationField& field : kOperationFields) {
+            if (field.internalData && !op.internalData) {
+                continue;
+            }
+            if (auto fault =
+                    fieldFault(field.form, op.*field.member, at + "/" + field.name, files)) {
+                return fault;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<JobFault> checkUpdateJob(const UpdateJob& job, FileCheck files) {
+    const std::string at = element::kRoot;
+    for (const TopField& field : kTopFields) {
+        if (auto fault = fieldFault(field.form, job.*field.member, at + "/" + field.name, files)) {
+            return fault;
+        }
+    }
+    if (auto fault =
+            fieldFault(FieldForm::Hex, job.Protection,
+                       at + "/" + element::kProtections + "/" + element::kProtection, files)) {
+        return fault;
+    }
+    if (auto fault = operationsFault(job.Operations, at, files)) {
+        return fault;
+    }
+    const std::string espAt = at + "/" + element::kEsp32;
+    if (auto fault = fieldFault(FieldForm::Hex, job.ESP32_Address_Protection,
+                                espAt + "/" + element::kAddressProtection, files)) {
+        return fault;
+    }
+    return operationsFault(job.ESP32_Operations, espAt, files);
+}
+
+namespace {
+
 class JobParser {
 public:
-    explicit JobParser(FileCheck files) : m_files(files) {}
+    JobParser() = default;
 
     std::optional<JobFault> parse(const pugi::xml_node& root, UpdateJob& job) {
         const std::string at = element::kRoot;
@@ -104,31 +174,15 @@ private:
         return *m_fault;
     }
 
+    // The text of `name`; its form is checked afterwards, by checkUpdateJob.
     bool text(const pugi::xml_node& parent, const std::string& parentAt, const char* name,
-              FieldForm form, std::string& out) {
-        const std::string where = parentAt + "/" + name;
+              FieldForm, std::string& out) {
         const pugi::xml_node node = parent.child(name);
         if (!node) {
-            missing(where);
+            missing(parentAt + "/" + name);
             return false;
         }
         out = node.text().get();
-        if (std::string problem = formProblem(form, out); !problem.empty()) {
-            m_fault = JobFault{Kind::BadValue, where, std::move(problem)};
-            return false;
-        }
-        if (form == FieldForm::ExistingFile) {
-            if (out.empty()) {
-                m_fault = JobFault{Kind::BadValue, where, "no file name"};
-                return false;
-            }
-            if (m_files == FileCheck::Present) {
-                if (std::string problem = jobFileProblem(out); !problem.empty()) {
-                    m_fault = JobFault{Kind::FileNotReadable, out, std::move(problem)};
-                    return false;
-                }
-            }
-        }
         return true;
     }
 
@@ -168,7 +222,6 @@ private:
         return true;
     }
 
-    FileCheck m_files;
     std::optional<JobFault> m_fault;
 };
 
@@ -189,7 +242,10 @@ std::optional<JobFault> jobFromRoot(const pugi::xml_node& root, UpdateJob& job, 
         return JobFault{Kind::MissingElement, element::kRoot, {}};
     }
     job = UpdateJob{};
-    return JobParser(files).parse(root, job);
+    if (auto fault = JobParser().parse(root, job)) {
+        return fault;
+    }
+    return checkUpdateJob(job, files);
 }
 
 // Blanks-only text is kept as written, like every other document's reader.

@@ -11,7 +11,8 @@
 //   platform::parseIpv4(job.IP_Address_Dev), update::parsePort(job.Boot_Port),
 //   update::parseHex(op.Ope_Start_Address), ...
 //
-// Checks, in document order, stopping at the first fault:
+// Checks, stopping at the first fault (the elements first, in document order, then their texts
+// in the same order, as checkUpdateJob does):
 // - the file is a regular file that can be read, of at most util::kMaxFileSize (NotRead);
 // - it is well-formed XML (NotWellFormed) and its first element is Ethernet_Update;
 // - every element the job needs is there (MissingElement): the seven text children of the
@@ -41,6 +42,11 @@ std::optional<JobFault> parseUpdateJob(std::string_view document, UpdateJob& job
 // The check FileCheck::Present makes of every operation's file, for one: empty when `path` is a
 // regular file that can be opened for reading, of at most util::kMaxFileSize; else the reason.
 std::string jobFileProblem(const std::string& path);
+
+// The checks of every text's form above (BadValue; FileNotReadable with FileCheck::Present),
+// and of at least one operation in each list (MissingElement), of a job however it was made:
+// read, built in memory or changed since. Names the element as the reader would.
+std::optional<JobFault> checkUpdateJob(const UpdateJob& job, FileCheck files = FileCheck::Skip);
 
 // Reads and parses the job file. The faults NotRead and NotWellFormed name the file.
 std::optional<JobFault> readUpdateJob(const std::filesystem::path& file, UpdateJob& job,

@@ -110,13 +110,12 @@ tftp::OptionList jobOptions(const update::UpdateJob& job, const update::JobOpera
 std::optional<std::string> planJob(const update::UpdateJob& job, ListChoice lists,
                                    std::vector<PlannedOperation>& plan) {
     plan.clear();
-    // The job reader owns every check of the job's forms: a job that did not come from it
-    // (built in memory, changed since) is put through it here, so the values below parse.
-    update::UpdateJob checked;
-    if (const auto fault = update::parseUpdateJob(update::updateJobDocument(job), checked,
-                                                  update::FileCheck::Skip)) {
+    // The reader's own checks of the job's forms, for a job however it was made (built in
+    // memory, changed since), so that the values below parse.
+    if (const auto fault = update::checkUpdateJob(job)) {
         return fault->message();
     }
+    const update::UpdateJob& checked = job;
     const auto device = platform::parseIpv4(checked.IP_Address_Dev);
     // An empty file, or one that would run into the next address of its list, is never sent.
     const std::vector<update::FileProblem> problems = update::fileProblems(checked, checked);
@@ -188,17 +187,8 @@ std::optional<std::string> loadAndPlan(const std::filesystem::path& jobFile, Lis
 }
 
 tftp::Settings defaultTransferSettings() {
-    tftp::Settings s;
-    s.blockSize = 1428;
-    s.windowSize = 16;
-    s.askTransferSize = true;
-    s.requestAttempts = 4;
-    s.requestTimeoutMs = 400;
-    s.minTimeoutMs = 20;
-    s.maxTimeoutMs = 2000;
-    s.serverTimeoutS = 1;
-    s.maxRetries = 10;
-    return s;
+    // The client's own defaults are the updater's: one set, written down once.
+    return tftp::Settings{};
 }
 
 namespace {

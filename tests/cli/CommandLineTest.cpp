@@ -1,5 +1,6 @@
 #include "support/RunProgram.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ const char* const kCommandLines[] = {
     "  fleet FLEET.csv [--parallel N] [--report FILE.csv]\n"
     "                       update the gateways a fleet file lists\n"
     "                       exit 0 all updated, 1 not all updated, 2 nothing sent\n",
+    "  export [--language NAME] [--separator ;|,] CONFIG_DIR OUT_DIR\n",
+    "  import CONFIG_DIR FILE.csv...\n",
 };
 
 void expectFullUsage(const std::string& text) {
@@ -73,10 +76,10 @@ TEST(CliCommandLine, VersionNamesTheProgram) {
 
 struct MistakeCase {
     std::vector<std::string> args;
-    std::string firstLine; // on standard error, before the usage
+    std::string firstLine; // on standard error: the reason
 };
 
-TEST(CliCommandLine, AMistakeSaysWhichBeforeTheUsageAndExits2) {
+TEST(CliCommandLine, AMistakeSaysWhichAndWhereToReadMoreAndExits2) {
     const std::vector<MistakeCase> cases = {
         {{}, "tessaron-cli: no command given\n"},
         {{"frobnicate"}, "tessaron-cli: unknown command 'frobnicate'\n"},
@@ -89,6 +92,8 @@ TEST(CliCommandLine, AMistakeSaysWhichBeforeTheUsageAndExits2) {
         {{"lang-template", "extra"}, "tessaron-cli: lang-template: unexpected argument 'extra'\n"},
         {{"diff", "a"}, "tessaron-cli: diff: missing argument B\n"},
         {{"diff", "a", "b", "c"}, "tessaron-cli: diff: unexpected argument 'c'\n"},
+        // after "--" an argument is one, whatever it looks like
+        {{"check", "--", "a", "--help"}, "tessaron-cli: check: unexpected argument '--help'\n"},
         // what is shown back cannot break the line or move the cursor
         {{"no\ncommand\x1b[2J"}, "tessaron-cli: unknown command 'no\\ncommand\\x1B[2J'\n"},
         {{"build", "a", "b\a"}, "tessaron-cli: build: unexpected argument 'b\\x07'\n"},
@@ -99,8 +104,54 @@ TEST(CliCommandLine, AMistakeSaysWhichBeforeTheUsageAndExits2) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         ASSERT_EQ(run.err.substr(0, c.firstLine.size()), c.firstLine);
-        expectFullUsage(run.err.substr(c.firstLine.size()));
+        // One more line, not the whole usage: the command's form, or where the commands are.
+        const std::string rest = run.err.substr(c.firstLine.size());
+        if (c.firstLine.find("unknown") != std::string::npos || c.args.empty()) {
+            EXPECT_EQ(rest, "See tessaron-cli --help for the commands.\n");
+            continue;
+        }
+        const std::string tail = " (see tessaron-cli " + c.args[0] + " --help)\n";
+        EXPECT_EQ(rest.rfind("Usage: tessaron-cli " + c.args[0], 0), 0u) << rest;
+        ASSERT_GE(rest.size(), tail.size());
+        EXPECT_EQ(rest.substr(rest.size() - tail.size()), tail);
+        EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << rest;
     }
+}
+
+TEST(CliCommandLine, EachCommandGivesItsOwnUsageOnHelp) {
+    // Every command, also those that read their own options, and wherever --help stands
+    // before a "--".
+    const std::vector<std::string> commands = {
+        "lang-template", "lang-check", "check",  "build",  "decode", "fetch", "diff",
+        "recover",       "report",     "export", "import", "update", "fleet"};
+    for (const std::string& command : commands) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{command, "--help"},
+                                                     {command, "-h"},
+                                                     {command, "some/folder", "--help"}}) {
+            SCOPED_TRACE(args.back() + " " + command);
+            const auto run = runProgram(TESSARON_CLI_PATH, args);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.out.rfind("Usage: tessaron-cli " + command, 0), 0u) << run.out;
+            EXPECT_NE(run.out.find("\n  exit 0"), std::string::npos) << run.out;
+            EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3) << run.out;
+        }
+    }
+}
+
+TEST(CliCommandLine, AfterTwoDashesAnArgumentIsNeverAnOption) {
+    // A fixed form: the folder is taken.
+    auto run = runProgram(TESSARON_CLI_PATH, {"check", "--", TESSARON_EXAMPLES_DIR "/Plant1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // A command that reads its own options: "-x.csv" is a file of that name, and the fleet
+    // file's name is said once.
+    run = runProgram(TESSARON_CLI_PATH, {"fleet", "--", "-x.csv"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("./-x.csv: the file cannot be read: ", 0), 0u) << run.err;
+    run = runProgram(TESSARON_CLI_PATH, {"fleet", "nosuch.csv"});
+    EXPECT_EQ(run.err.rfind("nosuch.csv: the file cannot be read: No such file or directory\n", 0),
+              0u)
+        << run.err;
 }
 
 TEST(CliCommandLine, HelpToAClosedOutputFails) {

@@ -60,6 +60,9 @@ struct ServerScript {
     int loseDataPacket = 0;
     // Read: a repeated ACK brings the window again (RFC 1350); otherwise only the own timer does.
     bool answerRepeatedAck = true;
+    // Write: how long the server stays after its last acknowledgement for a repeat of the last
+    // block, which it answers with that acknowledgement again.
+    int dallyMs = 50;
     // Own time-out before the last packet is sent again.
     int ownTimeoutMs = 1000;
 };
@@ -319,7 +322,7 @@ private:
             }
             if (final) {
                 // Stays a while for a repeat of the last block.
-                const Bytes again = receive(peer, 50);
+                const Bytes again = receive(peer, m_script.dallyMs);
                 if (!again.empty()) {
                     send(peer, last);
                 }

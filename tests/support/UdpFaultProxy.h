@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -113,7 +114,11 @@ public:
 
     // Drops every acknowledgement of the last block of each upload (the DATA shorter than the
     // ones before it), as a link that loses exactly the packet that proves the end.
-    void dropFinalAcks() { m_dropFinalAcks = true; }
+    // With `count`, only the first that many of them.
+    void dropFinalAcks(int count = std::numeric_limits<int>::max()) {
+        m_finalAcksToDrop = count;
+        m_dropFinalAcks = true;
+    }
     int finalAcksDropped() const { return m_finalAcksDropped; }
 
     // Drops the first copy of DATA block `block` on its way to the server, then the next
@@ -326,8 +331,8 @@ private:
             it = m_sessions[s].frontFor.emplace(serverPort, front).first;
             m_routes[front] = Route{s, serverPort};
         }
-        if (m_dropFinalAcks && n == 4 && buf[0] == 0 && buf[1] == 4 &&
-            ((buf[2] << 8) | buf[3]) == m_sessions[s].finalBlock) {
+        if (m_dropFinalAcks && m_finalAcksDropped < m_finalAcksToDrop && n == 4 && buf[0] == 0 &&
+            buf[1] == 4 && ((buf[2] << 8) | buf[3]) == m_sessions[s].finalBlock) {
             ++m_finalAcksDropped;
             record(false, buf, static_cast<std::size_t>(n), true);
             return;
@@ -423,6 +428,7 @@ private:
     std::atomic<bool> m_flipped{false};
     std::atomic<bool> m_dropFinalAcks{false};
     std::atomic<int> m_finalAcksDropped{0};
+    std::atomic<int> m_finalAcksToDrop{0};
     std::atomic<int> m_fromClients{0};
     std::atomic<int> m_fromServer{0};
     std::atomic<int> m_dropped{0};

@@ -5,7 +5,8 @@
 #include <string>
 
 // Events in order, one letter each: 's' a round trip of `sampleMs`, 'b' a time-out, 'r' an
-// answer to a packet sent again, 'u' an unnecessary resend whose first copy took `pauseMs`.
+// answer to a packet sent again, 'u' an unnecessary resend whose first copy took `pauseMs`, in an
+// operation bound to 30 s.
 TEST(RetransmitTimer, FollowsItsEvents) {
     const struct {
         const char* events;
@@ -23,9 +24,12 @@ TEST(RetransmitTimer, FollowsItsEvents) {
         {"sbrbb", 1, 0, 80, 20},         // two in a row without an answer: doubled
         {"sbbs", 1, 0, 20, 20},          // a measured round trip ends the back-off
         {"sbbbbbbbbbb", 1, 0, 2000, 20}, // never past the ceiling
-        {"su", 1, 60, 40, 40},           // raised, at most twice at a time
-        {"suuu", 1, 60, 90, 90},         // up to half again the pause
-        {"suuuuu", 1, 400, 250, 250},    // never above an eighth of the ceiling
+        {"su", 1, 60, 90, 90},           // raised at once to half again the pause
+        {"suuu", 1, 60, 90, 90},         // the same pause again changes nothing
+        {"su", 1, 1000, 1500, 1500},     // past the ceiling, which rises with it
+        {"su", 1, 10, 20, 20},           // a pause below the floor leaves it
+        {"sub", 1, 1000, 2000, 1500},    // backing off is bounded by the raised ceiling
+        {"su", 1, 50000, 30000, 30000},  // never above the operation's bound
     };
     for (const auto& c : cases) {
         tftp::RetransmitTimer t(400, 20, 2000);
@@ -41,7 +45,7 @@ TEST(RetransmitTimer, FollowsItsEvents) {
                 t.answeredResent();
                 break;
             case 'u':
-                t.unnecessaryRetransmission(c.pauseMs);
+                t.unnecessaryRetransmission(c.pauseMs, 30000);
                 break;
             }
         }

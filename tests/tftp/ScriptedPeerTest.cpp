@@ -222,3 +222,25 @@ TEST(ScriptedPeer, TrickleEndsAtTheBound) {
     EXPECT_NE(w.message.find("bound"), std::string::npos) << w.message;
     EXPECT_FALSE(w.unconfirmed);
 }
+
+// The last acknowledgement lost, to a device that answers a repeat of the last block: the
+// client asks again and the write ends confirmed, with no read-back needed; in a window and in
+// lock-step.
+TEST(ScriptedPeer, LostFinalAcknowledgementIsAskedForAgain) {
+    for (const int window : {1, 16}) {
+        ServerScript script;
+        script.grantWindow = window;
+        // Far longer than any time-out of the client's: only the client decides.
+        script.dallyMs = 10000;
+        ScriptedTftpServer server(script);
+        UdpFaultProxy proxy(server.port(), LinkFaults{}, LinkFaults{});
+        proxy.dropFinalAcks(1);
+        const auto data = pattern(1428 * 40 + 9);
+        tftp::Client client(quick());
+        const auto w = client.write("127.0.0.1", proxy.port(), "main/0x66000", data);
+        ASSERT_TRUE(w.ok()) << "window " << window << ": " << w.message;
+        EXPECT_FALSE(w.unconfirmed) << window;
+        EXPECT_EQ(proxy.finalAcksDropped(), 1) << window;
+        EXPECT_EQ(server.file("main/0x66000"), data) << window;
+    }
+}

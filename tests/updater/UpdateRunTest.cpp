@@ -233,6 +233,8 @@ TEST(UpdateRun, PlannerFaultsAreTheJobReadersFaults) {
         [](update::UpdateJob& j) { j.Operations[0].Ope_Port = "0"; },
         [](update::UpdateJob& j) { j.ESP32_Operations[1].Ope_Start_Address = "66000"; },
         [](update::UpdateJob& j) { j.Operations[2].Ope_IP_Address = "10.0.0.256"; },
+        [](update::UpdateJob& j) { j.ESP32_Operations.clear(); },
+        [](update::UpdateJob& j) { j.Protection = "12"; },
     };
     for (const auto& change : changes) {
         update::UpdateJob job = good;

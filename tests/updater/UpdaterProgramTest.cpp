@@ -322,6 +322,37 @@ TEST_F(UpdaterProgram, UnwritableStandardOutputFailsTheRun) {
     expectLanded(job, m_dir / "device");
 }
 
+// The conventions of a command line: --version and --help on standard output, exit 0, and 1
+// when that output cannot be written; a mistake named with one line of usage, exit 2.
+TEST(UpdaterCommandLine, VersionHelpAndMistakes) {
+    auto run = runProgram(TESSARON_UPDATER_PATH, {"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "Ethernet_Update 1.400\n");
+    for (const char* help : {"--help", "-h"}) {
+        run = runProgram(TESSARON_UPDATER_PATH, {help});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        for (const char* option : {"--job FILE", "--list", "--headless", "--version"}) {
+            EXPECT_THAT(run.out, HasSubstr(option));
+        }
+        EXPECT_THAT(run.out, HasSubstr("Exit status: 0 "));
+        EXPECT_THAT(run.out, HasSubstr(", 3 another program"));
+    }
+    if (std::filesystem::exists("/dev/full")) {
+        for (const char* what : {"--help", "--version"}) {
+            run = runProgram("/bin/sh", {"-c", std::string(TESSARON_UPDATER_PATH) + " " + what +
+                                                   " > /dev/full"});
+            EXPECT_EQ(run.status, 1) << what;
+            EXPECT_THAT(run.err, HasSubstr("the standard output could not be written"));
+        }
+    }
+    run = runProgram(TESSARON_UPDATER_PATH, {"--bogus\x1b[2J"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "Ethernet_Update: unknown argument: --bogus\\x1B[2J\n"
+                       "Usage: Ethernet_Update [--job FILE] [--list main|esp32|both] "
+                       "[--headless]\n(see Ethernet_Update --help)\n");
+}
+
 // What a device answers and what a job holds reach the terminal with its control characters
 // escaped: neither can clear the screen or start a line of its own.
 TEST_F(UpdaterProgram, DeviceTextsAndJobValuesAreShownPrintable) {

@@ -26,11 +26,11 @@ int recoverCommand(const std::vector<std::string>& args) {
     table.Fill_English_Table();
     const image::BinFolderRead read = image::readBinFolder(folders[0], table);
     if (read.unreadable) {
-        cli::err() << util::printableLines(*read.unreadable) << '\n';
+        cli::err() << util::printableLines(read.unreadable->reason) << '\n';
         return 2;
     }
     if (read.wrongSize) {
-        cli::err() << "Refused: " << util::printableLines(*read.wrongSize) << '\n';
+        cli::err() << "Refused: " << util::printableLines(read.wrongSize->reason) << '\n';
         return 1;
     }
     if (const auto refused = image::recoveryTargetRefusal(folders[1], force)) {

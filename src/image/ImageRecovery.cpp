@@ -424,13 +424,14 @@ BinFolderRead readBinFolder(const fs::path& binDir, const lang::StringTable& tab
         const fs::path file = binDir / fileNameOf(kind);
         std::string data;
         if (const auto error = util::readFile(file, data)) {
-            read.unreadable = lang::fileErrorText(table, *error);
+            read.unreadable = util::Failure{lang::fileErrorText(table, *error)};
             return read;
         }
         if (data.size() != imageSizeOf(kind)) {
-            read.wrongSize = file.string() + ": " + text(static_cast<std::uint32_t>(data.size())) +
-                             " bytes, where " + fileNameOf(kind) + " has " +
-                             text(static_cast<std::uint32_t>(imageSizeOf(kind))) + ".";
+            read.wrongSize =
+                util::Failure{file.string() + ": " + text(static_cast<std::uint32_t>(data.size())) +
+                              " bytes, where " + fileNameOf(kind) + " has " +
+                              text(static_cast<std::uint32_t>(imageSizeOf(kind))) + "."};
             return read;
         }
         read.images.of(kind) = ImageBuffer(data.begin(), data.end());

@@ -21,8 +21,8 @@ namespace image {
 // The three images of a bin folder, each of its image's size.
 struct BinFolderRead {
     ImageSet images;
-    std::optional<std::string> unreadable; // a file missing or not readable
-    std::optional<std::string> wrongSize;  // a file that is no image of its name
+    std::optional<util::Failure> unreadable; // a file missing or not readable
+    std::optional<util::Failure> wrongSize;  // a file that is no image of its name
 };
 BinFolderRead readBinFolder(const std::filesystem::path& binDir, const lang::StringTable& table);
 

@@ -20,12 +20,12 @@ int diffCommand(const std::vector<std::string>& args) {
     const char separator = dali::Get_Decimal_Separator();
     const image::ComparableRead a = image::readComparable(args[0], table, separator);
     if (a.error) {
-        cli::err() << util::printableLines(*a.error) << '\n';
+        cli::err() << util::printableLines(a.error->reason) << '\n';
         return 2;
     }
     const image::ComparableRead b = image::readComparable(args[1], table, separator);
     if (b.error) {
-        cli::err() << util::printableLines(*b.error) << '\n';
+        cli::err() << util::printableLines(b.error->reason) << '\n';
         return 2;
     }
     // Values of a configuration that reach the device as another list item: said, as check

@@ -29,12 +29,12 @@ int fetchCommand(const std::vector<std::string>& args) {
         return 2;
     }
     if (const auto refused = fleet::deviceAddressRefusal(*address)) {
-        cli::err() << "Nothing fetched: " << *refused << '\n';
+        cli::err() << "Nothing fetched: " << refused->reason << '\n';
         return 2;
     }
     const std::string& binDir = positional[1];
     if (const auto refused = updater::imageFolderRefusal(binDir)) {
-        cli::err() << *refused << '\n';
+        cli::err() << refused->reason << '\n';
         return 2;
     }
     // The update job's ports: the boot port, then the second one.
@@ -54,11 +54,11 @@ int fetchCommand(const std::vector<std::string>& args) {
             return updater::readRemoteFile(settings, host, p, name, out, maxBytes);
         });
     if (fetched.failure) {
-        cli::err() << *fetched.failure << '\n';
+        cli::err() << fetched.failure->reason << '\n';
         return 1;
     }
     if (const auto error = updater::writeImageSet(fetched.images, binDir)) {
-        cli::err() << *error << '\n';
+        cli::err() << error->reason << '\n';
         return 2;
     }
     return 0;

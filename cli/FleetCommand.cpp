@@ -69,18 +69,19 @@ int parallelTheFilesAllow(int parallel, std::uint64_t& limit) {
 
 // Why the report cannot be written where it is asked for, found before anything is sent: a
 // file is written into its folder, as the report's own atomic write will, and removed again.
-std::optional<std::string> reportRefusal(const std::filesystem::path& report) {
+std::optional<util::Failure> reportRefusal(const std::filesystem::path& report) {
     std::error_code ec;
     const auto status = std::filesystem::status(report, ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return "it is not a regular file";
+        return util::Failure{"it is not a regular file"};
     }
     const std::filesystem::path folder =
         report.parent_path().empty() ? std::filesystem::path(".") : report.parent_path();
     const std::filesystem::path probe =
         folder / (".fleet-report-check-" + std::to_string(std::random_device{}()));
     if (const auto error = platform::writeFileAtomic(probe, "")) {
-        return "its folder " + folder.string() + " cannot take a file: " + error->reason;
+        return util::Failure{"its folder " + folder.string() +
+                             " cannot take a file: " + error->reason};
     }
     std::filesystem::remove(probe, ec);
     return std::nullopt;
@@ -146,7 +147,7 @@ std::vector<CheckedLine> checkAll(const lang::StringTable& table,
 
 struct ImagesOnce {
     std::once_flag flag;
-    std::optional<std::string> problem;
+    std::optional<util::Failure> problem;
 };
 
 } // namespace
@@ -202,7 +203,7 @@ int fleetCommand(const std::vector<std::string>& args) {
     std::vector<fleet::FleetProblem> problems = file.problems;
     if (const auto refused = reportRefusal(reportFile)) {
         problems.push_back(
-            {0, "the report " + reportFile.string() + " cannot be written: " + *refused});
+            {0, "the report " + reportFile.string() + " cannot be written: " + refused->reason});
     }
     const std::vector<CheckedLine> checked = checkAll(table, file.lines, workspace);
     std::vector<fleet::FleetGateway> gateways;

@@ -27,7 +27,7 @@ CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest
     CheckedGateway out;
     out.gateway.configDir = request.configDir;
     if (auto refused = fleet::configurationFolderRefusal(request.configDir)) {
-        out.problems.push_back(util::printable(*refused, 400));
+        out.problems.push_back(util::printable(refused->reason, 400));
         return out;
     }
     if (!snapshot) {
@@ -47,11 +47,11 @@ CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest
     }
     std::optional<update::AddressFields> fields;
     if (request.address.empty()) {
-        std::string problem;
-        fields = fleet::parGenAddress(request.configDir, problem);
-        // A ParGen.xml that cannot be read is reported by the check above already.
-        if (!fields && found.status != 2) {
-            out.problems.push_back(problem);
+        if (auto fromParGen = fleet::parGenAddress(request.configDir)) {
+            fields = *fromParGen;
+        } else if (found.status != 2) {
+            // A ParGen.xml that cannot be read is reported by the check above already.
+            out.problems.push_back(fromParGen.failure().reason);
         }
     } else {
         fields = update::splitDeviceAddress(request.address);
@@ -65,7 +65,7 @@ CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest
         if (const auto device = platform::parseIpv4(out.gateway.address)) {
             out.device = *device;
             if (auto refused = fleet::deviceAddressRefusal(*device)) {
-                out.problems.push_back(std::move(*refused));
+                out.problems.push_back(std::move(refused->reason));
             }
         }
     }
@@ -106,15 +106,15 @@ CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest
     return out;
 }
 
-std::optional<std::string> writeImages(const lang::StringTable& table,
-                                       const std::filesystem::path& configDir,
-                                       const image::ConfigurationSnapshot* snapshot) {
+std::optional<util::Failure> writeImages(const lang::StringTable& table,
+                                         const std::filesystem::path& configDir,
+                                         const image::ConfigurationSnapshot* snapshot) {
     std::optional<util::HeldDocumentsScope> held;
     if (snapshot != nullptr) {
         held.emplace(snapshot->documents());
     }
     if (const auto error = image::buildAndWriteImages(image::sourcesIn(configDir), configDir)) {
-        return error->message(table);
+        return util::Failure{error->message(table)};
     }
     return std::nullopt;
 }

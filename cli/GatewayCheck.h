@@ -9,6 +9,7 @@
 #include "image/ConfigurationSnapshot.h"
 #include "platform/Ipv4Address.h"
 #include "update/UpdateJob.h"
+#include "util/Failure.h"
 
 #include <atomic>
 #include <cstdint>
@@ -49,9 +50,9 @@ CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest
 
 // Writes the configuration's images into its bin folder as "Update Device UDP" does, from the
 // set `snapshot` holds (null: the documents as they are now); the message when it cannot.
-std::optional<std::string> writeImages(const lang::StringTable& table,
-                                       const std::filesystem::path& configDir,
-                                       const image::ConfigurationSnapshot* snapshot = nullptr);
+std::optional<util::Failure> writeImages(const lang::StringTable& table,
+                                         const std::filesystem::path& configDir,
+                                         const image::ConfigurationSnapshot* snapshot = nullptr);
 
 // MASTER beside this program.
 std::filesystem::path defaultMasterDir();

@@ -26,32 +26,30 @@ int recoverCommand(const std::vector<std::string>& args) {
     table.Fill_English_Table();
     const image::BinFolderRead read = image::readBinFolder(folders[0], table);
     if (read.unreadable) {
-        cli::err() << util::printableLines(*read.unreadable) << '\n';
+        cli::err() << util::printableLines(read.unreadable->reason) << '\n';
         return 2;
     }
     if (read.wrongSize) {
-        cli::err() << "Refused: " << util::printableLines(*read.wrongSize) << '\n';
+        cli::err() << "Refused: " << util::printableLines(read.wrongSize->reason) << '\n';
         return 1;
     }
     if (const auto refused = image::recoveryTargetRefusal(folders[1], force)) {
-        cli::err() << util::printableLines(*refused) << '\n';
+        cli::err() << util::printableLines(refused->reason) << '\n';
         return 2;
     }
     const image::Recovery recovery =
         image::recoverConfiguration(read.images, dali::Get_Decimal_Separator());
-    if (!recovery.configuration) {
-        cli::err() << "Refused: " << recovery.refusal << '\n';
+    if (!recovery) {
+        cli::err() << "Refused: " << recovery.failure().reason << '\n';
         return 1;
     }
-    for (const auto* lines :
-         {&recovery.configuration->notHeld, &recovery.configuration->otherForms}) {
+    for (const auto* lines : {&recovery->notHeld, &recovery->otherForms}) {
         for (const std::string& line : *lines) {
             cli::err() << line << '\n';
         }
     }
-    if (const auto error =
-            image::writeRecoveredConfiguration(*recovery.configuration, folders[1])) {
-        cli::err() << util::printableLines(*error) << '\n';
+    if (const auto error = image::writeRecoveredConfiguration(*recovery, folders[1])) {
+        cli::err() << util::printableLines(error->reason) << '\n';
         return 2;
     }
     return 0;

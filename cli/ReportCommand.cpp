@@ -22,19 +22,20 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace cli {
 
 namespace {
 
 // The PDF, from the module beside the program (loaded only now, see ReportPdf.h).
-bool writePdf(const report::Report& r, std::string& bytes, std::string& error) {
-    void* entry = platform::moduleFunction(platform::executableFolder() / report::pdf::kModuleFile,
-                                           report::pdf::kModuleEntry, error);
-    if (entry == nullptr) {
-        return false;
+util::Expected<std::string> writePdf(const report::Report& r) {
+    const util::Expected<void*> entry = platform::moduleFunction(
+        platform::executableFolder() / report::pdf::kModuleFile, report::pdf::kModuleEntry);
+    if (!entry) {
+        return entry.failure();
     }
-    return reinterpret_cast<report::pdf::ReportPdfFn>(entry)(r, bytes, error);
+    return reinterpret_cast<report::pdf::ReportPdfFn>(*entry)(r);
 }
 
 namespace fs = std::filesystem;
@@ -145,12 +146,13 @@ int reportCommand(int argc, char* argv[]) {
         args->configDir, table, {localTime(), language, dali::Get_Decimal_Separator()});
     held.reset();
     std::string bytes;
-    std::string error;
     if (*form == Form::Html) {
         bytes = report::reportHtml(r);
-    } else if (!writePdf(r, bytes, error)) {
+    } else if (util::Expected<std::string> pdf = writePdf(r)) {
+        bytes = std::move(*pdf);
+    } else {
         cli::err() << table.text(lang::added::kReportPdfFailed)
-                   << util::printable(error, util::kPrintableOutputMax) << '\n';
+                   << util::printable(pdf.failure().reason, util::kPrintableOutputMax) << '\n';
         return 2;
     }
     if (const auto failed = platform::writeFileAtomic(args->out, bytes)) {

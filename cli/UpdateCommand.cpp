@@ -72,7 +72,7 @@ int updateCommand(const std::vector<std::string>& args) {
         return kNothingSent;
     }
     if (const auto problem = writeImages(table, request.configDir, checked.snapshot.get())) {
-        cli::err() << "Nothing sent: " << *problem << '\n';
+        cli::err() << "Nothing sent: " << problem->reason << '\n';
         return kNothingSent;
     }
 

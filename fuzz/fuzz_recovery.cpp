@@ -81,15 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const image::Recovery recovery = image::recoverConfiguration(images, '.');
-    if (!recovery.configuration) {
-        fuzz::require(!recovery.refusal.empty(), "a refusal has a reason");
+    if (!recovery) {
+        fuzz::require(!recovery.failure().reason.empty(), "a refusal has a reason");
         return 0;
     }
     // Built again from the documents alone, independent of recover's own trial.
     const std::filesystem::path dir = fuzz::scratchFolder() / "recovered";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    for (const auto& [name, text] : image::recoveredDocuments(*recovery.configuration)) {
+    for (const auto& [name, text] : image::recoveredDocuments(*recovery)) {
         fuzz::require(!platform::writeFileAtomic(dir / name, text), "a document is written");
     }
     image::ImageSources sources = image::sourcesIn(dir);

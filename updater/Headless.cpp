@@ -71,23 +71,22 @@ void flushOut(int& error) {
 
 } // namespace
 
-std::optional<std::string> lockJob(const std::filesystem::path& jobFile,
-                                   platform::OwnerLock& lock) {
+util::Expected<platform::OwnerLock> lockJob(const std::filesystem::path& jobFile) {
     constexpr int kTries = 200;
     constexpr auto kPause = std::chrono::milliseconds(10);
     for (int i = 0;; ++i) {
         platform::LockAttempt attempt =
             platform::lockUpdateJob(jobFile, platform::JobLock::Run, platform::LockMode::Shared);
         if (!attempt.refusal) {
-            lock = std::move(attempt.lock);
-            return std::nullopt;
+            return std::move(attempt.lock);
         }
         if (attempt.refusal->kind != platform::LockRefusal::Kind::Held || i + 1 >= kTries) {
             lang::StringTable english;
             english.Fill_English_Table();
             const std::u8string path = jobFile.u8string();
-            return lang::lockRefusalText(english, *attempt.refusal, lang::added::kJobBeingWritten,
-                                         std::string(path.begin(), path.end()));
+            return util::Failure{lang::lockRefusalText(english, *attempt.refusal,
+                                                       lang::added::kJobBeingWritten,
+                                                       std::string(path.begin(), path.end()))};
         }
         std::this_thread::sleep_for(kPause);
     }
@@ -182,16 +181,17 @@ int runHeadless(const std::vector<PlannedOperation>& plan) {
 
 int headlessMain(const UpdaterArguments& arguments, const char* argv0) {
     const std::filesystem::path jobFile = jobFileOf(arguments, argv0);
-    platform::OwnerLock jobLock;
-    if (const auto held = lockJob(jobFile, jobLock)) {
-        std::cerr << "Ethernet_Update: nothing sent: " << util::printable(*held, std::string::npos)
-                  << '\n';
+    // Held until the program ends.
+    const util::Expected<platform::OwnerLock> jobLock = lockJob(jobFile);
+    if (!jobLock) {
+        std::cerr << "Ethernet_Update: nothing sent: "
+                  << util::printable(jobLock.failure().reason, std::string::npos) << '\n';
         return kExitInUse;
     }
     update::UpdateJob job;
     std::vector<PlannedOperation> plan;
     if (const auto fault = loadAndPlan(jobFile, arguments.lists, job, plan)) {
-        std::cerr << "Ethernet_Update: nothing sent: " << *fault << '\n';
+        std::cerr << "Ethernet_Update: nothing sent: " << fault->reason << '\n';
         return kExitUnusable;
     }
     return runHeadless(plan);

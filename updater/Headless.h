@@ -5,6 +5,7 @@
 
 #include "platform/OwnerLock.h"
 #include "updater/UpdateRun.h"
+#include "util/Failure.h"
 
 #include <filesystem>
 #include <optional>
@@ -21,8 +22,8 @@ struct UpdaterArguments {
 // Takes the lock that keeps a configurator from writing the job again while this updater runs:
 // held from before the job is read until the program ends. A configurator holds it
 // exclusively only while it writes the job, so a held lock is waited for a little; what still
-// holds it then is named in the text returned (nothing: `lock` is held).
-std::optional<std::string> lockJob(const std::filesystem::path& jobFile, platform::OwnerLock& lock);
+// holds it then is named in the failure returned.
+util::Expected<platform::OwnerLock> lockJob(const std::filesystem::path& jobFile);
 
 // Reads the arguments; an exit status when the program ends here (usage, help).
 std::optional<int> parseArguments(int argc, char* argv[], UpdaterArguments& arguments);

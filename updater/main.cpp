@@ -30,25 +30,26 @@ int main(int argc, char* argv[]) {
     }
 
     const std::filesystem::path jobFile = updater::jobFileOf(arguments, argv[0]);
-    platform::OwnerLock jobLock;
-    const std::optional<std::string> jobHeld = updater::lockJob(jobFile, jobLock);
+    // Held until the program ends.
+    const util::Expected<platform::OwnerLock> jobLock = updater::lockJob(jobFile);
     update::UpdateJob job;
     std::vector<updater::PlannedOperation> plan;
     const auto fault =
-        jobHeld ? std::nullopt : updater::loadAndPlan(jobFile, arguments.lists, job, plan);
+        jobLock ? updater::loadAndPlan(jobFile, arguments.lists, job, plan) : std::nullopt;
     QApplication app(argc, argv);
     ui::setUpApplication();
-    if (jobHeld) {
-        std::cerr << "Ethernet_Update: nothing sent: "
-                  << util::printable(*jobHeld, std::string::npos) << '\n';
+    if (!jobLock) {
+        const std::string& held = jobLock.failure().reason;
+        std::cerr << "Ethernet_Update: nothing sent: " << util::printable(held, std::string::npos)
+                  << '\n';
         ui::Messages::error(nullptr, QStringLiteral("Nothing was sent to the device.\n") +
-                                         QString::fromStdString(*jobHeld));
+                                         QString::fromStdString(held));
         return updater::kExitInUse;
     }
     if (fault) {
-        std::cerr << "Ethernet_Update: nothing sent: " << *fault << '\n';
+        std::cerr << "Ethernet_Update: nothing sent: " << fault->reason << '\n';
         ui::Messages::error(nullptr, QStringLiteral("Nothing was sent to the device.\n") +
-                                         QString::fromStdString(*fault));
+                                         QString::fromStdString(fault->reason));
         return updater::kExitUnusable;
     }
     updater::UpdateWindow window(job, arguments.lists, updater::defaultTransferSettings());

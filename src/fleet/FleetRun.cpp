@@ -80,7 +80,7 @@ std::vector<GatewayReport> runFleet(const std::vector<FleetGateway>& gateways, i
             const auto refused = gateway.prepare ? gateway.prepare(job) : std::nullopt;
             if (refused) {
                 report.result = GatewayResult::Failed;
-                report.reason = util::printable(*refused, 400);
+                report.reason = util::printable(refused->reason, 400);
             } else {
                 TransferEvents transfer;
                 transfer.progress = [&](std::uint64_t done, std::uint64_t total) {

@@ -5,6 +5,7 @@
 
 #include "fleet/GatewayTransfer.h"
 #include "update/UpdateJob.h"
+#include "util/Failure.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,9 +27,9 @@ struct FleetGateway {
     std::string configuration; // as the fleet file names it
     std::string address;
     // Run on the gateway's thread before its transfer: writes the images and makes the job
-    // (made here, so that a fleet of thousands holds no job but those running). A message
-    // fails the gateway with it, and nothing is sent to it.
-    std::function<std::optional<std::string>(update::UpdateJob& job)> prepare;
+    // (made here, so that a fleet of thousands holds no job but those running). A failure
+    // fails the gateway with its reason, and nothing is sent to it.
+    std::function<std::optional<util::Failure>(update::UpdateJob& job)> prepare;
 };
 
 // Refused: nothing was sent, another program worked on the gateway.

@@ -47,39 +47,37 @@ std::optional<bool> parseReadBack(std::string_view text, bool defaultValue) {
     return std::nullopt;
 }
 
-std::optional<update::AddressFields> parGenAddress(const std::filesystem::path& configDir,
-                                                   std::string& problem) {
+util::Expected<update::AddressFields> parGenAddress(const std::filesystem::path& configDir) {
     const comm::ParGenEntries entries = comm::readParGenEntries(configDir / identity::kParGenFile);
     if (entries.error) {
-        problem = entries.error->path.string() + ": " + entries.error->reason;
-        return std::nullopt;
+        return util::Failure{entries.error->path.string() + ": " + entries.error->reason};
     }
     const comm::ParGenValues values = comm::dialogValues(entries);
     const std::string joined = update::joinDeviceAddress(
         {values.MTCPs_IP1, values.MTCPs_IP2, values.MTCPs_IP3, values.MTCPs_IP4});
     auto fields = update::splitDeviceAddress(joined);
     if (!fields) {
-        problem =
-            "the address in ParGen.xml, \"" + joined + "\", is not four numbers from 0 to 255";
+        return util::Failure{"the address in ParGen.xml, \"" + joined +
+                             "\", is not four numbers from 0 to 255"};
     }
-    return fields;
+    return *fields;
 }
 
-std::optional<std::string> deviceAddressRefusal(const platform::Ipv4Address& device) {
+std::optional<util::Failure> deviceAddressRefusal(const platform::Ipv4Address& device) {
     const std::string text = platform::formatIpv4(device);
     if (device == platform::Ipv4Address{0, 0, 0, 0}) {
-        return "the address " + text + " names no device";
+        return util::Failure{"the address " + text + " names no device"};
     }
     if (device == platform::Ipv4Address{255, 255, 255, 255}) {
-        return "the address " + text + " is the broadcast address, not one device's";
+        return util::Failure{"the address " + text + " is the broadcast address, not one device's"};
     }
     if ((device[0] & 0xF0) == 224) {
-        return "the address " + text + " is a multicast address, not one device's";
+        return util::Failure{"the address " + text + " is a multicast address, not one device's"};
     }
     return std::nullopt;
 }
 
-std::optional<std::string> configurationFolderRefusal(const std::filesystem::path& configDir) {
+std::optional<util::Failure> configurationFolderRefusal(const std::filesystem::path& configDir) {
     std::error_code ec;
     if (!std::filesystem::is_directory(configDir, ec)) {
         return std::nullopt;
@@ -90,9 +88,9 @@ std::optional<std::string> configurationFolderRefusal(const std::filesystem::pat
             return std::nullopt;
         }
     }
-    return configDir.string() +
-           " is not a configuration folder: it holds none of ParGen.xml, DALI_Access.xml and "
-           "DALI2_Access.xml";
+    return util::Failure{configDir.string() +
+                         " is not a configuration folder: it holds none of ParGen.xml, "
+                         "DALI_Access.xml and DALI2_Access.xml"};
 }
 
 update::UpdateJob gatewayJob(const Gateway& gateway, const Workspace& workspace) {

@@ -7,6 +7,7 @@
 #include "platform/Ipv4Address.h"
 #include "update/DeviceAddress.h"
 #include "update/UpdateJob.h"
+#include "util/Failure.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -40,20 +41,19 @@ struct Workspace {
 };
 
 // The address in the configuration's ParGen.xml as the Set Communication dialog shows it
-// (defaults for what is missing), split as the update dialog splits it. nullopt with `problem`
-// set when the document cannot be read or its address is not four numbers from 0 to 255.
-std::optional<update::AddressFields> parGenAddress(const std::filesystem::path& configDir,
-                                                   std::string& problem);
+// (defaults for what is missing), split as the update dialog splits it; why not when the
+// document cannot be read or its address is not four numbers from 0 to 255.
+util::Expected<update::AddressFields> parGenAddress(const std::filesystem::path& configDir);
 
 // Why `device` cannot be one gateway's address: 0.0.0.0 (no host), 255.255.255.255 (every host
 // of the network) and 224.0.0.0 to 239.255.255.255 (multicast groups) would send the update
 // to no device or to many at once. nullopt for any other address.
-std::optional<std::string> deviceAddressRefusal(const platform::Ipv4Address& device);
+std::optional<util::Failure> deviceAddressRefusal(const platform::Ipv4Address& device);
 
 // Why an existing folder is not a configuration: it holds none of ParGen.xml, DALI_Access.xml
 // and DALI2_Access.xml (most likely the wrong folder; its bin folder would be written into
 // it). nullopt when it holds one of them, or when it is not a folder (said elsewhere).
-std::optional<std::string> configurationFolderRefusal(const std::filesystem::path& configDir);
+std::optional<util::Failure> configurationFolderRefusal(const std::filesystem::path& configDir);
 
 // The update job the dialog writes for this gateway.
 update::UpdateJob gatewayJob(const Gateway& gateway, const Workspace& workspace);

@@ -25,7 +25,7 @@ TransferOutcome transferJob(const update::UpdateJob& job, const TransferEvents& 
     std::vector<updater::PlannedOperation> plan;
     if (const auto fault = updater::planJob(job, updater::ListChoice::Both, plan)) {
         outcome.status = TransferOutcome::Status::Unusable;
-        outcome.reason = util::printable(*fault, 400);
+        outcome.reason = util::printable(fault->reason, 400);
         return outcome;
     }
     // Where each operation's share of the whole begins.

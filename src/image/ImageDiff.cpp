@@ -241,12 +241,12 @@ ComparableRead readComparable(const std::filesystem::path& path, const lang::Str
     auto readImage = [&](const fs::path& file, std::optional<ImageKind> expected) {
         std::string data;
         if (const auto error = util::readFile(file, data)) {
-            read.error = lang::fileErrorText(table, *error);
+            read.error = util::Failure{lang::fileErrorText(table, *error)};
             return;
         }
         const std::optional<ImageKind> kind = imageKindOfSize(data.size());
         if (!kind || (expected && kind != expected)) {
-            read.error = table.text(lang::added::kNotAnImage) + file.string();
+            read.error = util::Failure{table.text(lang::added::kNotAnImage) + file.string()};
             return;
         }
         read.images.of(*kind) = ImageBuffer(data.begin(), data.end());
@@ -277,17 +277,18 @@ ComparableRead readComparable(const std::filesystem::path& path, const lang::Str
             return fs::exists(fs::symlink_status(path / name, ec));
         });
     if (!configuration) {
-        read.error = path.string() +
-                     " is neither a configuration nor a bin folder: it holds none of ParGen.xml, "
-                     "DALI_Access.xml, DALI2_Access.xml, bank.bin, bank_ESP32_1.bin and "
-                     "bank_ESP32_2.bin";
+        read.error = util::Failure{
+            path.string() +
+            " is neither a configuration nor a bin folder: it holds none of ParGen.xml, "
+            "DALI_Access.xml, DALI2_Access.xml, bank.bin, bank_ESP32_1.bin and "
+            "bank_ESP32_2.bin"};
         return read;
     }
     ImageSources sources = sourcesIn(path);
     sources.decimalSeparator = separator;
     ConfigurationImages built;
     if (const auto error = Build_Configuration_Images(sources, built)) {
-        read.error = error->message(table);
+        read.error = util::Failure{error->message(table)};
         return read;
     }
     read.configuration = true;

@@ -3,6 +3,7 @@
 #include "image/Bytes.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageFields.h"
+#include "util/Failure.h"
 
 #include <filesystem>
 #include <optional>
@@ -62,7 +63,7 @@ std::size_t imageSizeOf(ImageKind kind);
 // compared.
 struct ComparableRead {
     ImageSet images;
-    std::optional<std::string> error;
+    std::optional<util::Failure> error;
     bool binFolder = false;
     bool configuration = false;
 };

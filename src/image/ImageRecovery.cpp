@@ -355,18 +355,19 @@ std::size_t functionCount(ImageBytes functions, ImageBytes rules, std::size_t ru
 
 // ---- checks ----
 
-std::optional<std::string> checksumRefusal(ImageBytes block, const char* file) {
+std::optional<util::Failure> checksumRefusal(ImageBytes block, const char* file) {
     const std::uint32_t stored = get32(block, par::kChecksum);
     const std::uint32_t sum = parameterChecksum(block);
     if (stored == sum) {
         return std::nullopt;
     }
-    return std::string(file) + ": the parameter block's checksum is wrong: it holds " +
-           text(stored) + ", the bytes add up to " + text(sum) + ".";
+    return util::Failure{std::string(file) +
+                         ": the parameter block's checksum is wrong: it holds " + text(stored) +
+                         ", the bytes add up to " + text(sum) + "."};
 }
 
 // bank.bin carries what the two ESP32 images carry; the first field where they differ.
-std::optional<std::string> disagreement(const ImageSet& images) {
+std::optional<util::Failure> disagreement(const ImageSet& images) {
     const ImageBytes bank = *images.bank;
     const ImageBytes first = *images.esp32First;
     const ImageBytes second = *images.esp32Second;
@@ -388,15 +389,15 @@ std::optional<std::string> disagreement(const ImageSet& images) {
     if (lines.empty()) {
         return std::nullopt;
     }
-    return std::string(kBankFile) + " and " + other +
-           " disagree where they hold the same thing: " + lines.front() + " (" + kBankFile +
-           " -> " + other + ")";
+    return util::Failure{std::string(kBankFile) + " and " + other +
+                         " disagree where they hold the same thing: " + lines.front() + " (" +
+                         kBankFile + " -> " + other + ")"};
 }
 
 // The images the recovered documents build, from a trial build of their texts held in memory
 // (nothing is written for it, so a stop leaves nothing behind); when they do not build, why.
-std::optional<std::string> rebuild(const RecoveredConfiguration& configuration, char separator,
-                                   ConfigurationImages& images) {
+std::optional<util::Failure> rebuild(const RecoveredConfiguration& configuration, char separator,
+                                     ConfigurationImages& images) {
     // A folder that is never made: the build finds each document's text held under its path.
     const fs::path trial = fs::path("recovered");
     util::HeldDocuments documents;
@@ -410,7 +411,7 @@ std::optional<std::string> rebuild(const RecoveredConfiguration& configuration, 
     ImageSources sources = sourcesIn(trial);
     sources.decimalSeparator = separator;
     if (const auto error = Build_Configuration_Images(sources, images)) {
-        return "The recovered documents do not build: " + error->detail;
+        return util::Failure{"The recovered documents do not build: " + error->detail};
     }
     return std::nullopt;
 }
@@ -423,13 +424,14 @@ BinFolderRead readBinFolder(const fs::path& binDir, const lang::StringTable& tab
         const fs::path file = binDir / fileNameOf(kind);
         std::string data;
         if (const auto error = util::readFile(file, data)) {
-            read.unreadable = lang::fileErrorText(table, *error);
+            read.unreadable = util::Failure{lang::fileErrorText(table, *error)};
             return read;
         }
         if (data.size() != imageSizeOf(kind)) {
-            read.wrongSize = file.string() + ": " + text(static_cast<std::uint32_t>(data.size())) +
-                             " bytes, where " + fileNameOf(kind) + " has " +
-                             text(static_cast<std::uint32_t>(imageSizeOf(kind))) + ".";
+            read.wrongSize =
+                util::Failure{file.string() + ": " + text(static_cast<std::uint32_t>(data.size())) +
+                              " bytes, where " + fileNameOf(kind) + " has " +
+                              text(static_cast<std::uint32_t>(imageSizeOf(kind))) + "."};
             return read;
         }
         read.images.of(kind) = ImageBuffer(data.begin(), data.end());
@@ -438,27 +440,22 @@ BinFolderRead readBinFolder(const fs::path& binDir, const lang::StringTable& tab
 }
 
 Recovery recoverConfiguration(const ImageSet& images, char separator) {
-    Recovery out;
     const ImageBytes bank = *images.bank;
     const ImageBytes block = bank.subspan(kBankParameterBlock, kParameterBlockSize);
     if (auto refused = checksumRefusal(block, kBankFile)) {
-        out.refusal = *refused;
-        return out;
+        return *refused;
     }
     if (auto refused = checksumRefusal(*images.esp32First, kEsp32FirstFile)) {
-        out.refusal = *refused;
-        return out;
+        return *refused;
     }
     if (auto refused = disagreement(images)) {
-        out.refusal = *refused;
-        return out;
+        return *refused;
     }
     const std::uint32_t ruleCount = get32(block, par::kEnabledRuleCount);
     if (ruleCount > kRuleRecords) {
-        out.refusal = std::string(kBankFile) + ": the parameter block counts " + text(ruleCount) +
-                      " enabled rules, more than the rule table holds (" +
-                      text(static_cast<std::uint32_t>(kRuleRecords)) + ").";
-        return out;
+        return util::Failure{std::string(kBankFile) + ": the parameter block counts " +
+                             text(ruleCount) + " enabled rules, more than the rule table holds (" +
+                             text(static_cast<std::uint32_t>(kRuleRecords)) + ")."};
     }
 
     RecoveredConfiguration c;
@@ -495,12 +492,11 @@ Recovery recoverConfiguration(const ImageSet& images, char separator) {
     ConfigurationImages rebuilt;
     try {
         if (auto refusal = rebuild(c, separator, rebuilt)) {
-            out.refusal = std::move(*refusal);
-            return out;
+            return std::move(*refusal);
         }
     } catch (const std::exception& e) {
-        out.refusal = std::string("The recovered documents could not be tried: ") + e.what();
-        return out;
+        return util::Failure{std::string("The recovered documents could not be tried: ") +
+                             e.what()};
     }
     ImageSet again;
     again.bank = rebuilt.bank;
@@ -509,13 +505,11 @@ Recovery recoverConfiguration(const ImageSet& images, char separator) {
     const std::vector<std::string> lines = diffImageSets(images, again);
     if (!lines.empty() || rebuilt.bank != *images.bank ||
         rebuilt.esp32First != *images.esp32First || rebuilt.esp32Second != *images.esp32Second) {
-        out.refusal = "The images hold what no document can set: " +
-                      (lines.empty() ? std::string("the bytes differ") : lines.front()) +
-                      " (image -> what the recovered documents build)";
-        return out;
+        return util::Failure{"The images hold what no document can set: " +
+                             (lines.empty() ? std::string("the bytes differ") : lines.front()) +
+                             " (image -> what the recovered documents build)"};
     }
-    out.configuration = std::move(c);
-    return out;
+    return c;
 }
 
 std::vector<std::pair<std::string, std::string>>
@@ -533,43 +527,45 @@ recoveredDocuments(const RecoveredConfiguration& configuration) {
     return documents;
 }
 
-std::optional<std::string> recoveryTargetRefusal(const fs::path& configDir, bool force) {
+std::optional<util::Failure> recoveryTargetRefusal(const fs::path& configDir, bool force) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(configDir, ec);
     if (status.type() == fs::file_type::not_found) {
         return std::nullopt; // made when written
     }
     if (status.type() != fs::file_type::directory) {
-        return configDir.string() + " is not a folder.";
+        return util::Failure{configDir.string() + " is not a folder."};
     }
     if (force) {
         return std::nullopt;
     }
     if (!fs::is_empty(configDir, ec) || ec) {
-        return configDir.string() +
-               " is not empty: recover into a new or empty folder, or add --force to replace "
-               "its documents.";
+        return util::Failure{configDir.string() +
+                             " is not empty: recover into a new or empty folder, or add --force "
+                             "to replace its documents."};
     }
     return std::nullopt;
 }
 
-std::optional<std::string> writeRecoveredConfiguration(const RecoveredConfiguration& configuration,
-                                                       const fs::path& configDir) {
+std::optional<util::Failure>
+writeRecoveredConfiguration(const RecoveredConfiguration& configuration,
+                            const fs::path& configDir) {
     std::error_code ec;
     fs::create_directories(configDir, ec);
     if (ec) {
-        return configDir.string() + ": the folder could not be made: " + ec.message();
+        return util::Failure{configDir.string() +
+                             ": the folder could not be made: " + ec.message()};
     }
     // No reader sees the folder while its documents change, and no other writer changes them.
     const platform::ConfigurationWrite writing = platform::lockConfigurationForWriting(configDir);
     if (writing.refusal) {
         const std::u8string u8 = configDir.u8string();
-        return lang::lockRefusalText(lang::englishTable(), *writing.refusal,
-                                     lang::added::kConfigurationInUse,
-                                     std::string(u8.begin(), u8.end()));
+        return util::Failure{lang::lockRefusalText(lang::englishTable(), *writing.refusal,
+                                                   lang::added::kConfigurationInUse,
+                                                   std::string(u8.begin(), u8.end()))};
     }
     if (writing.error) {
-        return lang::fileErrorText(lang::englishTable(), *writing.error);
+        return util::Failure{lang::fileErrorText(lang::englishTable(), *writing.error)};
     }
     // One set: the documents change together or not at all, whenever the program stops. A
     // ParGen.xml left behind would build other images: it goes when none was recovered.
@@ -582,10 +578,10 @@ std::optional<std::string> writeRecoveredConfiguration(const RecoveredConfigurat
         set.push_back({identity::kParGenFile, std::nullopt});
     }
     if (const auto error = platform::writeDocumentSet(configDir, set)) {
-        return error->path.string() + ": " + error->reason +
-               (error->kind == util::FileError::Kind::PartlyWritten
-                    ? " (the set is completed when the folder is next opened)"
-                    : "");
+        return util::Failure{error->path.string() + ": " + error->reason +
+                             (error->kind == util::FileError::Kind::PartlyWritten
+                                  ? " (the set is completed when the folder is next opened)"
+                                  : "")};
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "comm/ParGenDocument.h"
 #include "dali/DaliDocuments.h"
 #include "image/ImageDiff.h"
+#include "util/Failure.h"
 
 #include <filesystem>
 #include <optional>
@@ -20,8 +21,8 @@ namespace image {
 // The three images of a bin folder, each of its image's size.
 struct BinFolderRead {
     ImageSet images;
-    std::optional<std::string> unreadable; // a file missing or not readable
-    std::optional<std::string> wrongSize;  // a file that is no image of its name
+    std::optional<util::Failure> unreadable; // a file missing or not readable
+    std::optional<util::Failure> wrongSize;  // a file that is no image of its name
 };
 BinFolderRead readBinFolder(const std::filesystem::path& binDir, const lang::StringTable& table);
 
@@ -36,10 +37,8 @@ struct RecoveredConfiguration {
     std::vector<std::string> otherForms;
 };
 
-struct Recovery {
-    std::optional<RecoveredConfiguration> configuration;
-    std::string refusal; // why not, naming the image and the field
-};
+// The configuration, or why not, naming the image and the field.
+using Recovery = util::Expected<RecoveredConfiguration>;
 
 // The documents whose build gives exactly `images` (all three present). Where the dialogs' lists
 // have a text for a value it is written; otherwise the other form the build reads (a number, an
@@ -56,14 +55,15 @@ recoveredDocuments(const RecoveredConfiguration& configuration);
 
 // What refuses `configDir` as the target of a recovery: it must be a folder that is new or
 // empty, or, with `force`, a folder whose documents may be replaced.
-std::optional<std::string> recoveryTargetRefusal(const std::filesystem::path& configDir,
-                                                 bool force);
+std::optional<util::Failure> recoveryTargetRefusal(const std::filesystem::path& configDir,
+                                                   bool force);
 
 // Writes the documents into `configDir` (made when missing) as one set (platform::
 // writeDocumentSet), under the folder's lock taken exclusively: a stop at any moment leaves the
 // old documents or the recovered ones, never some of each. A ParGen.xml there is removed with
 // the set when none was recovered. The error on failure, or the holder of the folder's lock.
-std::optional<std::string> writeRecoveredConfiguration(const RecoveredConfiguration& configuration,
-                                                       const std::filesystem::path& configDir);
+std::optional<util::Failure>
+writeRecoveredConfiguration(const RecoveredConfiguration& configuration,
+                            const std::filesystem::path& configDir);
 
 } // namespace image

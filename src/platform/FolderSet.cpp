@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Temporaries.h"
 #include "platform/WriteSteps.h"
+#include "util/Failure.h"
 #include "util/HotPath.h"
 
 #include <algorithm>
@@ -120,29 +121,29 @@ std::optional<util::FileError> notAFolder(const std::filesystem::path& folder, m
 }
 
 // Why a file of the set cannot be replaced, or nothing; `mode` receives the permissions it has.
-TESSARON_HOT std::optional<std::string> refusal(int folderFd, const std::string& name, mode_t& mode,
-                                                bool& had) {
+TESSARON_HOT std::optional<util::Failure> refusal(int folderFd, const std::string& name,
+                                                  mode_t& mode, bool& had) {
     struct stat st {};
     had = false;
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno == ENOENT ? std::nullopt : std::optional(errnoText(errno));
+        return errno == ENOENT ? std::nullopt : std::optional(util::Failure{errnoText(errno)});
     }
     if (S_ISLNK(st.st_mode)) {
         return std::nullopt; // replaced, not followed
     }
     if (S_ISDIR(st.st_mode)) {
-        return errnoText(EISDIR);
+        return util::Failure{errnoText(EISDIR)};
     }
     if (!S_ISREG(st.st_mode)) {
-        return std::string(S_ISCHR(st.st_mode)    ? "Is a character device"
-                           : S_ISBLK(st.st_mode)  ? "Is a block device"
-                           : S_ISFIFO(st.st_mode) ? "Is a FIFO"
-                           : S_ISSOCK(st.st_mode) ? "Is a socket"
-                                                  : "Is a special file");
+        return util::Failure{S_ISCHR(st.st_mode)    ? "Is a character device"
+                             : S_ISBLK(st.st_mode)  ? "Is a block device"
+                             : S_ISFIFO(st.st_mode) ? "Is a FIFO"
+                             : S_ISSOCK(st.st_mode) ? "Is a socket"
+                                                    : "Is a special file"};
     }
     // A write-protected file stays protected, whoever runs the program.
     if ((st.st_mode & S_IWUSR) == 0 || ::faccessat(folderFd, name.c_str(), W_OK, 0) != 0) {
-        return errnoText(EACCES);
+        return util::Failure{errnoText(EACCES)};
     }
     mode = st.st_mode & 07777;
     had = true;
@@ -240,7 +241,7 @@ TESSARON_HOT std::optional<util::FileError> replaceFolderFiles(const std::filesy
         for (std::size_t i = 0; i < files.size(); ++i) {
             bool present = false;
             if (auto reason = refusal(folderFd.get(), files[i].name, modes[i], present)) {
-                return error(Kind::NotWritten, folder / files[i].name, std::move(*reason));
+                return error(Kind::NotWritten, folder / files[i].name, std::move(reason->reason));
             }
             had[i] = present;
         }

@@ -11,23 +11,11 @@ extern char** environ;
 
 namespace platform {
 
-bool startProgramAndWait(const std::filesystem::path& program,
-                         const std::vector<std::string>& arguments, int timeoutMs) {
-    std::string error;
-    return startProgramAndWait(program, arguments, timeoutMs, {}, error);
-}
-
-bool startProgramAndWait(const std::filesystem::path& program,
-                         const std::vector<std::string>& arguments, int timeoutMs,
-                         const std::function<void()>& whileWaiting, std::string& error) {
-    return startProgramAndWait(program, arguments, timeoutMs, whileWaiting, error,
-                               std::make_shared<std::atomic<bool>>(false));
-}
-
-bool startProgramAndWait(const std::filesystem::path& program,
-                         const std::vector<std::string>& arguments, int timeoutMs,
-                         const std::function<void()>& whileWaiting, std::string& error,
-                         std::shared_ptr<std::atomic<bool>> ended) {
+std::optional<util::Failure> startProgramAndWait(const std::filesystem::path& program,
+                                                 const std::vector<std::string>& arguments,
+                                                 int timeoutMs,
+                                                 const std::function<void()>& whileWaiting,
+                                                 std::shared_ptr<std::atomic<bool>> ended) {
     std::vector<std::string> args;
     args.push_back(program.string());
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -40,8 +28,10 @@ bool startProgramAndWait(const std::filesystem::path& program,
     pid_t pid = 0;
     if (const int err = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
         err != 0) {
-        error = std::strerror(err);
-        return false;
+        return util::Failure{std::strerror(err)};
+    }
+    if (ended == nullptr) {
+        ended = std::make_shared<std::atomic<bool>>(false);
     }
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
@@ -51,7 +41,7 @@ bool startProgramAndWait(const std::filesystem::path& program,
         if (r == pid || (r < 0 && errno != EINTR)) {
             ended->store(true);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return true;
+            return std::nullopt;
         }
         if (clock::now() - start >= std::chrono::milliseconds(timeoutMs)) {
             // Left running: someone still has to collect it when it ends.
@@ -61,7 +51,7 @@ bool startProgramAndWait(const std::filesystem::path& program,
                 }
                 ended->store(true);
             }).detach();
-            return true;
+            return std::nullopt;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (whileWaiting) {

@@ -33,12 +33,11 @@ UdpSocket::~UdpSocket() {
     close();
 }
 
-bool UdpSocket::open(std::string& error) {
+std::optional<util::Failure> UdpSocket::open() {
     close();
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        error = std::string("cannot open a UDP socket: ") + std::strerror(errno);
-        return false;
+        return util::Failure{std::string("cannot open a UDP socket: ") + std::strerror(errno)};
     }
     // Port-unreachable reports arrive in the socket's error queue.
     const int on = 1;
@@ -46,7 +45,7 @@ bool UdpSocket::open(std::string& error) {
     const int buffer = 1 << 20;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     m_socket = fd;
-    return true;
+    return std::nullopt;
 }
 
 void UdpSocket::close() {

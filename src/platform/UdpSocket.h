@@ -1,11 +1,12 @@
 #pragma once
 
 #include "platform/Ipv4Address.h"
+#include "util/Failure.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
-#include <string>
 
 namespace platform {
 
@@ -19,8 +20,8 @@ public:
     UdpSocket(const UdpSocket&) = delete;
     UdpSocket& operator=(const UdpSocket&) = delete;
 
-    // Opens the socket, with a receive buffer of a mebibyte; the system's reason otherwise.
-    bool open(std::string& error);
+    // Opens the socket, with a receive buffer of a mebibyte; why not, with the system's reason.
+    std::optional<util::Failure> open();
     void close();
     bool isOpen() const;
 

@@ -17,15 +17,14 @@ Session::Session(const std::atomic<bool>* cancel) : m_cancel(cancel), m_buffer(k
 
 Session::~Session() = default;
 
-bool Session::open(const std::string& host, std::uint16_t port, std::string& error) {
+std::optional<util::Failure> Session::open(const std::string& host, std::uint16_t port) {
     const auto address = platform::parseIpv4(host);
     if (!address) {
-        error = "not an IPv4 address: " + host;
-        return false;
+        return util::Failure{"not an IPv4 address: " + host};
     }
     m_server = *address;
     m_serverPort = port;
-    return m_socket.open(error);
+    return m_socket.open();
 }
 
 void Session::close() {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    bool open(const std::string& host, std::uint16_t port, std::string& error);
+    // Opens the socket for `host` (an IPv4 address) and its `port`; why not otherwise.
+    std::optional<util::Failure> open(const std::string& host, std::uint16_t port);
     void close();
 
     bool locked() const { return m_locked; }

@@ -38,9 +38,9 @@ bool parseNumber(const std::string& text, long long& out) {
     return true;
 }
 
-// Applies the server's OACK; false (with `error`) when it grants more than was asked.
-bool applyOack(const OptionList& granted, const Settings& s, bool sentOptions, Result& result,
-               std::string& error) {
+// Applies the server's OACK; why not when it grants more than was asked.
+std::optional<util::Failure> applyOack(const OptionList& granted, const Settings& s,
+                                       bool sentOptions, Result& result) {
     result.blockSize = 512;
     result.windowSize = 1;
     result.optionsAccepted = true;
@@ -48,21 +48,20 @@ bool applyOack(const OptionList& granted, const Settings& s, bool sentOptions, R
         long long v = 0;
         if (key == "blksize") {
             if (!sentOptions || !parseNumber(value, v) || v < 8 || v > s.blockSize) {
-                error = "the server granted blksize " + util::printable(value) + ", not asked for";
-                return false;
+                return util::Failure{"the server granted blksize " + util::printable(value) +
+                                     ", not asked for"};
             }
             result.blockSize = static_cast<int>(v);
         } else if (key == "windowsize") {
             if (!sentOptions || !parseNumber(value, v) || v < 1 || v > s.windowSize) {
-                error =
-                    "the server granted windowsize " + util::printable(value) + ", not asked for";
-                return false;
+                return util::Failure{"the server granted windowsize " + util::printable(value) +
+                                     ", not asked for"};
             }
             result.windowSize = static_cast<int>(v);
         }
         // tsize and the options naming job values need nothing from this side.
     }
-    return true;
+    return std::nullopt;
 }
 
 // An OACK that does not parse (no final zero byte, an odd number of strings), shown as sent.
@@ -303,9 +302,8 @@ Result Transfer::request(Opcode op, const std::string& name, const OptionList& o
 Result Transfer::negotiate(Opcode op, const std::string& host, std::uint16_t port,
                            const std::string& name, OptionList& options, bool onlyIfAsked,
                            const std::string& without, Bytes& first, Packet& reply) {
-    std::string error;
-    if (!m_session.open(host, port, error)) {
-        return fail(Outcome::Failed, error);
+    if (const auto failure = m_session.open(host, port)) {
+        return fail(Outcome::Failed, failure->reason);
     }
     Result r = request(op, name, options, first);
     if (!r.ok()) {
@@ -318,8 +316,8 @@ Result Transfer::negotiate(Opcode op, const std::string& host, std::uint16_t por
         log("the server refused the options (" + util::printable(reply.errorText) + "); " +
             without);
         m_session.close();
-        if (!m_session.open(host, port, error)) {
-            return fail(Outcome::Failed, error);
+        if (const auto failure = m_session.open(host, port)) {
+            return fail(Outcome::Failed, failure->reason);
         }
         options.clear();
         r = request(op, name, options, first);
@@ -331,9 +329,10 @@ Result Transfer::negotiate(Opcode op, const std::string& host, std::uint16_t por
     if (reply.op == Opcode::Error) {
         return serverError(reply);
     }
-    if (reply.op == Opcode::Oack &&
-        !applyOack(reply.options, m_s, !options.empty(), m_result, error)) {
-        return failAndTell(Outcome::Failed, error, kErrorOptions, error);
+    if (reply.op == Opcode::Oack) {
+        if (const auto failure = applyOack(reply.options, m_s, !options.empty(), m_result)) {
+            return failAndTell(Outcome::Failed, failure->reason, kErrorOptions, failure->reason);
+        }
     }
     return r;
 }

@@ -18,64 +18,67 @@ using Kind = JobFault::Kind;
 
 } // namespace
 
-// Reason text when `path` is not a regular file that can be opened for reading, of at most
-// util::kMaxFileSize; empty when it is. Opened without blocking, so a FIFO never stalls the
-// check.
-std::string jobFileProblem(const std::string& path) {
+// Opened by the readers' own bounded open, without blocking, so a FIFO never stalls the check.
+std::optional<util::Failure> jobFileProblem(const std::string& path) {
     util::RegularFile file;
     std::size_t size = 0;
     if (auto refusal = file.open(path, util::kMaxFileSize, size)) {
-        return refusal->folder ? "Not a regular file" : refusal->reason;
+        return util::Failure{refusal->folder ? "Not a regular file" : std::move(refusal->reason)};
     }
-    return {};
+    return std::nullopt;
 }
 
 namespace {
 
-// What a text of this form must look like, for the fault; empty when `text` has the form.
-std::string formProblem(FieldForm form, const std::string& text) {
+// What a text of this form must look like, for the fault; nothing when `text` has the form.
+std::optional<util::Failure> formProblem(FieldForm form, const std::string& text) {
     // The value as it is shown in the fault: a job comes from elsewhere.
     const std::string shown = "\"" + util::printable(text) + "\"";
+    const auto unless = [&](bool hasForm, const char* expected) -> std::optional<util::Failure> {
+        if (hasForm) {
+            return std::nullopt;
+        }
+        return util::Failure{shown + expected};
+    };
     switch (form) {
     case FieldForm::Text:
     case FieldForm::ExistingFile:
-        return {};
+        return std::nullopt;
     case FieldForm::Decimal: {
         const std::optional<int> v = util::parseInt(text);
-        return v && *v >= 0 ? std::string() : shown + " is not a decimal number";
+        return unless(v && *v >= 0, " is not a decimal number");
     }
     case FieldForm::Flag:
-        return text == "0" || text == "1" ? std::string() : shown + " is not 0 or 1";
+        return unless(text == "0" || text == "1", " is not 0 or 1");
     case FieldForm::Port:
-        return parsePort(text) ? std::string() : shown + " is not a port number from 1 to 65535";
+        return unless(parsePort(text).has_value(), " is not a port number from 1 to 65535");
     case FieldForm::Hex:
-        return parseHex(text) ? std::string() : shown + " is not a hexadecimal number with 0x";
+        return unless(parseHex(text).has_value(), " is not a hexadecimal number with 0x");
     case FieldForm::Ipv4OrEmpty:
         if (text.empty()) {
-            return {};
+            return std::nullopt;
         }
         [[fallthrough]];
     case FieldForm::Ipv4:
-        return platform::parseIpv4(text)
-                   ? std::string()
-                   : shown + " is not an IPv4 address of four numbers from 0 to 255";
+        return unless(platform::parseIpv4(text).has_value(),
+                      " is not an IPv4 address of four numbers from 0 to 255");
     }
-    return {};
+    return std::nullopt;
 }
 
 // The fault of one text of form `form` at `where`, if any.
 std::optional<JobFault> fieldFault(FieldForm form, const std::string& text,
                                    const std::string& where, FileCheck files) {
-    if (std::string problem = formProblem(form, text); !problem.empty()) {
-        return JobFault{Kind::BadValue, where, std::move(problem)};
+    if (auto problem = formProblem(form, text)) {
+        return JobFault{Kind::BadValue, where, std::move(problem->reason)};
     }
     if (form == FieldForm::ExistingFile) {
         if (text.empty()) {
             return JobFault{Kind::BadValue, where, "no file name"};
         }
         if (files == FileCheck::Present) {
-            if (std::string problem = jobFileProblem(text); !problem.empty()) {
-                return JobFault{Kind::FileNotReadable, text, std::move(problem)};
+            if (auto problem = jobFileProblem(text)) {
+                return JobFault{Kind::FileNotReadable, text, std::move(problem->reason)};
             }
         }
     }

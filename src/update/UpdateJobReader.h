@@ -27,6 +27,7 @@
 // the writer made reads back into the struct it was made from.
 
 #include "update/UpdateJob.h"
+#include "util/Failure.h"
 
 namespace update {
 
@@ -39,9 +40,9 @@ enum class FileCheck {
 std::optional<JobFault> parseUpdateJob(std::string_view document, UpdateJob& job,
                                        FileCheck files = FileCheck::Present);
 
-// The check FileCheck::Present makes of every operation's file, for one: empty when `path` is a
-// regular file that can be opened for reading, of at most util::kMaxFileSize; else the reason.
-std::string jobFileProblem(const std::string& path);
+// The check FileCheck::Present makes of every operation's file, for one: nothing when `path` is
+// a regular file that can be opened for reading, of at most util::kMaxFileSize; else why not.
+std::optional<util::Failure> jobFileProblem(const std::string& path);
 
 // The checks of every text's form above (BadValue; FileNotReadable with FileCheck::Present),
 // and of at least one operation in each list (MissingElement), of a job however it was made:

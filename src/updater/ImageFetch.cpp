@@ -80,20 +80,21 @@ FetchResult fetchImages(const std::string& host, const std::vector<std::uint16_t
         }
         const std::string what = name + " (" + image::fileNameOf(kind) + ")";
         if (r.tooLarge || (r.ok() && data.size() != size)) {
-            result.failure = what + ": the device sent " +
-                             (r.tooLarge ? "more than " + std::to_string(size) + " bytes"
-                                         : std::to_string(data.size()) + " bytes") +
-                             ", where the image has " + std::to_string(size) + ".";
+            result.failure =
+                util::Failure{what + ": the device sent " +
+                              (r.tooLarge ? "more than " + std::to_string(size) + " bytes"
+                                          : std::to_string(data.size()) + " bytes") +
+                              ", where the image has " + std::to_string(size) + "."};
             return result;
         }
         if (!r.ok()) {
-            result.failure =
+            result.failure = util::Failure{
                 r.outcome == tftp::Outcome::NoAnswer
                     ? what + ": no answer from " + host + " on port " + portsText(ports) + "."
                 : r.outcome == tftp::Outcome::ServerError
                     ? what + ": refused by the device: " + util::printable(r.message)
                     : what + ": " + tftp::outcomeText(r.outcome) +
-                          (r.message.empty() ? "" : ": " + util::printable(r.message));
+                          (r.message.empty() ? "" : ": " + util::printable(r.message))};
             return result;
         }
         result.images.of(kind) = image::ImageBuffer(data.begin(), data.end());
@@ -101,19 +102,20 @@ FetchResult fetchImages(const std::string& host, const std::vector<std::uint16_t
     return result;
 }
 
-std::optional<std::string> imageFolderRefusal(const fs::path& binDir) {
+std::optional<util::Failure> imageFolderRefusal(const fs::path& binDir) {
     const auto [parent, name] = parentAndName(binDir);
     std::error_code ec;
     if (!fs::is_directory(parent, ec)) {
-        return parent.string() + ": no such folder.";
+        return util::Failure{parent.string() + ": no such folder."};
     }
     if (const auto e = platform::folderEntryRefusal(parent, name)) {
-        return binDir.string() + ": not a folder" + (e->reason.empty() ? "" : ": " + e->reason);
+        return util::Failure{binDir.string() + ": not a folder" +
+                             (e->reason.empty() ? "" : ": " + e->reason)};
     }
     return std::nullopt;
 }
 
-std::optional<std::string> writeImageSet(const image::ImageSet& images, const fs::path& binDir) {
+std::optional<util::Failure> writeImageSet(const image::ImageSet& images, const fs::path& binDir) {
     const auto [parent, name] = parentAndName(binDir);
     std::vector<platform::NamedFile> files;
     for (image::ImageKind kind : image::kImageKinds) {
@@ -122,7 +124,7 @@ std::optional<std::string> writeImageSet(const image::ImageSet& images, const fs
             {image::fileNameOf(kind), {reinterpret_cast<const char*>(b.data()), b.size()}});
     }
     if (const auto e = platform::replaceFolderFiles(parent, name, files)) {
-        return e->path.string() + ": not written: " + e->reason;
+        return util::Failure{e->path.string() + ": not written: " + e->reason};
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "image/ImageDiff.h"
 #include "tftp/TftpClient.h"
+#include "util/Failure.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,8 +28,8 @@ using RemoteReader = std::function<tftp::Result(const std::string& host, std::ui
                                                 std::uint64_t maxBytes)>;
 
 struct FetchResult {
-    image::ImageSet images; // all three when `failure` is empty
-    std::optional<std::string> failure;
+    image::ImageSet images; // all three when there is no `failure`
+    std::optional<util::Failure> failure;
 };
 
 // Reads the three images from `host`, each on the first of `ports` that answers (a port that
@@ -39,11 +40,11 @@ FetchResult fetchImages(const std::string& host, const std::vector<std::uint16_t
                         const RemoteReader& read);
 
 // Writes the three images into `binDir` as one set, as the build writes its bin folder.
-std::optional<std::string> writeImageSet(const image::ImageSet& images,
-                                         const std::filesystem::path& binDir);
+std::optional<util::Failure> writeImageSet(const image::ImageSet& images,
+                                           const std::filesystem::path& binDir);
 
 // What refuses `binDir` as the target: its parent folder missing, or an entry that is not a
 // real folder in its place.
-std::optional<std::string> imageFolderRefusal(const std::filesystem::path& binDir);
+std::optional<util::Failure> imageFolderRefusal(const std::filesystem::path& binDir);
 
 } // namespace updater

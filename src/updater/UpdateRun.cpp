@@ -10,13 +10,9 @@
 #include "util/Document.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fcntl.h>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace updater {
 
@@ -107,13 +103,13 @@ tftp::OptionList jobOptions(const update::UpdateJob& job, const update::JobOpera
     return out;
 }
 
-std::optional<std::string> planJob(const update::UpdateJob& job, ListChoice lists,
-                                   std::vector<PlannedOperation>& plan) {
+std::optional<util::Failure> planJob(const update::UpdateJob& job, ListChoice lists,
+                                     std::vector<PlannedOperation>& plan) {
     plan.clear();
     // The reader's own checks of the job's forms, for a job however it was made (built in
     // memory, changed since), so that the values below parse.
     if (const auto fault = update::checkUpdateJob(job)) {
-        return fault->message();
+        return util::Failure{fault->message()};
     }
     const update::UpdateJob& checked = job;
     const auto device = platform::parseIpv4(checked.IP_Address_Dev);
@@ -121,23 +117,22 @@ std::optional<std::string> planJob(const update::UpdateJob& job, ListChoice list
     const std::vector<update::FileProblem> problems = update::fileProblems(checked, checked);
     std::vector<PlannedOperation> out;
     auto add = [&](const std::string& list, const std::vector<update::JobOperation>& ops,
-                   const std::string& addressProtection) -> std::optional<std::string> {
+                   const std::string& addressProtection) -> std::optional<util::Failure> {
         int number = 0;
         for (const update::JobOperation& op : ops) {
             ++number;
             const std::string where = list + " operation " + std::to_string(number);
             // The files of the lists carried out only: an update of one processor does not
             // need the other's files.
-            if (const std::string problem = update::jobFileProblem(op.Ope_FileName);
-                !problem.empty()) {
-                return update::JobFault{update::JobFault::Kind::FileNotReadable, op.Ope_FileName,
-                                        problem}
-                           .message() +
-                       " (" + where + ")";
+            if (auto problem = update::jobFileProblem(op.Ope_FileName)) {
+                return util::Failure{update::JobFault{update::JobFault::Kind::FileNotReadable,
+                                                      op.Ope_FileName, std::move(problem->reason)}
+                                         .message() +
+                                     " (" + where + ")"};
             }
             for (const update::FileProblem& problem : problems) {
                 if (problem.list == list && problem.number == number) {
-                    return problem.message();
+                    return util::Failure{problem.message()};
                 }
             }
             PlannedOperation p;
@@ -170,18 +165,18 @@ std::optional<std::string> planJob(const update::UpdateJob& job, ListChoice list
         }
     }
     if (out.empty()) {
-        return "The job has no operation to carry out";
+        return util::Failure{"The job has no operation to carry out"};
     }
     plan = std::move(out);
     return std::nullopt;
 }
 
-std::optional<std::string> loadAndPlan(const std::filesystem::path& jobFile, ListChoice lists,
-                                       update::UpdateJob& job,
-                                       std::vector<PlannedOperation>& plan) {
+std::optional<util::Failure> loadAndPlan(const std::filesystem::path& jobFile, ListChoice lists,
+                                         update::UpdateJob& job,
+                                         std::vector<PlannedOperation>& plan) {
     plan.clear();
     if (const auto fault = update::readUpdateJob(jobFile, job, update::FileCheck::Skip)) {
-        return fault->message();
+        return util::Failure{fault->message()};
     }
     return planJob(job, lists, plan);
 }
@@ -204,7 +199,7 @@ std::string failureText(const tftp::Result& r, const std::string& what) {
 }
 
 // Where the device's copy first differs from `data`, or nullopt when it is the same.
-std::optional<std::string> difference(const tftp::Bytes& back, const tftp::Bytes& data) {
+std::optional<util::Failure> difference(const tftp::Bytes& back, const tftp::Bytes& data) {
     const std::size_t common = std::min(back.size(), data.size());
     const auto at = static_cast<std::size_t>(
         std::mismatch(back.begin(), back.begin() + static_cast<std::ptrdiff_t>(common),
@@ -219,7 +214,7 @@ std::optional<std::string> difference(const tftp::Bytes& back, const tftp::Bytes
         text += back.size() < data.size() ? " (the device's copy is shorter)"
                                           : " (the device's copy is longer)";
     }
-    return text;
+    return util::Failure{std::move(text)};
 }
 
 std::string portsKey(const PlannedOperation& op) {
@@ -366,7 +361,7 @@ OperationOutcome runOperation(const PlannedOperation& op, std::size_t index,
         return finish(outcome);
     }
     if (const auto differs = difference(back, data)) {
-        outcome.text = *differs;
+        outcome.text = differs->reason;
         if (!confirmed) {
             outcome.text += "; the write was not confirmed by the device: " + unconfirmedWhy;
         }
@@ -418,8 +413,8 @@ DeviceLocks lockDevices(const std::vector<PlanDevice>& devices) {
         platform::LockAttempt attempt = platform::lockDevice(device.host, device.port);
         if (attempt.refusal) {
             out.locks.clear(); // none, rather than some
-            out.refusal = lang::lockRefusalText(english, *attempt.refusal,
-                                                lang::added::kDeviceInUse, deviceName(device));
+            out.refusal = util::Failure{lang::lockRefusalText(
+                english, *attempt.refusal, lang::added::kDeviceInUse, deviceName(device))};
             return out;
         }
         out.locks.push_back(std::move(attempt.lock));
@@ -433,9 +428,9 @@ int runPlan(const std::vector<PlannedOperation>& plan, const tftp::Settings& set
     const DeviceLocks locks = lockDevices(planDevices(plan));
     if (locks.refusal) {
         if (events.refused) {
-            events.refused(*locks.refusal);
+            events.refused(locks.refusal->reason);
         } else if (events.log) {
-            events.log(*locks.refusal);
+            events.log(locks.refusal->reason);
         }
         return kExitInUse;
     }

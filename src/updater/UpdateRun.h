@@ -7,6 +7,7 @@
 #include "tftp/TftpClient.h"
 #include "update/UpdateJob.h"
 #include "util/Document.h"
+#include "util/Failure.h"
 
 #include <atomic>
 #include <cstdint>
@@ -61,14 +62,15 @@ tftp::OptionList jobOptions(const update::UpdateJob& job, const update::JobOpera
 inline constexpr std::uint64_t kMaxFileBytes = util::kMaxFileSize;
 
 // Reads and checks the job file (the whole document, then the files of the chosen lists) and
-// plans the operations. On a fault returns its message, naming the element or the file, and
-// leaves `plan` empty.
-std::optional<std::string> loadAndPlan(const std::filesystem::path& jobFile, ListChoice lists,
-                                       update::UpdateJob& job, std::vector<PlannedOperation>& plan);
+// plans the operations. On a fault returns it, naming the element or the file, and leaves
+// `plan` empty.
+std::optional<util::Failure> loadAndPlan(const std::filesystem::path& jobFile, ListChoice lists,
+                                         update::UpdateJob& job,
+                                         std::vector<PlannedOperation>& plan);
 
 // The same from a job already read.
-std::optional<std::string> planJob(const update::UpdateJob& job, ListChoice lists,
-                                   std::vector<PlannedOperation>& plan);
+std::optional<util::Failure> planJob(const update::UpdateJob& job, ListChoice lists,
+                                     std::vector<PlannedOperation>& plan);
 
 // How the transfers are done; the defaults are the program's.
 tftp::Settings defaultTransferSettings();
@@ -122,7 +124,7 @@ std::vector<PlanDevice> planDevices(const std::vector<PlannedOperation>& plan);
 // The device locks of a plan, all of them or none.
 struct DeviceLocks {
     std::vector<platform::OwnerLock> locks;
-    std::optional<std::string> refusal; // the user's text (English), naming the holder
+    std::optional<util::Failure> refusal; // the user's text (English), naming the holder
 };
 DeviceLocks lockDevices(const std::vector<PlanDevice>& devices);
 

@@ -69,15 +69,14 @@ std::optional<FileError> readOpened(const std::filesystem::path& path, RegularFi
             }
             out.resize(std::min(out.size() * 2, maxBytes + 1));
         }
-        std::string error;
-        const long long n = file.read(out.data() + used, out.size() - used, error);
-        if (n < 0) {
-            return FileError{path, std::move(error)};
+        Expected<std::size_t> n = file.read(out.data() + used, out.size() - used);
+        if (!n) {
+            return FileError{path, n.failure().reason};
         }
-        if (n == 0) {
+        if (*n == 0) {
             return std::nullopt;
         }
-        used += static_cast<std::size_t>(n);
+        used += *n;
     }
 }
 

@@ -50,15 +50,14 @@ bool RegularFile::missing(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-TESSARON_HOT long long RegularFile::read(char* data, std::size_t n, std::string& error) {
+TESSARON_HOT Expected<std::size_t> RegularFile::read(char* data, std::size_t n) {
     for (;;) {
         const ssize_t r = ::read(static_cast<int>(m_handle), data, n);
         if (r >= 0) {
-            return r;
+            return static_cast<std::size_t>(r);
         }
         if (errno != EINTR) {
-            error = std::strerror(errno);
-            return -1;
+            return Failure{std::strerror(errno)};
         }
     }
 }

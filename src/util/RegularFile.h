@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Failure.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -28,9 +30,8 @@ public:
     std::optional<Refusal> open(const std::filesystem::path& path, std::size_t maxBytes,
                                 std::size_t& size);
 
-    // Reads at most `n` bytes into `data`: how many, 0 at the end, -1 with the reason in
-    // `error`.
-    long long read(char* data, std::size_t n, std::string& error);
+    // Reads at most `n` bytes into `data`: how many, 0 at the end; or the system's reason.
+    Expected<std::size_t> read(char* data, std::size_t n);
 
     // True when there is nothing at `path`, not even a dangling link.
     static bool missing(const std::filesystem::path& path);

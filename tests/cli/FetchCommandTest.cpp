@@ -204,7 +204,7 @@ TEST(FetchImages, ASilentPortGivesWayToTheNext) {
             r.outcome = tftp::Outcome::Done;
             return r;
         });
-    ASSERT_FALSE(result.failure) << *result.failure;
+    ASSERT_FALSE(result.failure) << result.failure->reason;
     const std::vector<std::pair<std::uint16_t, std::string>> expected = {
         {2008, "main/0x66000"},
         {2007, "main/0x66000"},

@@ -98,8 +98,7 @@ protected:
         }
         const image::Recovery recovery =
             image::recoverConfiguration(read.images, dali::Get_Decimal_Separator());
-        return recovery.configuration &&
-               !image::writeRecoveredConfiguration(*recovery.configuration, target);
+        return recovery && !image::writeRecoveredConfiguration(*recovery, target);
     }
     std::vector<std::string> stepsOfARecovery() {
         g_steps.clear();

@@ -58,9 +58,8 @@ TEST_F(ConfigurationSnapshotTest, EverythingInItsScopeSeesTheSetAsItWasRead) {
 
     const util::HeldDocumentsScope held(read.snapshot->documents());
     EXPECT_EQ(build().bank, before.bank);
-    std::string problem;
-    const auto address = fleet::parGenAddress(config, problem);
-    ASSERT_TRUE(address) << problem;
+    const auto address = fleet::parGenAddress(config);
+    ASSERT_TRUE(address) << address.failure().reason;
     EXPECT_EQ((*address)[3], "50");
     lang::StringTable table;
     table.Fill_English_Table();

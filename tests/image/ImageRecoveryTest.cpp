@@ -496,7 +496,7 @@ TEST_F(RecoveryRefusal, ForcedRecoveryReplacesTheDocumentsAsOneSet) {
     const image::BinFolderRead read = image::readBinFolder(config / "bin", table);
     ASSERT_FALSE(read.unreadable || read.wrongSize);
     const image::Recovery recovery = image::recoverConfiguration(read.images, '.');
-    ASSERT_TRUE(recovery.configuration) << recovery.refusal;
+    ASSERT_TRUE(recovery) << recovery.failure().reason;
 
     struct Case {
         const char* what;
@@ -528,16 +528,16 @@ TEST_F(RecoveryRefusal, ForcedRecoveryReplacesTheDocumentsAsOneSet) {
         }
         c.strike(target);
         platform::setWriteStepHook(&blockSecondTarget);
-        const auto error = image::writeRecoveredConfiguration(*recovery.configuration, target);
+        const auto error = image::writeRecoveredConfiguration(*recovery, target);
         platform::setWriteStepHook(nullptr);
         ASSERT_TRUE(error);
-        EXPECT_THAT(*error, HasSubstr(c.said));
+        EXPECT_THAT(error->reason, HasSubstr(c.said));
         if (c.recordedFirst) {
             // The one in the way gone, the next reader completes the recorded set.
             fs::remove_all(target / identity::kDaliAccessFile);
             ASSERT_TRUE(image::readConfiguration(target).snapshot);
         }
-        for (const auto& [name, text] : image::recoveredDocuments(*recovery.configuration)) {
+        for (const auto& [name, text] : image::recoveredDocuments(*recovery)) {
             if (!fs::is_regular_file(target / name)) {
                 continue; // the folder that took its place
             }

@@ -46,18 +46,18 @@ int zombieChildren() {
 
 TEST(StartProgram, WaitsForTheProgramToEnd) {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(platform::startProgramAndWait("/bin/sleep", {"0.3"}));
+    EXPECT_EQ(platform::startProgramAndWait("/bin/sleep", {"0.3"}), std::nullopt);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_EQ(zombieChildren(), 0);
 }
 
 TEST(StartProgram, AProgramThatCannotStartIsReported) {
-    EXPECT_FALSE(platform::startProgramAndWait("/nonexistent/Ethernet_Update.exe", {}));
+    EXPECT_TRUE(platform::startProgramAndWait("/nonexistent/Ethernet_Update.exe", {}));
 }
 
 TEST(StartProgram, ArgumentsReachTheProgramUninterpreted) {
     const std::string marker = "/tmp/tessaron-start-" + std::to_string(getpid());
-    EXPECT_TRUE(platform::startProgramAndWait("/bin/touch", {marker + " ; echo"}));
+    EXPECT_EQ(platform::startProgramAndWait("/bin/touch", {marker + " ; echo"}), std::nullopt);
     EXPECT_EQ(access((marker + " ; echo").c_str(), F_OK), 0);
     unlink((marker + " ; echo").c_str());
 }
@@ -70,7 +70,7 @@ TEST(StartProgram, StopsWaitingAfterTheTimeOutAndLeavesNoZombie) {
     const std::string script = "echo $$ > '" + pidFile.string() + "'.new && mv '" +
                                pidFile.string() + "'.new '" + pidFile.string() +
                                "'; while [ ! -e '" + release.string() + "' ]; do sleep 0.01; done";
-    EXPECT_TRUE(platform::startProgramAndWait("/bin/sh", {"-c", script}, 50));
+    EXPECT_EQ(platform::startProgramAndWait("/bin/sh", {"-c", script}, 50), std::nullopt);
     EXPECT_EQ(zombieChildren(), 0);
     // Bounds far above what the program needs, for a loaded machine.
     std::string pid;
@@ -100,30 +100,30 @@ TEST(StartProgramWhileWaiting, CallsBackDuringTheWaitAndNotWhenTheStartFails) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     int calls = 0;
     bool released = false;
-    std::string error;
-    EXPECT_TRUE(platform::startProgramAndWait(
-        "/bin/cat", {fifo.string()}, 150000,
-        [&] {
-            ++calls;
-            if (!released) {
-                // Fails until the program has opened its end.
-                const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0) {
-                    released = true;
-                    ::close(fd);
-                }
-            }
-        },
-        error));
+    EXPECT_EQ(platform::startProgramAndWait("/bin/cat", {fifo.string()}, 150000,
+                                            [&] {
+                                                ++calls;
+                                                if (!released) {
+                                                    // Fails until the program has opened its end.
+                                                    const int fd =
+                                                        ::open(fifo.c_str(),
+                                                               O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                                                    if (fd >= 0) {
+                                                        released = true;
+                                                        ::close(fd);
+                                                    }
+                                                }
+                                            }),
+              std::nullopt);
     EXPECT_GE(calls, 1);
     EXPECT_TRUE(released);
-    EXPECT_TRUE(error.empty());
 
     calls = 0;
-    EXPECT_FALSE(platform::startProgramAndWait(
-        "/nonexistent/Ethernet_Update", {}, 150000, [&] { ++calls; }, error));
+    const auto failure =
+        platform::startProgramAndWait("/nonexistent/Ethernet_Update", {}, 150000, [&] { ++calls; });
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(error, std::strerror(ENOENT));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason, std::strerror(ENOENT));
 }
 
 TEST(StartProgramWhileWaiting, ProgramThatMayNotRunGivesTheReason) {
@@ -131,9 +131,9 @@ TEST(StartProgramWhileWaiting, ProgramThatMayNotRunGivesTheReason) {
     const auto program = dir / "Ethernet_Update";
     writeFile(program, "#!/bin/sh\nexit 0\n");
     ::chmod(program.c_str(), 0644); // not executable
-    std::string error;
-    EXPECT_FALSE(platform::startProgramAndWait(program, {}, 150000, {}, error));
-    EXPECT_EQ(error, std::strerror(EACCES));
+    const auto failure = platform::startProgramAndWait(program, {});
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason, std::strerror(EACCES));
 }
 
 TEST(StartProgramWhileWaiting, TellsWhenAProgramLeftRunningHasEnded) {
@@ -150,17 +150,17 @@ TEST(StartProgramWhileWaiting, TellsWhenAProgramLeftRunningHasEnded) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(release);
         auto ended = std::make_shared<std::atomic<bool>>(false);
-        std::string error;
         bool sawRunning = false;
-        EXPECT_TRUE(platform::startProgramAndWait(
-            "/bin/sh", {"-c", waitForRelease}, c.timeoutMs,
-            [&] {
-                sawRunning = sawRunning || !ended->load();
-                if (c.releasedBeforeTheWaitEnds) {
-                    writeFile(release, "");
-                }
-            },
-            error, ended));
+        EXPECT_EQ(platform::startProgramAndWait(
+                      "/bin/sh", {"-c", waitForRelease}, c.timeoutMs,
+                      [&] {
+                          sawRunning = sawRunning || !ended->load();
+                          if (c.releasedBeforeTheWaitEnds) {
+                              writeFile(release, "");
+                          }
+                      },
+                      ended),
+                  std::nullopt);
         EXPECT_TRUE(sawRunning);
         if (!c.releasedBeforeTheWaitEnds) {
             EXPECT_FALSE(ended->load()) << "still waiting for its release";
@@ -174,9 +174,8 @@ TEST(StartProgramWhileWaiting, TellsWhenAProgramLeftRunningHasEnded) {
     EXPECT_EQ(zombieChildren(), 0);
 
     auto untouched = std::make_shared<std::atomic<bool>>(false);
-    std::string error;
-    EXPECT_FALSE(platform::startProgramAndWait("/nonexistent/Ethernet_Update", {}, 150000, {},
-                                               error, untouched));
+    EXPECT_TRUE(
+        platform::startProgramAndWait("/nonexistent/Ethernet_Update", {}, 150000, {}, untouched));
     EXPECT_FALSE(untouched->load());
 }
 

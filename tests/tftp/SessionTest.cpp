@@ -14,8 +14,8 @@ TEST(TftpSession, PacketWaitingAtTheDeadlineIsRead) {
     std::uint16_t serverPort = 0;
     const int server = testing_support::bindLoopback(SOCK_DGRAM, serverPort);
     tftp::Session session(nullptr);
-    std::string error;
-    ASSERT_TRUE(session.open("127.0.0.1", serverPort, error)) << error;
+    const auto failure = session.open("127.0.0.1", serverPort);
+    ASSERT_FALSE(failure) << failure->reason;
     const tftp::Bytes ack0 = tftp::makeAck(0);
     ASSERT_TRUE(session.send(ack0));
 

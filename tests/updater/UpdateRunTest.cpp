@@ -244,7 +244,8 @@ TEST(UpdateRun, PlannerFaultsAreTheJobReadersFaults) {
             update::parseUpdateJob(update::updateJobDocument(job), read, update::FileCheck::Skip);
         ASSERT_TRUE(fault);
         std::vector<updater::PlannedOperation> plan;
-        EXPECT_EQ(updater::planJob(job, updater::ListChoice::Both, plan), fault->message());
+        EXPECT_EQ(updater::planJob(job, updater::ListChoice::Both, plan),
+                  util::Failure{fault->message()});
         EXPECT_TRUE(plan.empty());
     }
 }
@@ -352,17 +353,18 @@ TEST(UpdateRun, EmptyAndOversizedFilesAreNotPlanned) {
         std::vector<updater::PlannedOperation> plan;
         const auto fault = updater::planJob(job, updater::ListChoice::Both, plan);
         if (c.fault == nullptr) {
-            EXPECT_FALSE(fault) << *fault;
+            EXPECT_FALSE(fault) << fault->reason;
             EXPECT_FALSE(plan.empty());
             continue;
         }
         ASSERT_TRUE(fault);
-        EXPECT_EQ(fault->rfind(c.fault, 0), 0u) << *fault;
+        EXPECT_EQ(fault->reason.rfind(c.fault, 0), 0u) << fault->reason;
         const std::size_t size = c.sizes.begin()->second;
-        EXPECT_NE(fault->find(size == 0 ? "is empty (0 bytes)"
-                                        : "has " + std::to_string(size) + " bytes, more than"),
+        EXPECT_NE(fault->reason.find(size == 0
+                                         ? "is empty (0 bytes)"
+                                         : "has " + std::to_string(size) + " bytes, more than"),
                   std::string::npos)
-            << *fault;
+            << fault->reason;
         EXPECT_TRUE(plan.empty());
     }
 }

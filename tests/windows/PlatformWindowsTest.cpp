@@ -131,13 +131,13 @@ TEST_F(PlatformWindows, FileReaderRefusesFoldersAndTooLargeFilesAndTellsMissingA
 TEST(PlatformWindowsProcess, ProgramStartsWithItsArgumentsAndIsWaitedFor) {
     const fs::path folder = platform::executableFolder();
     ASSERT_FALSE(folder.empty());
-    std::string error;
-    EXPECT_TRUE(
-        platform::startProgramAndWait(folder / "tessaron-cli.exe", {"--help"}, 60000, {}, error))
-        << error;
-    EXPECT_FALSE(
-        platform::startProgramAndWait(folder / "no such program.exe", {"a b"}, 1000, {}, error));
-    EXPECT_FALSE(error.empty());
+    const auto started =
+        platform::startProgramAndWait(folder / "tessaron-cli.exe", {"--help"}, 60000);
+    EXPECT_FALSE(started) << started->reason;
+    const auto refused =
+        platform::startProgramAndWait(folder / "no such program.exe", {"a b"}, 1000);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->reason.empty());
 }
 
 } // namespace

@@ -40,23 +40,11 @@ void appendQuoted(std::wstring& line, const std::wstring& arg) {
 
 } // namespace
 
-bool startProgramAndWait(const std::filesystem::path& program,
-                         const std::vector<std::string>& arguments, int timeoutMs) {
-    std::string error;
-    return startProgramAndWait(program, arguments, timeoutMs, {}, error);
-}
-
-bool startProgramAndWait(const std::filesystem::path& program,
-                         const std::vector<std::string>& arguments, int timeoutMs,
-                         const std::function<void()>& whileWaiting, std::string& error) {
-    return startProgramAndWait(program, arguments, timeoutMs, whileWaiting, error,
-                               std::make_shared<std::atomic<bool>>(false));
-}
-
-bool startProgramAndWait(const std::filesystem::path& program,
-                         const std::vector<std::string>& arguments, int timeoutMs,
-                         const std::function<void()>& whileWaiting, std::string& error,
-                         std::shared_ptr<std::atomic<bool>> ended) {
+std::optional<util::Failure> startProgramAndWait(const std::filesystem::path& program,
+                                                 const std::vector<std::string>& arguments,
+                                                 int timeoutMs,
+                                                 const std::function<void()>& whileWaiting,
+                                                 std::shared_ptr<std::atomic<bool>> ended) {
     std::wstring line;
     appendQuoted(line, program.wstring());
     for (const std::string& a : arguments) {
@@ -69,18 +57,20 @@ bool startProgramAndWait(const std::filesystem::path& program,
     // The program's own path is given: the search of the system's path is never asked.
     if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                           nullptr, &startup, &info)) {
-        error = windows::lastErrorText();
-        return false;
+        return util::Failure{windows::lastErrorText()};
     }
     ::CloseHandle(info.hThread);
     const HANDLE process = info.hProcess;
+    if (ended == nullptr) {
+        ended = std::make_shared<std::atomic<bool>>(false);
+    }
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
     for (;;) {
         if (::WaitForSingleObject(process, 0) != WAIT_TIMEOUT) {
             ::CloseHandle(process);
             ended->store(true);
-            return true;
+            return std::nullopt;
         }
         if (clock::now() - start >= std::chrono::milliseconds(timeoutMs)) {
             // Left running: a thread keeps the handle and tells when it ends.
@@ -89,7 +79,7 @@ bool startProgramAndWait(const std::filesystem::path& program,
                 ::CloseHandle(process);
                 ended->store(true);
             }).detach();
-            return true;
+            return std::nullopt;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (whileWaiting) {

@@ -13,16 +13,16 @@ namespace platform {
 
 namespace {
 
-bool startWinsock(std::string& error) {
+std::optional<util::Failure> startWinsock() {
     static const int started = [] {
         WSADATA data{};
         return ::WSAStartup(MAKEWORD(2, 2), &data);
     }();
     if (started != 0) {
-        error = "cannot start Winsock: " + windows::systemText(static_cast<unsigned long>(started));
-        return false;
+        return util::Failure{"cannot start Winsock: " +
+                             windows::systemText(static_cast<unsigned long>(started))};
     }
-    return true;
+    return std::nullopt;
 }
 
 sockaddr_in socketAddress(const Ipv4Address& address, std::uint16_t port) {
@@ -47,24 +47,23 @@ UdpSocket::~UdpSocket() {
     close();
 }
 
-bool UdpSocket::open(std::string& error) {
+std::optional<util::Failure> UdpSocket::open() {
     close();
-    if (!startWinsock(error)) {
-        return false;
+    if (auto failure = startWinsock()) {
+        return failure;
     }
     const SOCKET s =
         ::WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET) {
-        error = "cannot open a UDP socket: " + socketError();
-        return false;
+        return util::Failure{"cannot open a UDP socket: " + socketError()};
     }
     // Bound at once, so that it can be waited on before the first datagram goes out.
     sockaddr_in any{};
     any.sin_family = AF_INET;
     if (::bind(s, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
-        error = "cannot open a UDP socket: " + socketError();
+        util::Failure failure{"cannot open a UDP socket: " + socketError()};
         ::closesocket(s);
-        return false;
+        return failure;
     }
     const int buffer = 1 << 20;
     ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&buffer), sizeof buffer);
@@ -72,7 +71,7 @@ bool UdpSocket::open(std::string& error) {
     ::ioctlsocket(s, static_cast<long>(FIONBIO), &nonBlocking);
     m_socket = static_cast<std::intptr_t>(s);
     m_refused = false;
-    return true;
+    return std::nullopt;
 }
 
 void UdpSocket::close() {

@@ -606,14 +606,13 @@ private:
 
 } // namespace
 
-bool reportPdf(const Report& report, std::string& pdf, std::string& error) {
+util::Expected<std::string> reportPdf(const Report& report) {
     const Application application;
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::WriteOnly)) {
-            error = buffer.errorString().toStdString();
-            return false;
+            return util::Failure{buffer.errorString().toStdString()};
         }
         QPdfWriter writer(&buffer);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
@@ -641,8 +640,7 @@ bool reportPdf(const Report& report, std::string& pdf, std::string& error) {
         const std::vector<Page> pages = layout.paginate();
         QPainter painter;
         if (!painter.begin(&writer)) {
-            error = "Qt's PDF writer could not be painted on";
-            return false;
+            return util::Failure{"Qt's PDF writer could not be painted on"};
         }
         for (std::size_t n = 0; n < pages.size(); ++n) {
             if (n > 0) {
@@ -656,17 +654,15 @@ bool reportPdf(const Report& report, std::string& pdf, std::string& error) {
         painter.end();
     }
     if (!bytes.startsWith("%PDF")) {
-        error = "Qt's PDF writer gave no document";
-        return false;
+        return util::Failure{"Qt's PDF writer gave no document"};
     }
-    pdf.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    return true;
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 } // namespace report::pdf
 
 // The module's entry point, found by name when tessaron-cli loads it.
-extern "C" __attribute__((visibility("default"))) bool
-tessaron_report_pdf(const report::Report& report, std::string& pdf, std::string& error) {
-    return report::pdf::reportPdf(report, pdf, error);
+extern "C" __attribute__((visibility("default"))) util::Expected<std::string>
+tessaron_report_pdf(const report::Report& report) {
+    return report::pdf::reportPdf(report);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/Report.h"
+#include "util/Failure.h"
 
 #include <string>
 
@@ -11,12 +12,12 @@ namespace report::pdf {
 // Makes `pdf` from the report: A4 landscape (the rules take twelve columns), fonts embedded, a
 // table that goes on over a page repeats its header row there, pages numbered. Without a
 // QGuiApplication it makes one, on the offscreen platform unless QT_QPA_PLATFORM names another.
-// False with the reason when no PDF was made.
-bool reportPdf(const Report& report, std::string& pdf, std::string& error);
+// The PDF's bytes, or why none was made.
+util::Expected<std::string> reportPdf(const Report& report);
 
 // The same, as the PDF module (a library of its own beside tessaron-cli, loaded only when a PDF
 // is asked for, so that no other command pays for loading Qt) exports it.
-using ReportPdfFn = bool (*)(const Report& report, std::string& pdf, std::string& error);
+using ReportPdfFn = util::Expected<std::string> (*)(const Report& report);
 inline constexpr const char* kModuleFile = "libtessaron_report_pdf.so";
 inline constexpr const char* kModuleEntry = "tessaron_report_pdf";
 

@@ -52,12 +52,11 @@ bool ProgramRunner::Start_Program(const std::filesystem::path& program,
         return false;
     }
     auto ended = std::make_shared<std::atomic<bool>>(false);
-    std::string error;
-    bool started = false;
+    std::optional<util::Failure> notStarted;
     {
         // The windows keep painting and show the busy cursor, but take no input until it ends.
         const ui::BusyWait busy;
-        started = platform::startProgramAndWait(
+        notStarted = platform::startProgramAndWait(
             program, parameters, m_waitMs,
             [this, &ended] {
                 if (m_ended != ended) {
@@ -67,13 +66,13 @@ bool ProgramRunner::Start_Program(const std::filesystem::path& program,
                 }
                 ui::BusyWait::processEvents();
             },
-            error, ended);
+            ended);
     }
-    if (!started) {
+    if (notStarted) {
         ui::Messages::error(
             messageParent(nullptr),
             ui::qs(m_table.text(lang::added::kProgramNotStarted)) + ui::qpath(program) +
-                ui::qs(m_table.text(lang::added::kReasonSeparator)) + ui::qs(error));
+                ui::qs(m_table.text(lang::added::kReasonSeparator)) + ui::qs(notStarted->reason));
         return false;
     }
     if (m_ended != ended) {

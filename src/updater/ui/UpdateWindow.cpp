@@ -138,7 +138,7 @@ void UpdateWindow::fillRows() {
     m_table->setRowCount(0);
     m_bars.clear();
     if (const auto fault = planJob(m_job, m_lists, m_plan)) {
-        appendLog(qs(*fault));
+        appendLog(qs(fault->reason));
         m_status = kExitUnusable;
         return;
     }
@@ -186,8 +186,9 @@ void UpdateWindow::start() {
     std::vector<PlannedOperation> plan;
     if (const auto fault = planJob(m_job, m_lists, plan)) {
         m_status = kExitUnusable;
-        appendLog(qs(*fault));
-        ui::Messages::error(this, QStringLiteral("Nothing was sent to the device.\n") + qs(*fault));
+        appendLog(qs(fault->reason));
+        ui::Messages::error(this, QStringLiteral("Nothing was sent to the device.\n") +
+                                      qs(fault->reason));
         return;
     }
     if (plan.size() != m_bars.size()) {

@@ -73,14 +73,13 @@ bool RegularFile::missing(const std::filesystem::path& path) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-long long RegularFile::read(char* data, std::size_t n, std::string& error) {
+Expected<std::size_t> RegularFile::read(char* data, std::size_t n) {
     DWORD got = 0;
     const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
     if (!::ReadFile(reinterpret_cast<HANDLE>(m_handle), data, chunk, &got, nullptr)) {
-        error = systemText(::GetLastError());
-        return -1;
+        return Failure{systemText(::GetLastError())};
     }
-    return got;
+    return static_cast<std::size_t>(got);
 }
 
 } // namespace util

@@ -5,7 +5,8 @@ Dependencies point one way (docs/development.md, "Layout and the direction of de
 a folder includes its own headers and those of the folders it is allowed below it, never one
 above or beside it. The windows are a layer of their own above the core, src/gui/, one folder
 per area. And no window includes another window's header: the windows reach each other only
-through the window set (src/gui/app/Windows.cpp), which alone includes them all.
+through the window set (src/gui/app/Windows.cpp), which alone includes them all, and which
+only the programs include.
 
     python3 scripts/check-layering.py [ROOT]
 
@@ -147,6 +148,13 @@ def check(root):
                 if not allowed(folder, target) and rel != WINDOW_SET:
                     faults.append(
                         f'{rel}:{number}: "{name}": {folder}/ may not include {target}/')
+                    continue
+                if resolved == WINDOWS_LIST and rel.startswith("src/gui/") and rel not in (
+                        WINDOW_SET, WINDOWS_LIST):
+                    # The window set includes every window: a window part that included it
+                    # would close a circle.
+                    faults.append(f'{rel}:{number}: "{name}": only the window set and the '
+                                  f"programs include the window set")
                     continue
                 included = window_of(resolved, windows)
                 if window is not None and included is not None and included != window:

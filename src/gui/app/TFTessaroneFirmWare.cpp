@@ -5,7 +5,6 @@
 #include "app/Settings.h"
 #include "app/VendorSite.h"
 #include "gui/app/VersionCheckSchedule.h"
-#include "gui/app/Windows.h"
 #include "gui/parts/Clickable.h"
 #include "gui/parts/Dialog.h"
 #include "gui/parts/Links.h"
@@ -25,6 +24,7 @@
 #include <QTimer>
 #include <optional>
 #include <string>
+#include <utility>
 
 using ui::FlatButton;
 using ui::HotTrack;
@@ -43,11 +43,11 @@ constexpr int kGlyphIcon = 40;
 
 } // namespace
 
-TFTessaroneFirmWare::TFTessaroneFirmWare(app::AppState& state, Windows& windows)
+TFTessaroneFirmWare::TFTessaroneFirmWare(app::AppState& state, MainWindowCalls calls)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
-      Translatable(state.String_Table), m_state(state), m_windows(windows) {
+      Translatable(state.String_Table), m_state(state), m_calls(std::move(calls)) {
     setObjectName(QStringLiteral("FTessaroneFirmWare"));
     FormCreate();
 }
@@ -202,32 +202,32 @@ void TFTessaroneFirmWare::Btn_Click(QAbstractButton* button) {
     } else if (button == c.Btn_Close) {
         close();
     } else if (button == c.Btn_Info) {
-        m_windows.showAbout();
+        m_calls.showAbout();
     } else if (button == c.Btn_Opz) {
-        if (m_windows.showSoftOptions()) {
+        if (m_calls.showSoftOptions()) {
             Save_Setting();
             setUpdateTimerEnabled(m_state.Enable_Internet && m_state.Enable_Update);
         }
     } else if (!m_state.configurationOpen()) {
         ui::Messages::error(this, text(kMsgProjectNotValid));
     } else if (button == c.Btn_Prm_Gen) {
-        m_windows.showParGen();
+        m_calls.showParGen();
     } else if (button == c.Btn_DALI_Access) {
-        m_windows.showDaliAccess();
+        m_calls.showDaliAccess();
     } else if (button == c.Btn_CreateBin) {
         Update_Device();
     }
 }
 
 void TFTessaroneFirmWare::Create_New_Project() {
-    if (m_windows.showNewProject()) {
+    if (m_calls.showNewProject()) {
         Set_Files();
         setConfigurationLabels();
     }
 }
 
 void TFTessaroneFirmWare::Open_Project() {
-    if (const std::optional<std::string> name = m_windows.showOpenConf()) {
+    if (const std::optional<std::string> name = m_calls.showOpenConf()) {
         app::openConfiguration(m_state, *name);
         setConfigurationLabels();
         Set_Files();
@@ -241,7 +241,7 @@ void TFTessaroneFirmWare::Update_Device() {
         ui::Messages::error(this, ui::qs(error->message(m_state.String_Table)));
         return;
     }
-    m_windows.showUpdate();
+    m_calls.showUpdate();
 }
 
 bool TFTessaroneFirmWare::Save_Setting() {
@@ -317,7 +317,7 @@ bool TFTessaroneFirmWare::event(QEvent* event) {
         // Right after the first frame, while the user looks at it: the dialogs do ahead what
         // their first opening would otherwise wait for.
         m_dialogsPrepared = true;
-        QTimer::singleShot(0, this, [this] { m_windows.prepareDialogs(); });
+        QTimer::singleShot(0, this, [this] { m_calls.prepareDialogs(); });
     }
     return QWidget::event(event);
 }

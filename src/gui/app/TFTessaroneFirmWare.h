@@ -5,6 +5,9 @@
 
 #include <QWidget>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QAbstractButton;
@@ -12,7 +15,6 @@ class QFrame;
 class QLabel;
 class QTimer;
 class VersionCheckSchedule;
-class Windows;
 
 namespace ui {
 class FlatButton;
@@ -40,12 +42,29 @@ struct MainWindowControls {
     QFrame* Shape1 = nullptr;
 };
 
+// The dialogs the main window opens, each modally, handed to it by the window set: the main
+// window knows no other window.
+struct MainWindowCalls {
+    std::function<void()> showAbout;
+    // These three: true when the dialog ended with OK.
+    std::function<bool()> showSoftOptions;
+    std::function<bool()> showNewProject;
+    // The configuration chosen, nothing when the dialog was cancelled.
+    std::function<std::optional<std::string>()> showOpenConf;
+    std::function<void()> showParGen;
+    std::function<void()> showDaliAccess;
+    // The update dialog, in its Ethernet variant.
+    std::function<void()> showUpdate;
+    // Once the main window is on screen: what the dialogs' first openings can do ahead.
+    std::function<void()> prepareDialogs;
+};
+
 // The main window: the four steps of the workflow and the open configuration. The dialogs it
-// opens are reached through the window set.
+// opens are reached through the calls the window set hands it.
 class TFTessaroneFirmWare : public QWidget, public ui::Translatable {
     Q_OBJECT
 public:
-    TFTessaroneFirmWare(app::AppState& state, Windows& windows);
+    TFTessaroneFirmWare(app::AppState& state, MainWindowCalls calls);
 
     void Set_Lang() override;
     void Set_Files();
@@ -78,7 +97,7 @@ private:
     void versionChecked(bool newer);
 
     app::AppState& m_state;
-    Windows& m_windows;
+    MainWindowCalls m_calls;
     MainWindowControls m_controls;
     VersionCheckSchedule* m_versionChecks = nullptr;
     std::vector<std::filesystem::path> m_foldersNotCreated;

@@ -16,15 +16,38 @@
 #include "gui/update/TFBoot.h"
 #include "lang/AddedTexts.h"
 
+#include <optional>
+#include <string>
 #include <type_traits>
 
 namespace {
 
-// A window takes the state, and what it calls in other windows: the window set (the main window
-// only), the program runner, or the calls of the options dialog.
+// The dialogs the main window opens; each window is created before the first is opened.
+MainWindowCalls mainWindowCalls(Windows& all) {
+    return {.showAbout = [&all] { all.FAbout->exec(); },
+            .showSoftOptions = [&all] { return all.FSoftOptions->exec() == QDialog::Accepted; },
+            .showNewProject = [&all] { return all.FNew_Project->exec() == QDialog::Accepted; },
+            .showOpenConf = [&all]() -> std::optional<std::string> {
+                if (all.FOpenConf->exec() != QDialog::Accepted) {
+                    return std::nullopt;
+                }
+                return all.FOpenConf->Name_Conf;
+            },
+            .showParGen = [&all] { all.FParGen->exec(); },
+            .showDaliAccess = [&all] { all.FDALI_Access->exec(); },
+            .showUpdate =
+                [&all] {
+                    all.FBoot->Form_Type = 1;
+                    all.FBoot->exec();
+                },
+            .prepareDialogs = [&all] { all.FDALI_Access->prepareFirstOpening(); }};
+}
+
+// A window takes the state, and what it calls in other windows: the dialogs the main window
+// opens, the program runner, or the calls of the options dialog.
 template <class Window> std::unique_ptr<Window> makeWindow(app::AppState& state, Windows& all) {
-    if constexpr (std::is_constructible_v<Window, app::AppState&, Windows&>) {
-        return std::make_unique<Window>(state, all);
+    if constexpr (std::is_constructible_v<Window, app::AppState&, MainWindowCalls>) {
+        return std::make_unique<Window>(state, mainWindowCalls(all));
     } else if constexpr (std::is_constructible_v<Window, app::AppState&, ProgramRunner&>) {
         return std::make_unique<Window>(state, *all.programs);
     } else if constexpr (std::is_constructible_v<Window, app::AppState&, SoftOptionsCalls>) {
@@ -64,42 +87,6 @@ void Windows::setMessageButtons() {
     ui::Messages::setButtonTexts(text(lang::added::kMessageYes), text(lang::added::kMessageNo),
                                  text(lang::added::kMessageOk));
     ui::setLinkFailureTexts(text(lang::added::kLinkNotOpened), text(lang::added::kReasonSeparator));
-}
-
-void Windows::prepareDialogs() {
-    FDALI_Access->prepareFirstOpening();
-}
-
-void Windows::showAbout() {
-    FAbout->exec();
-}
-
-bool Windows::showSoftOptions() {
-    return FSoftOptions->exec() == QDialog::Accepted;
-}
-
-bool Windows::showNewProject() {
-    return FNew_Project->exec() == QDialog::Accepted;
-}
-
-std::optional<std::string> Windows::showOpenConf() {
-    if (FOpenConf->exec() != QDialog::Accepted) {
-        return std::nullopt;
-    }
-    return FOpenConf->Name_Conf;
-}
-
-void Windows::showParGen() {
-    FParGen->exec();
-}
-
-void Windows::showDaliAccess() {
-    FDALI_Access->exec();
-}
-
-void Windows::showUpdate() {
-    FBoot->Form_Type = 1;
-    FBoot->exec();
 }
 
 void Windows::Change_Language() {

@@ -3,8 +3,6 @@
 #include "app/AppState.h"
 
 #include <memory>
-#include <optional>
-#include <string>
 
 class ProgramRunner;
 
@@ -13,8 +11,8 @@ class ProgramRunner;
 // one line here: its class and the name it is reached by (its header joins Windows.cpp).
 //
 // No window includes another window's header: what a window calls in another is handed to it
-// here (the update dialog gets the program runner, the options dialog what it changes), and
-// the main window opens the dialogs through the show functions below.
+// here (the update dialog gets the program runner, the options dialog what it changes, the
+// main window the dialogs it opens), so no window includes this header.
 #define TESSARON_WINDOWS(WINDOW)                                                                   \
     WINDOW(TFTessaroneFirmWare, FTessaroneFirmWare)                                                \
     WINDOW(TFNew_Project, FNew_Project)                                                            \
@@ -38,19 +36,6 @@ public:
 
     // Change_Language: every window that has texts applies them again, in the fixed order.
     void Change_Language();
-    // Once the main window is on screen: what the dialogs' first openings can have done ahead.
-    void prepareDialogs();
-
-    // The dialogs the main window opens, each modally; true when it ended with OK.
-    void showAbout();
-    bool showSoftOptions();
-    bool showNewProject();
-    // The configuration chosen, nothing when the dialog was cancelled.
-    std::optional<std::string> showOpenConf();
-    void showParGen();
-    void showDaliAccess();
-    // The update dialog, in its Ethernet variant.
-    void showUpdate();
 
     app::AppState& state;
     // Start_Program of the update dialog, and what it knows of the updater it started.

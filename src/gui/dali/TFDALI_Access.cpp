@@ -693,10 +693,10 @@ void TFDALI_Access::Btn_InsRowClick() {
 void TFDALI_Access::Btn_CopyRowClick() {
     onCurrentRow([this](bool rules, int row) {
         if (rules) {
-            dali::Grid_Copy_Row_Check(m_rules, row, m_state.Row_Clipboard);
+            dali::Grid_Copy_Row_Check(m_rules, row, Row_Clipboard);
             Do_Copy = true;
         } else {
-            dali::Grid_Copy_Row(m_functions, row, m_state.Row_Clipboard);
+            dali::Grid_Copy_Row(m_functions, row, Row_Clipboard);
             Do_Copy_Fun = true;
         }
         return false; // the table is as it was
@@ -709,8 +709,8 @@ void TFDALI_Access::Btn_PasteRowClick() {
             return ui::Messages::confirm(this, text(message));
         };
         const dali::PasteResult result =
-            rules ? dali::Grid_Paste_Row_Check(m_rules, row, Do_Copy, m_state.Row_Clipboard, ask)
-                  : dali::Grid_Paste_Row(m_functions, row, Do_Copy_Fun, m_state.Row_Clipboard, ask);
+            rules ? dali::Grid_Paste_Row_Check(m_rules, row, Do_Copy, Row_Clipboard, ask)
+                  : dali::Grid_Paste_Row(m_functions, row, Do_Copy_Fun, Row_Clipboard, ask);
         if (const int message = dali::pasteMessage(result)) {
             ui::Messages::error(this, text(message));
         }

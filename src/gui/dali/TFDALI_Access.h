@@ -5,6 +5,7 @@
 #include "dali/DaliChecks.h"
 #include "dali/DaliDocuments.h"
 #include "dali/Grid.h"
+#include "dali/RowClipboard.h"
 #include "gui/parts/Dialog.h"
 
 #include <QStringList>
@@ -144,6 +145,10 @@ private:
     void pasteCells(dali::GridView& view, dali::DaliTable table);
     // The clipboard holds text that this dialog's last copy did not put there.
     bool clipboardFromElsewhere() const;
+
+    // The row last copied. The dialog lives as long as the program and its tables are the only
+    // editing tables, so a row copied in one opening is there at the next, in either table.
+    dali::RowClipboard Row_Clipboard;
 
     app::AppState& m_state;
     dali::Grid m_devices;

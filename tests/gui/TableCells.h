@@ -22,6 +22,20 @@ inline QString text(QTableView* view, int row, int col) {
 inline bool ticked(QTableView* view, int row, int col) {
     return at(view, row, col).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
 }
+// Every cell of a table as shown, row by row: its text and, where it has one, its check box.
+inline QStringList shownCells(QTableView* view) {
+    QStringList cells;
+    const QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex i = model->index(r, c);
+            const QVariant check = i.data(Qt::CheckStateRole);
+            cells << i.data(Qt::DisplayRole).toString() +
+                         (check.isValid() ? QStringLiteral("|%1").arg(check.toInt()) : QString());
+        }
+    }
+    return cells;
+}
 inline void clickCell(QTableView* view, int row, int col) {
     const QRect r = view->visualRect(at(view, row, col));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());

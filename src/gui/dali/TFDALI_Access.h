@@ -57,10 +57,21 @@ public:
     explicit TFDALI_Access(app::AppState& state);
     ~TFDALI_Access() override;
 
-    // Every opening: the tables from the documents, the button bar, the function list.
-    void FormShow();
     // What the first opening would wait for that can be done ahead, while the program is idle.
     void prepareFirstOpening();
+
+protected:
+    void buildControls() override;
+    void setControlTexts() override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void completeControls() override;
+    void layOutControls() override;
+
+private:
+    // Every opening: the tables from the documents, the button bar, the function list.
+    void FormShow();
 
     void Btn_OKClick() override;
     void Btn_SelectAllClick();
@@ -88,33 +99,6 @@ public:
     void Btn_CopyRowClick();
     void Btn_PasteRowClick();
 
-    // The dialog's lists.
-    QStringList DevSen;
-    QStringList DevType;
-    QStringList SenType;
-    QStringList NumBytes;
-    QStringList SelFunct;
-    QStringList Hint;
-    QStringList Hint_Fun;
-
-    // A Set Access row (Do_Copy) or a Functions row (Do_Copy_Fun) has been copied.
-    bool Do_Copy = false;
-    bool Do_Copy_Fun = false;
-
-    const dali::Grid& deviceGrid() const { return m_devices; }
-    const dali::Grid& rulesGrid() const { return m_rules; }
-    const dali::Grid& functionsGrid() const { return m_functions; }
-
-protected:
-    void buildControls() override;
-    void setControlTexts() override;
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void completeControls() override;
-    void layOutControls() override;
-
-private:
     void FormCreate();
     void Init_Table();
     // The tables of the Set Access and Functions pages, built on first need: when their page is
@@ -146,6 +130,18 @@ private:
     // The clipboard holds text that this dialog's last copy did not put there.
     bool clipboardFromElsewhere() const;
 
+    // The dialog's lists.
+    QStringList DevSen;
+    QStringList DevType;
+    QStringList SenType;
+    QStringList NumBytes;
+    QStringList SelFunct;
+    QStringList Hint;
+    QStringList Hint_Fun;
+
+    // A Set Access row (Do_Copy) or a Functions row (Do_Copy_Fun) has been copied.
+    bool Do_Copy = false;
+    bool Do_Copy_Fun = false;
     // The row last copied. The dialog lives as long as the program and its tables are the only
     // editing tables, so a row copied in one opening is there at the next, in either table.
     dali::RowClipboard Row_Clipboard;

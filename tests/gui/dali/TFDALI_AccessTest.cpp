@@ -379,7 +379,6 @@ TEST_F(DaliAccessTest, PageIsKeptAcrossOpeningsAndOnlyFunctionsCopyOutlivesThem)
     click("Btn_CopyRow");
     cancel();
     open();
-    EXPECT_FALSE(dlg().Do_Copy);
     table("ASG")->setCurrentIndex(at(table("ASG"), 2, 2));
     Messages::clearShown();
     click("Btn_PasteRow");
@@ -391,7 +390,6 @@ TEST_F(DaliAccessTest, PageIsKeptAcrossOpeningsAndOnlyFunctionsCopyOutlivesThem)
     click("Btn_CopyRow");
     cancel();
     open();
-    EXPECT_TRUE(dlg().Do_Copy_Fun);
     table("ACG")->setCurrentIndex(at(table("ACG"), 5, 1));
     Messages::clearShown();
     click("Btn_PasteRow");
@@ -574,9 +572,9 @@ TEST_F(DaliAccessTest, OkWritesBothDocumentsAndTheRowsReadBackEqual) {
     fillRule(1, "1 - Toggle hall");
     fillRule(2, "2 - Second");
     clickCell(table("ASG"), 2, dali::rule::kEnable); // rule 2 inactive
-    const dali::DeviceTable devices = dali::takeDevices(dlg().deviceGrid());
-    const dali::FunctionTable functions = dali::takeFunctions(dlg().functionsGrid());
-    const dali::RuleTable rules = dali::takeRules(dlg().rulesGrid());
+    const QStringList devices = shownCells(table("ACG_DALI_Device"));
+    const QStringList functions = shownCells(table("ACG"));
+    const QStringList rules = shownCells(table("ASG"));
 
     click("Btn_OK");
     EXPECT_TRUE(Messages::shown().isEmpty()) << Messages::shownTexts().join('\n').toStdString();
@@ -588,9 +586,9 @@ TEST_F(DaliAccessTest, OkWritesBothDocumentsAndTheRowsReadBackEqual) {
     EXPECT_NE(readFile(state->File_DALI2_Access).find("Toggle hall"), std::string::npos);
 
     open();
-    EXPECT_EQ(dali::takeDevices(dlg().deviceGrid()), devices);
-    EXPECT_EQ(dali::takeFunctions(dlg().functionsGrid()), functions);
-    EXPECT_EQ(dali::takeRules(dlg().rulesGrid()), rules);
+    EXPECT_EQ(shownCells(table("ACG_DALI_Device")), devices);
+    EXPECT_EQ(shownCells(table("ACG")), functions);
+    EXPECT_EQ(shownCells(table("ASG")), rules);
     EXPECT_FALSE(ticked(table("ASG"), 2, dali::rule::kEnable));
     EXPECT_EQ(text(table("ASG"), 1, dali::rule::kFunction), "1 - Toggle hall");
 }
@@ -723,11 +721,18 @@ TEST_F(DaliAccessTest, ClickOnTheFixedColumnSelectsTheRow) {
     open();
     showPage(1);
     QTableView* asg = table("ASG");
+    type(asg, 7, dali::rule::kMnemonic, "seventh");
+    clickCell(asg, 3, 3);
     clickCell(asg, 7, 0);
     EXPECT_TRUE(asg->selectionModel()->isRowSelected(6, QModelIndex()));
-    EXPECT_EQ(dlg().rulesGrid().currentRow(), 7);
     clickCell(asg, 8, 3);
     EXPECT_FALSE(asg->selectionModel()->isRowSelected(7, QModelIndex()));
+
+    // The selected row is the one the row buttons act on.
+    clickCell(asg, 7, 0);
+    click("Btn_InsRow");
+    EXPECT_EQ(text(asg, 7, dali::rule::kMnemonic), "");
+    EXPECT_EQ(text(asg, 8, dali::rule::kMnemonic), "seventh");
 }
 
 TEST_F(DaliAccessTest, EnterJumpsToTheNextCellOnlyWithTheOption) {

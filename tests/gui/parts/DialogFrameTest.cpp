@@ -49,9 +49,6 @@ TEST_F(DialogFrameTest, HandlersRunBeforeTheFirstShowingBuildTheControlsTheyNeed
     ASSERT_EQ(Messages::shown().size(), 1);
     EXPECT_EQ(Messages::shown()[0].kind, ui::MessageKind::Error);
 
-    windows->FDALI_Access->Btn_InsRowClick();
-    windows->FDALI_Access->Btn_CopyRowClick();
-    EXPECT_TRUE(windows->FDALI_Access->controlsCreated());
     windows->FParGen->Btn_GB_Collapse(nullptr);
     EXPECT_TRUE(windows->FParGen->controlsCreated());
     windows->FSoftOptions->Update_CheckBox();

@@ -3,8 +3,10 @@
 
 Dependencies point one way (docs/development.md, "Layout and the direction of dependencies"):
 a folder includes its own headers and those of the folders it is allowed below it, never one
-above or beside it. And no window includes another window's header: the windows reach each
-other only through the window set (src/app/ui/Windows.cpp), which alone includes them all.
+above or beside it. The windows are a layer of their own above the core, src/gui/, one folder
+per area. And no window includes another window's header: the windows reach each other only
+through the window set (src/gui/app/Windows.cpp), which alone includes them all, and which
+only the programs include.
 
     python3 scripts/check-layering.py [ROOT]
 
@@ -36,20 +38,21 @@ for level, folders in enumerate(LEVELS):
         BELOW[folder] = set(lower)
 CORE = set(BELOW)
 # The shared window parts: the updater's window uses them too, so never app/ (nor updater/).
-BELOW["ui"] = {"util", "platform", "lang"}
-# The windows: the shared parts and the whole core; a window folder X/ui also its core folder X.
-WINDOW_FOLDERS = {"app/ui", "comm/ui", "dali/ui", "update/ui", "updater/ui"}
+BELOW["gui/parts"] = {"util", "platform", "lang"}
+# The windows, above the whole core: the shared parts and every core folder, never a window
+# folder beside them.
+WINDOW_FOLDERS = {"gui/app", "gui/comm", "gui/dali", "gui/update", "gui/updater"}
 for folder in WINDOW_FOLDERS:
-    BELOW[folder] = {"ui"} | CORE
+    BELOW[folder] = {"gui/parts"} | CORE
 # The updater's window, like its program, never reaches the configurator.
-BELOW["updater/ui"] = {"ui"} | BELOW["updater"] | {"updater"}
+BELOW["gui/updater"] = {"gui/parts"} | BELOW["updater"] | {"updater"}
 # The programs.
 BELOW["cli"] = CORE - {"app"}
-BELOW["updater(program)"] = {"updater/ui", "ui"} | BELOW["updater"] | {"updater"}
-BELOW["main"] = CORE | WINDOW_FOLDERS | {"ui"}
+BELOW["updater(program)"] = {"gui/updater", "gui/parts"} | BELOW["updater"] | {"updater"}
+BELOW["main"] = CORE | WINDOW_FOLDERS | {"gui/parts"}
 
-WINDOW_SET = "src/app/ui/Windows.cpp"
-WINDOWS_LIST = "src/app/ui/Windows.h"
+WINDOW_SET = "src/gui/app/Windows.cpp"
+WINDOWS_LIST = "src/gui/app/Windows.h"
 # Windows that are not in the configurator's window set.
 OTHER_WINDOWS = {"UpdateWindow"}
 
@@ -62,8 +65,8 @@ def folder_of_file(rel):
     if parts[0] == "src":
         if len(parts) == 2:
             return "main"
-        if len(parts) >= 4 and parts[2] == "ui":
-            return parts[1] + "/ui"
+        if parts[1] == "gui" and len(parts) >= 4:
+            return "gui/" + parts[2]
         return parts[1]
     if parts[0] == "updater":
         return "updater(program)"
@@ -90,11 +93,7 @@ def resolve(root, rel, delimiter, name):
 
 
 def allowed(folder, target):
-    if target == folder:
-        return True
-    if folder.endswith("/ui") and target == folder[: -len("/ui")]:
-        return True
-    return target in BELOW.get(folder, set())
+    return target == folder or target in BELOW.get(folder, set())
 
 
 def window_classes(root):
@@ -109,9 +108,9 @@ def window_classes(root):
 
 
 def window_of(rel, windows):
-    """The window a file under src/X/ui/ is, or None."""
+    """The window a file under src/gui/X/ is, or None."""
     parts = rel.split("/")
-    if len(parts) != 4 or parts[0] != "src" or parts[2] != "ui":
+    if len(parts) != 4 or parts[0] != "src" or parts[1] != "gui":
         return None
     stem = os.path.splitext(parts[3])[0]
     return stem if stem in windows else None
@@ -149,6 +148,13 @@ def check(root):
                 if not allowed(folder, target) and rel != WINDOW_SET:
                     faults.append(
                         f'{rel}:{number}: "{name}": {folder}/ may not include {target}/')
+                    continue
+                if resolved == WINDOWS_LIST and rel.startswith("src/gui/") and rel not in (
+                        WINDOW_SET, WINDOWS_LIST):
+                    # The window set includes every window: a window part that included it
+                    # would close a circle.
+                    faults.append(f'{rel}:{number}: "{name}": only the window set and the '
+                                  f"programs include the window set")
                     continue
                 included = window_of(resolved, windows)
                 if window is not None and included is not None and included != window:

@@ -1,9 +1,9 @@
 #include "app/AppState.h"
-#include "app/ui/NormalEnd.h"
-#include "app/ui/TFTessaroneFirmWare.h"
-#include "app/ui/Windows.h"
-#include "ui/Application.h"
-#include "ui/TerminationSignals.h"
+#include "gui/app/NormalEnd.h"
+#include "gui/app/TFTessaroneFirmWare.h"
+#include "gui/app/Windows.h"
+#include "gui/parts/Application.h"
+#include "gui/parts/TerminationSignals.h"
 
 #include <QApplication>
 

@@ -5,17 +5,17 @@
 //   xvfb-run -s "-screen 0 1280x1024x24" sh -c 'openbox & sleep 1; build/bin/tessaron_screenshots
 //   shots'
 #include "app/AppState.h"
-#include "app/ui/TFSoftOptions.h"
-#include "app/ui/TFTessaroneFirmWare.h"
-#include "app/ui/Windows.h"
-#include "comm/ui/TFParGen.h"
 #include "dali/DaliGrids.h"
-#include "dali/ui/TFDALI_Access.h"
-#include "ui/Application.h"
-#include "ui/LazyDialog.h"
-#include "ui/Links.h"
-#include "ui/Messages.h"
-#include "ui/Text.h"
+#include "gui/app/TFSoftOptions.h"
+#include "gui/app/TFTessaroneFirmWare.h"
+#include "gui/app/Windows.h"
+#include "gui/comm/TFParGen.h"
+#include "gui/dali/TFDALI_Access.h"
+#include "gui/parts/Application.h"
+#include "gui/parts/LazyDialog.h"
+#include "gui/parts/Links.h"
+#include "gui/parts/Messages.h"
+#include "gui/parts/Text.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,12 +8,12 @@
 // program works on the device or writes the job (nothing was sent).
 #include "Headless.h"
 
-#include "ui/Application.h"
-#include "ui/Messages.h"
-#include "ui/Style.h"
+#include "gui/parts/Application.h"
+#include "gui/parts/Messages.h"
+#include "gui/parts/Style.h"
+#include "gui/updater/UpdateWindow.h"
 #include "update/UpdateJob.h"
 #include "updater/UpdateRun.h"
-#include "updater/ui/UpdateWindow.h"
 #include "util/Convert.h"
 
 #include <QApplication>

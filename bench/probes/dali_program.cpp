@@ -9,10 +9,10 @@
 #include "../DaliBenchDocuments.h"
 #include "FirstFrame.h"
 #include "app/AppState.h"
-#include "app/ui/TFTessaroneFirmWare.h"
-#include "app/ui/Windows.h"
-#include "dali/ui/TFDALI_Access.h"
-#include "ui/Application.h"
+#include "gui/app/TFTessaroneFirmWare.h"
+#include "gui/app/Windows.h"
+#include "gui/dali/TFDALI_Access.h"
+#include "gui/parts/Application.h"
 
 #include <QHeaderView>
 #include <QTableView>

@@ -3,9 +3,9 @@
 //                             bench-startup-program WORKSPACE --grab PNG   (a picture of it)
 #include "FirstFrame.h"
 #include "app/AppState.h"
-#include "app/ui/TFTessaroneFirmWare.h"
-#include "app/ui/Windows.h"
-#include "ui/Application.h"
+#include "gui/app/TFTessaroneFirmWare.h"
+#include "gui/app/Windows.h"
+#include "gui/parts/Application.h"
 
 #include <cstring>
 

@@ -75,7 +75,6 @@ std::vector<std::filesystem::path> startUp(AppState& state, const std::filesyste
     }
     Set_Files(state);
     state.Read_Back = true;
-    state.Row_Clipboard = dali::RowClipboard();
     return failed;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dali/RowClipboard.h"
 #include "lang/StringTable.h"
 #include "util/FileError.h"
 #include "util/Identity.h"
@@ -8,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -52,7 +52,6 @@ struct AppState {
     std::string SW_Desc;
 
     lang::StringTable String_Table;
-    dali::RowClipboard Row_Clipboard;
 
     // Entry n of the string table.
     const std::string& str(int index) const { return String_Table.text(index); }

@@ -17,43 +17,56 @@ WINDOWS_H = """#define TESSARON_WINDOWS(WINDOW) \\
 
 # (file, include, the fault's words or None when the include is fine)
 CASES = [
-    ("src/update/ui/TFBoot.cpp", "app/ui/TFTessaroneFirmWare.h", "update/ui/ may not include app/ui/"),
-    ("src/app/ui/TFTessaroneFirmWare.cpp", "app/ui/TFAbout.h",
+    ("src/gui/update/TFBoot.cpp", "gui/app/TFTessaroneFirmWare.h",
+     "gui/update/ may not include gui/app/"),
+    ("src/gui/comm/TFParGen.cpp", "gui/dali/GridModel.h", "gui/comm/ may not include gui/dali/"),
+    ("src/gui/app/TFTessaroneFirmWare.cpp", "gui/app/TFAbout.h",
      "the window TFTessaroneFirmWare includes the window TFAbout"),
-    ("src/app/ui/TFAbout.h", "app/ui/TFTessaroneFirmWare.h",
+    ("src/gui/app/TFAbout.h", "gui/app/TFTessaroneFirmWare.h",
      "the window TFAbout includes the window TFTessaroneFirmWare"),
-    ("src/ui/Text.h", "app/AppState.h", "ui/ may not include app/"),
+    ("src/gui/parts/Text.h", "app/AppState.h", "gui/parts/ may not include app/"),
+    ("src/gui/parts/Text.h", "gui/dali/GridModel.h", "gui/parts/ may not include gui/dali/"),
     ("src/util/Convert.cpp", "platform/AtomicFile.h", "util/ may not include platform/"),
     ("src/comm/ParGenDocument.cpp", "dali/DaliDocuments.h", "comm/ may not include dali/"),
     ("src/image/ImageBuilder.cpp", "app/AppState.h", "image/ may not include app/"),
-    ("src/dali/DaliChecks.cpp", "dali/ui/GridModel.h", "dali/ may not include dali/ui/"),
+    ("src/dali/DaliChecks.cpp", "gui/dali/GridModel.h", "dali/ may not include gui/dali/"),
+    ("src/app/AppState.cpp", "gui/parts/Messages.h", "app/ may not include gui/parts/"),
     ("cli/main.cpp", "app/AppState.h", "cli/ may not include app/"),
-    ("cli/main.cpp", "ui/Messages.h", "cli/ may not include ui/"),
+    ("cli/main.cpp", "gui/parts/Messages.h", "cli/ may not include gui/parts/"),
     ("updater/main.cpp", "app/AppState.h", "updater(program)/ may not include app/"),
-    ("src/updater/ui/UpdateWindow.cpp", "app/AppState.h", "updater/ui/ may not include app/"),
+    ("src/gui/updater/UpdateWindow.cpp", "app/AppState.h", "gui/updater/ may not include app/"),
     ("src/newthing/Thing.cpp", "util/Convert.h", "a folder the direction does not name"),
+    ("src/gui/Loose.cpp", "util/Convert.h", "a folder the direction does not name: gui/"),
     # the tree's headers in angle brackets are found in src/ as the compiler finds them
     ("src/tftp/TftpPacket.cpp", "<image/DaliTables.h>", "tftp/ may not include image/"),
     # a bare name is the file beside the including one
-    ("src/app/ui/TFAbout.cpp", "TFTessaroneFirmWare.h",
+    ("src/gui/app/TFAbout.cpp", "TFTessaroneFirmWare.h",
      "the window TFAbout includes the window TFTessaroneFirmWare"),
     ("src/dali/DaliChecks.cpp", "../app/AppState.h", "dali/ may not include app/"),
+    ("src/gui/dali/GridView.cpp", "../app/Windows.h", "gui/dali/ may not include gui/app/"),
+    ("src/gui/app/TFTessaroneFirmWare.cpp", "gui/app/Windows.h",
+     "only the window set and the programs include the window set"),
+    ("src/gui/app/VersionCheckJob.cpp", "Windows.h",
+     "only the window set and the programs include the window set"),
     # along the direction
-    ("src/app/ui/Windows.cpp", "update/ui/TFBoot.h", None),
-    ("src/app/ui/TFAbout.cpp", "app/ui/TFAbout.h", None),
-    ("src/app/ui/TFAbout.cpp", "app/ui/Windows.h", None),
-    ("src/dali/ui/TFDALI_Access.cpp", "dali/ui/GridModel.h", None),
-    ("src/update/ui/TFBoot.cpp", "app/AppState.h", None),
+    ("src/gui/app/Windows.cpp", "gui/update/TFBoot.h", None),
+    ("src/gui/app/TFAbout.cpp", "gui/app/TFAbout.h", None),
+    ("src/gui/dali/TFDALI_Access.cpp", "gui/dali/GridModel.h", None),
+    ("src/gui/dali/TFDALI_Access.cpp", "dali/RowClipboard.h", None),
+    ("src/gui/update/TFBoot.cpp", "app/AppState.h", None),
+    ("src/gui/update/TFBoot.cpp", "gui/parts/Dialog.h", None),
+    ("src/gui/parts/Messages.cpp", "lang/StringTable.h", None),
     ("src/platform/AtomicFile.cpp", "util/FileError.h", None),
     ("src/image/ImageBuilder.cpp", "comm/ParGenDocument.h", None),
     ("cli/main.cpp", "platform/AtomicFile.h", None),
     ("cli/main.cpp", "Commands.h", None),
     ("cli/FetchCommand.cpp", "updater/UpdateRun.h", None),
     ("updater/main.cpp", "update/UpdateJob.h", None),
-    ("updater/main.cpp", "updater/ui/UpdateWindow.h", None),
-    ("src/main.cpp", "app/ui/Windows.h", None),
+    ("updater/main.cpp", "gui/updater/UpdateWindow.h", None),
+    ("updater/main.cpp", "gui/parts/Application.h", None),
+    ("src/main.cpp", "gui/app/Windows.h", None),
     ("src/tftp/TftpPacket.cpp", "<util/Convert.h>", None),
-    ("src/app/ui/TFAbout.cpp", "TFAbout.h", None),
+    ("src/gui/app/TFAbout.cpp", "TFAbout.h", None),
 ]
 
 
@@ -69,7 +82,7 @@ def included_file(path, include):
 
 def run_case(script, path, include):
     with tempfile.TemporaryDirectory() as root:
-        windows = os.path.join(root, "src", "app", "ui", "Windows.h")
+        windows = os.path.join(root, "src", "gui", "app", "Windows.h")
         os.makedirs(os.path.dirname(windows))
         with open(windows, "w", encoding="utf-8") as f:
             f.write(WINDOWS_H)

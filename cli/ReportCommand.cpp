@@ -35,7 +35,9 @@ util::Expected<std::string> writePdf(const report::Report& r) {
     if (!entry) {
         return entry.failure();
     }
-    return reinterpret_cast<report::pdf::ReportPdfFn>(*entry)(r);
+    util::Expected<std::string> pdf = util::Failure{"the PDF module gave no answer"};
+    reinterpret_cast<report::pdf::ReportPdfFn> (*entry)(r, &pdf);
+    return pdf;
 }
 
 namespace fs = std::filesystem;

@@ -662,7 +662,7 @@ util::Expected<std::string> reportPdf(const Report& report) {
 } // namespace report::pdf
 
 // The module's entry point, found by name when tessaron-cli loads it.
-extern "C" __attribute__((visibility("default"))) util::Expected<std::string>
-tessaron_report_pdf(const report::Report& report) {
-    return report::pdf::reportPdf(report);
+extern "C" __attribute__((visibility("default"))) void
+tessaron_report_pdf(const report::Report& report, util::Expected<std::string>* out) {
+    *out = report::pdf::reportPdf(report);
 }

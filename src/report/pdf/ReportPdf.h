@@ -17,7 +17,9 @@ util::Expected<std::string> reportPdf(const Report& report);
 
 // The same, as the PDF module (a library of its own beside tessaron-cli, loaded only when a PDF
 // is asked for, so that no other command pays for loading Qt) exports it.
-using ReportPdfFn = util::Expected<std::string> (*)(const Report& report);
+// The entry has C linkage, found by its name, so it gives its outcome through `out`: a C
+// function returns no C++ class.
+using ReportPdfFn = void (*)(const Report& report, util::Expected<std::string>* out);
 inline constexpr const char* kModuleFile = "libtessaron_report_pdf.so";
 inline constexpr const char* kModuleEntry = "tessaron_report_pdf";
 

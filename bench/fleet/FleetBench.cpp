@@ -32,6 +32,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <queue>
 #include <regex>
 #include <set>
 #include <spawn.h>
@@ -444,7 +445,7 @@ int main(int argc, char** argv) {
 
     // 2. One alone and 1000 at --parallel 256.
     std::vector<double> vsIdeal, wall1000, cpu1000, simBusy1000, oneWall2, gatewayVsOne, slotsIdle,
-        late1000, turnaround1000, lateOne, turnaroundOne;
+        late1000, turnaround1000, lateOne, turnaroundOne, scheduleVsEven, outside1000;
     long peak1000 = 0;
     for (int p = 0; p < pairs && !failed && part('2'); ++p) {
         const Measured s = site.run(one, 1);
@@ -474,6 +475,22 @@ int main(int argc, char** argv) {
         if (seconds.size() == 1000) {
             gatewayVsOne.push_back(sum / 1000 / s.wall);
             slotsIdle.push_back(m.wall / (sum / 256));
+            // The same gateways handed to 256 threads in order, each to the first one free: the
+            // wall time if nothing but the gateways took any; the rest is the process's start
+            // (every line checked before anything is sent) and end.
+            std::priority_queue<double, std::vector<double>, std::greater<>> free;
+            for (int t = 0; t < 256; ++t) {
+                free.push(0);
+            }
+            double makespan = 0;
+            for (const double g : seconds) {
+                const double end = free.top() + g;
+                free.pop();
+                free.push(end);
+                makespan = std::max(makespan, end);
+            }
+            scheduleVsEven.push_back(makespan / (sum / 256));
+            outside1000.push_back(m.wall - makespan);
         }
         vsIdeal.push_back(m.wall / (1000.0 / 256.0 * s.wall));
         peak1000 = std::max(peak1000, m.peakKiB);
@@ -525,6 +542,9 @@ int main(int argc, char** argv) {
         "  one alone beside it %.3f s; of the ratio, a gateway's own time / one alone %.3f, "
         "the wall / (the gateways' times / 256) %.3f\n",
         spread(oneWall2).median, spread(gatewayVsOne).median, spread(slotsIdle).median);
+    std::printf("  of the latter, the gateways' own schedule on 256 threads / even %.3f, and "
+                "%.3f s outside every gateway (the start's checks, the end)\n",
+                spread(scheduleVsEven).median, spread(outside1000).median);
     std::printf("  the simulator's answers late by %.3f ms (one alone %.3f ms), the fleet's "
                 "turnaround %.3f ms (one alone %.3f ms), means per answer\n",
                 spread(late1000).median, spread(lateOne).median, spread(turnaround1000).median,

@@ -5,10 +5,11 @@
 // with option all, the firmware (a 1 MiB Sim40217.sim, 96 KiB web files written to both
 // processors, a 64 KiB ESP32 firmware), read back and compared.
 //
-//   tessaron-fleet-bench [--pairs N] [--parts LIST] [--sim-threads N]
+//   tessaron-fleet-bench [--pairs N] [--parts LIST] [--sim-threads N] [--sim PROGRAM]
 //
 // --pairs: 15 by default; --parts: which of the four below, as digits ("2" for the 1000 alone;
-// all by default); --sim-threads: the simulator's serving threads (4 by default).
+// all by default); --sim-threads: the simulator's serving threads (4 by default); --sim: another
+// build of tessaron-gateway-sim, to compare simulators by.
 //
 // Interleaved pairs, each run's files compared with their sources on every gateway (a run that
 // did not land every file stops the benchmark with an error):
@@ -18,8 +19,9 @@
 //     one alone;
 //  3. 32 at --parallel 1 and 32 at --parallel 32, option configuration: the processor time
 //     each costs per gateway;
-//  4. a fleet file of the most lines allowed (10000) at --parallel 256, option configuration:
-//     the peak memory of the process.
+//  4. a fleet file of the most lines allowed (10000, 1000 configurations) at --parallel 256,
+//     option configuration: the peak memory of the process, beside one of 256 lines;
+//  5. (only when asked for) the same with a configuration of its own for every line.
 // Each figure is the median of the pairs' ratios, with the middle half and the extremes.
 #include "support/GatewayPeers.h"
 #include "support/RunProgram.h"
@@ -109,7 +111,7 @@ Measured measure(const fs::path& program, const std::vector<std::string>& args,
 // tessaron-gateway-sim, spoken to through its standard input and output.
 class Simulator {
 public:
-    Simulator(int count, std::uint16_t port, int threads) {
+    Simulator(int count, std::uint16_t port, int threads, const std::string& program) {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) {
             return;
@@ -120,9 +122,12 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> args = {TESSARON_GATEWAY_SIM_PATH,    "127.0.1.1",
-                                         std::to_string(count),        std::to_string(port),
-                                         std::to_string(kRoundTripUs), std::to_string(kCommitUs),
+        std::vector<std::string> args = {program,
+                                         "127.0.1.1",
+                                         std::to_string(count),
+                                         std::to_string(port),
+                                         std::to_string(kRoundTripUs),
+                                         std::to_string(kCommitUs),
                                          std::to_string(threads)};
         std::vector<char*> argv = argvOf(args);
         if (posix_spawn(&m_pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) {
@@ -247,14 +252,17 @@ public:
         m_addresses = gatewayAddresses("127.0.1.1", kLargestFleet, port);
     }
 
-    // A fleet file of `count` gateways; gateway i takes configuration i modulo those there are.
-    fs::path fleet(int count, const char* option) {
+    // A fleet file of `count` gateways; gateway i takes configuration i modulo `configurations`
+    // (at most those there are).
+    fs::path fleet(int count, const char* option, std::size_t configurations = 1000) {
+        const std::size_t used = std::min(configurations, m_configs.size());
         std::string text = "configuration,address,option\n";
         for (int i = 0; i < count; ++i) {
-            text += m_configs[static_cast<std::size_t>(i) % m_configs.size()].filename().string() +
-                    "," + m_addresses[static_cast<std::size_t>(i)].address + "," + option + "\n";
+            text += m_configs[static_cast<std::size_t>(i) % used].filename().string() + "," +
+                    m_addresses[static_cast<std::size_t>(i)].address + "," + option + "\n";
         }
-        const fs::path file = m_dir / ("fleet-" + std::to_string(count) + option + ".csv");
+        const fs::path file =
+            m_dir / ("fleet-" + std::to_string(count) + option + std::to_string(used) + ".csv");
         writeFile(file, text);
         return file;
     }
@@ -358,7 +366,8 @@ void row(const char* what, const Spread& s, const char* target) {
 int main(int argc, char** argv) {
     int pairs = 15;
     int simThreads = 4;
-    std::string parts = "1234";
+    std::string parts = "1234"; // 5 only when asked: 10000 configurations made on disk
+    std::string simProgram = TESSARON_GATEWAY_SIM_PATH;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--pairs" && i + 1 < argc) {
@@ -367,10 +376,12 @@ int main(int argc, char** argv) {
             simThreads = std::clamp(std::atoi(argv[++i]), 1, 64);
         } else if (arg == "--parts" && i + 1 < argc) {
             parts = argv[++i];
+        } else if (arg == "--sim" && i + 1 < argc) {
+            simProgram = argv[++i];
         } else {
-            std::fprintf(
-                stderr,
-                "usage: tessaron-fleet-bench [--pairs N] [--parts LIST] [--sim-threads N]\n");
+            std::fprintf(stderr,
+                         "usage: tessaron-fleet-bench [--pairs N] [--parts LIST] [--sim-threads N] "
+                         "[--sim PROGRAM]\n");
             return 2;
         }
     }
@@ -382,12 +393,13 @@ int main(int argc, char** argv) {
     ::setrlimit(RLIMIT_NOFILE, &files);
 
     const std::uint16_t port = freeUdpPortEverywhere();
-    Simulator sim(kLargestFleet, port, simThreads);
+    Simulator sim(kLargestFleet, port, simThreads, simProgram);
     if (!sim.ready()) {
         std::fprintf(stderr, "the simulated gateways could not bind 127.0.1.1 on port %u\n", port);
         return 2;
     }
-    Site site(1000, port);
+    // Part 5 gives every line of the largest fleet a configuration of its own.
+    Site site(part('5') ? kLargestFleet : 1000, port);
     double load[3] = {};
     ::getloadavg(load, 3);
     std::printf("%u cores, load average %.2f at the start; round trip %ld us, flash write %ld us "
@@ -510,12 +522,24 @@ int main(int argc, char** argv) {
     }
 
     // 4. The largest fleet file allowed.
-    std::vector<double> peakMiB, wallLargest;
+    // Beside it, a file of 256 lines, as many as run at once: the difference is the lines'.
+    std::vector<double> peakMiB, wallLargest, peak256MiB;
     for (int p = 0; p < 3 && !failed && part('4'); ++p) {
         const Measured m = site.run(site.fleet(kLargestFleet, "configuration"), 256);
         check(m, kLargestFleet, false, "10000 at --parallel 256");
         peakMiB.push_back(static_cast<double>(m.peakKiB) / 1024);
         wallLargest.push_back(m.wall);
+        const Measured q = site.run(site.fleet(256, "configuration"), 256);
+        check(q, 256, false, "256 at --parallel 256");
+        peak256MiB.push_back(static_cast<double>(q.peakKiB) / 1024);
+    }
+
+    // 5. The largest fleet file allowed, every gateway its own configuration, as on a site.
+    std::vector<double> peakDistinctMiB;
+    for (int p = 0; p < 3 && !failed && part('5'); ++p) {
+        const Measured m = site.run(site.fleet(kLargestFleet, "configuration", kLargestFleet), 256);
+        check(m, kLargestFleet, false, "10000 configurations at --parallel 256");
+        peakDistinctMiB.push_back(static_cast<double>(m.peakKiB) / 1024);
     }
 
     ::getloadavg(load, 3);
@@ -554,7 +578,14 @@ int main(int argc, char** argv) {
     row("CPU, 32 at --parallel 32 / at --parallel 1", e, "");
     std::printf("%-44s %6.1f MiB (all %.1f to %.1f, %zu runs)  target <= 64\n",
                 "peak memory, 10000 lines", f.median, f.low, f.high, f.n);
-    const bool met = a.median <= 1.1 && b.median <= 1.1 && c.median <= 1.2 && f.high <= 64;
+    const Spread g = spread(peakDistinctMiB);
+    std::printf("%-44s %6.1f MiB (all %.1f to %.1f, %zu runs)  target <= 64\n",
+                "peak memory, 10000 lines, 10000 configurations", g.median, g.low, g.high, g.n);
+    std::printf("%-44s %6.1f MiB; the lines beyond it %.2f KiB each\n", "  256 lines",
+                spread(peak256MiB).median,
+                (f.median - spread(peak256MiB).median) * 1024 / (kLargestFleet - 256));
+    const bool met =
+        a.median <= 1.1 && b.median <= 1.1 && c.median <= 1.2 && f.high <= 64 && g.high <= 64;
     std::printf("targets: %s\n", failed ? "NOT MEASURED (a run failed)" : met ? "met" : "MISSED");
     return failed || !met ? 1 : 0;
 }

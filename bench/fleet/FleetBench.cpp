@@ -5,9 +5,9 @@
 // with option all, the firmware (a 1 MiB Sim40217.sim, 96 KiB web files written to both
 // processors, a 64 KiB ESP32 firmware), read back and compared.
 //
-//   tessaron-fleet-bench [--pairs N] [--parts LIST] [--sim-threads N] [--sim PROGRAM]
+//   tessaron-fleet-bench [--pairs N] [--only LIST] [--sim-threads N] [--sim PROGRAM]
 //
-// --pairs: 15 by default; --parts: which of the four below, as digits ("2" for the 1000 alone;
+// --pairs: 15 by default; --only: which of the four below, as digits ("2" for the 1000 alone;
 // all by default); --sim-threads: the simulator's serving threads (4 by default); --sim: another
 // build of tessaron-gateway-sim, to compare simulators by.
 //
@@ -366,7 +366,7 @@ void row(const char* what, const Spread& s, const char* target) {
 int main(int argc, char** argv) {
     int pairs = 15;
     int simThreads = 4;
-    std::string parts = "1234"; // 5 only when asked: 10000 configurations made on disk
+    std::string only = "1234"; // 5 only when asked: 10000 configurations made on disk
     std::string simProgram = TESSARON_GATEWAY_SIM_PATH;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -374,18 +374,18 @@ int main(int argc, char** argv) {
             pairs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--sim-threads" && i + 1 < argc) {
             simThreads = std::clamp(std::atoi(argv[++i]), 1, 64);
-        } else if (arg == "--parts" && i + 1 < argc) {
-            parts = argv[++i];
+        } else if (arg == "--only" && i + 1 < argc) {
+            only = argv[++i];
         } else if (arg == "--sim" && i + 1 < argc) {
             simProgram = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: tessaron-fleet-bench [--pairs N] [--parts LIST] [--sim-threads N] "
+                         "usage: tessaron-fleet-bench [--pairs N] [--only LIST] [--sim-threads N] "
                          "[--sim PROGRAM]\n");
             return 2;
         }
     }
-    const auto part = [&parts](char n) { return parts.find(n) != std::string::npos; };
+    const auto wanted = [&only](char n) { return only.find(n) != std::string::npos; };
     // The largest fleet needs a socket per simulated gateway.
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
@@ -398,8 +398,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the simulated gateways could not bind 127.0.1.1 on port %u\n", port);
         return 2;
     }
-    // Part 5 gives every line of the largest fleet a configuration of its own.
-    Site site(part('5') ? kLargestFleet : 1000, port);
+    // The fifth measurement gives every line of the largest fleet a configuration of its own.
+    Site site(wanted('5') ? kLargestFleet : 1000, port);
     double load[3] = {};
     ::getloadavg(load, 3);
     std::printf("%u cores, load average %.2f at the start; round trip %ld us, flash write %ld us "
@@ -431,7 +431,7 @@ int main(int argc, char** argv) {
 
     // 1. One alone, 32 at once, the floor.
     std::vector<double> vsOne, vsFloor, cpuVsOne, oneWall, wall32, floorWall;
-    for (int p = 0; p < pairs && !failed && part('1'); ++p) {
+    for (int p = 0; p < pairs && !failed && wanted('1'); ++p) {
         const Measured s = site.run(one, 1);
         check(s, 1, true, "one gateway");
         const Measured m = site.run(thirtyTwo, 32);
@@ -459,7 +459,7 @@ int main(int argc, char** argv) {
     std::vector<double> vsIdeal, wall1000, cpu1000, simBusy1000, oneWall2, gatewayVsOne, slotsIdle,
         late1000, turnaround1000, lateOne, turnaroundOne, scheduleVsEven, outside1000;
     long peak1000 = 0;
-    for (int p = 0; p < pairs && !failed && part('2'); ++p) {
+    for (int p = 0; p < pairs && !failed && wanted('2'); ++p) {
         const Measured s = site.run(one, 1);
         const auto [lateAlone, turnaroundAlone] = sim.timing();
         lateOne.push_back(lateAlone);
@@ -511,7 +511,7 @@ int main(int argc, char** argv) {
     // 3. The processor time of 32 one after another and 32 at once.
     const fs::path thirtyTwoConfig = site.fleet(32, "configuration");
     std::vector<double> cpuParallelVsSequential, cpuSeq, cpuPar;
-    for (int p = 0; p < pairs && !failed && part('3'); ++p) {
+    for (int p = 0; p < pairs && !failed && wanted('3'); ++p) {
         const Measured q = site.run(thirtyTwoConfig, 1);
         check(q, 32, false, "32 at --parallel 1");
         const Measured m = site.run(thirtyTwoConfig, 32);
@@ -524,7 +524,7 @@ int main(int argc, char** argv) {
     // 4. The largest fleet file allowed.
     // Beside it, a file of 256 lines, as many as run at once: the difference is the lines'.
     std::vector<double> peakMiB, wallLargest, peak256MiB;
-    for (int p = 0; p < 3 && !failed && part('4'); ++p) {
+    for (int p = 0; p < 3 && !failed && wanted('4'); ++p) {
         const Measured m = site.run(site.fleet(kLargestFleet, "configuration"), 256);
         check(m, kLargestFleet, false, "10000 at --parallel 256");
         peakMiB.push_back(static_cast<double>(m.peakKiB) / 1024);
@@ -536,7 +536,7 @@ int main(int argc, char** argv) {
 
     // 5. The largest fleet file allowed, every gateway its own configuration, as on a site.
     std::vector<double> peakDistinctMiB;
-    for (int p = 0; p < 3 && !failed && part('5'); ++p) {
+    for (int p = 0; p < 3 && !failed && wanted('5'); ++p) {
         const Measured m = site.run(site.fleet(kLargestFleet, "configuration", kLargestFleet), 256);
         check(m, kLargestFleet, false, "10000 configurations at --parallel 256");
         peakDistinctMiB.push_back(static_cast<double>(m.peakKiB) / 1024);

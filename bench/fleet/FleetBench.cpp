@@ -7,9 +7,9 @@
 //
 //   tessaron-fleet-bench [--pairs N] [--only LIST] [--sim-threads N] [--sim PROGRAM]
 //
-// --pairs: 15 by default; --only: which of the four below, as digits ("2" for the 1000 alone;
-// all by default); --sim-threads: the simulator's serving threads (4 by default); --sim: another
-// build of tessaron-gateway-sim, to compare simulators by.
+// --pairs: 15 by default; --only: which of the measurements below, as digits ("2" for the 1000
+// alone; 1 to 4 by default, 5 only when named); --sim-threads: the simulator's serving threads
+// (4 by default); --sim: another build of tessaron-gateway-sim, to compare simulators by.
 //
 // Interleaved pairs, each run's files compared with their sources on every gateway (a run that
 // did not land every file stops the benchmark with an error):

@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
                 1.25},
         Verdict{"start to first frame, wall", "a bare label program", "", {}, 1.15},
         Verdict{"start to first frame, CPU", "a bare label program", "", {}, 1.15},
+        // The start's line, carried on to the moment the user can act.
+        Verdict{"start to first idle, wall", "a bare label program", "", {}, 1.15},
+        Verdict{"start to first idle, CPU", "a bare label program", "", {}, 1.15},
         Verdict{"tessaron-cli build, maximal, whole process, CPU",
                 "pugixml parse, 3 files as one set",
                 "",

@@ -1,6 +1,7 @@
 // What a user waits for, each in a fresh process beside a floor program that does the same
 // visible work with nothing but Qt Widgets (bench/probes): the start of the configurator to its
-// first painted main window against a program showing one label, and the first opening of DALI
+// first painted main window, and on to the first idle moment after it (the work the window leaves
+// for after its frame done), against a program showing one label, and the first opening of DALI
 // Access on full documents to its first painted frame and on to the first idle moment after it
 // (when the user can act) against a bare dialog of the same modality with a table of the same
 // shape, painted with the same number of threads. The windows are shown on QT_QPA_PLATFORM's
@@ -39,8 +40,9 @@ struct Report {
     long peakKiB = 0;          // VmHWM
     long long cpuNs = 0;       // the process's CPU time up to the first frame
     long long regionCpuNs = 0; // the CPU time of the region
-    long long idleNs = 0;      // the region up to the first idle moment after the frame
-    long long idleCpuNs = 0;   // its CPU time
+    long long idleNs = 0;      // the region up to the first idle moment after the frame (without a
+                               // region: CLOCK_MONOTONIC at that moment)
+    long long idleCpuNs = 0;   // its CPU time (without a region: the process's up to it)
 };
 
 long long nowNs() {
@@ -132,7 +134,8 @@ bool runProbe(const std::vector<std::string>& args, const std::filesystem::path&
     std::ifstream in(reportFile);
     if (!(in >> report.atNs >> report.regionNs >> report.peakKiB >> report.cpuNs >>
           report.regionCpuNs >> report.idleNs >> report.idleCpuNs) ||
-        report.peakKiB <= 0 || report.atNs < spawnedNs || report.cpuNs <= 0) {
+        report.peakKiB <= 0 || report.atNs < spawnedNs || report.cpuNs <= 0 || report.idleNs <= 0 ||
+        report.idleCpuNs <= 0) {
         error = args[0] + " wrote no report: its first frame was not painted";
         return false;
     }
@@ -178,6 +181,7 @@ void BM_StartToFirstFrame(benchmark::State& st) {
     std::filesystem::create_directories(workspace);
     const auto reportFile = work.dir() / "report";
     Samples samples;
+    Samples idle;
     std::string error;
     long long spawned = 0;
     Report p;
@@ -199,14 +203,23 @@ void BM_StartToFirstFrame(benchmark::State& st) {
         const double pms = static_cast<double>(p.atNs - ps) / 1e6;
         const double fms = static_cast<double>(f.atNs - fs) / 1e6;
         samples.add(pms, fms, p.cpuNs, f.cpuNs, p.peakKiB, f.peakKiB);
+        // The whole process's report: the idle moment's clock and CPU time, not a region's.
+        idle.add(static_cast<double>(p.idleNs - ps) / 1e6, static_cast<double>(f.idleNs - fs) / 1e6,
+                 p.idleCpuNs, f.idleCpuNs, p.peakKiB, f.peakKiB);
         st.SetIterationTime(pms / 1000.0);
     }
     samples.report(st);
+    st.counters["idle_ms"] = median(idle.programMs);
+    st.counters["floor_idle_ms"] = median(idle.floorMs);
+    st.counters["idle_ratio"] = median(idle.ratio);
+    st.counters["idle_cpu_ratio"] = median(idle.cpuRatio);
     st.SetLabel(platform);
-    bench_support::verdicts().push_back(
-        {"start to first frame, wall", "a bare label program", platform, samples.ratio});
-    bench_support::verdicts().push_back(
-        {"start to first frame, CPU", "a bare label program", platform, samples.cpuRatio});
+    const std::string fair = "a bare label program";
+    auto& rows = bench_support::verdicts();
+    rows.push_back({"start to first frame, wall", fair, platform, samples.ratio});
+    rows.push_back({"start to first frame, CPU", fair, platform, samples.cpuRatio});
+    rows.push_back({"start to first idle, wall", fair, platform, idle.ratio});
+    rows.push_back({"start to first idle, CPU", fair, platform, idle.cpuRatio});
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 

@@ -160,6 +160,6 @@ BENCHMARK(BM_ReportHtml)->Unit(benchmark::kMillisecond)->Iterations(21);
 void BM_ReportPdf(benchmark::State& st) {
     reportAgainstFloor(st, "pdf", 100000);
 }
-BENCHMARK(BM_ReportPdf)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_ReportPdf)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace

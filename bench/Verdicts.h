@@ -1,13 +1,15 @@
 #pragma once
 // The summary `make bench` ends with: one row per compared figure, with its floor, the platform
-// it ran on, the median of the pairs' ratios and their spread, the target and the verdict. A
-// probe that failed marks the run as failed, so the benchmark program exits with 1.
+// it ran on, the median of the pairs' ratios, their spread and count, the target and the
+// verdict, under the machine's core count and load. A probe that failed marks the run as failed,
+// so the benchmark program exits with 1.
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bench_support {
@@ -64,8 +66,12 @@ inline double quantile(std::vector<double> v, double q) {
 
 // Prints the summary on standard output. Rows whose benchmark did not run say so.
 inline void printVerdicts(const std::vector<Verdict>& expected) {
-    std::printf("\n%-58s %-34s %-9s %-7s %-13s %-7s %s\n", "what", "floor", "platform", "ratio",
-                "spread (IQR)", "target", "verdict");
+    double load[1] = {};
+    ::getloadavg(load, 1);
+    std::printf("\n%u cores, load average %.2f at the end\n", std::thread::hardware_concurrency(),
+                load[0]);
+    std::printf("%-58s %-34s %-9s %-7s %-13s %-5s %-7s %s\n", "what", "floor", "platform", "ratio",
+                "spread (IQR)", "pairs", "target", "verdict");
     for (const Verdict& want : expected) {
         const auto& rows = verdicts();
         const auto found = std::find_if(rows.begin(), rows.end(),
@@ -73,8 +79,8 @@ inline void printVerdicts(const std::vector<Verdict>& expected) {
         char target[16];
         std::snprintf(target, sizeof target, "%s %.2f", want.atLeast ? ">=" : "<=", want.target);
         if (found == rows.end() || found->ratios.empty()) {
-            std::printf("%-58s %-34s %-9s %-7s %-13s %-7s %s\n", want.what.c_str(),
-                        want.floor.c_str(), "-", "-", "-", target, "not run");
+            std::printf("%-58s %-34s %-9s %-7s %-13s %-5s %-7s %s\n", want.what.c_str(),
+                        want.floor.c_str(), "-", "-", "-", "-", target, "not run");
             continue;
         }
         const double median = quantile(found->ratios, 0.5);
@@ -82,9 +88,9 @@ inline void printVerdicts(const std::vector<Verdict>& expected) {
         char spread[32];
         std::snprintf(spread, sizeof spread, "%.2f-%.2f", quantile(found->ratios, 0.25),
                       quantile(found->ratios, 0.75));
-        std::printf("%-58s %-34s %-9s %-7.2f %-13s %-7s %s\n", want.what.c_str(),
-                    want.floor.c_str(), found->platform.c_str(), median, spread, target,
-                    met ? "met" : "not met");
+        std::printf("%-58s %-34s %-9s %-7.2f %-13s %-5zu %-7s %s\n", want.what.c_str(),
+                    want.floor.c_str(), found->platform.c_str(), median, spread,
+                    found->ratios.size(), target, met ? "met" : "not met");
     }
 }
 

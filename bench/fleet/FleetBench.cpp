@@ -6,7 +6,11 @@
 // 0x66000, 96 KiB web files written to both processors, a 64 KiB ESP32 firmware), read back and
 // compared.
 //
-//   tessaron-fleet-bench [--pairs N]   (default 15)
+//   tessaron-fleet-bench [--pairs N] [--only LIST] [--sim-threads N] [--sim PROGRAM]
+//
+// --pairs: 15 by default; --only: which of the measurements below, as digits ("2" for the 1000
+// alone; 1 to 4 by default, 5 only when named); --sim-threads: the simulator's serving threads
+// (4 by default); --sim: another build of tessaron-gateway-sim, to compare simulators by.
 //
 // Interleaved pairs, each run's files compared with their sources on every gateway (a run that
 // did not land every file stops the benchmark with an error):
@@ -16,8 +20,9 @@
 //     one alone;
 //  3. 32 at --parallel 1 and 32 at --parallel 32, option configuration: the processor time
 //     each costs per gateway;
-//  4. a fleet file of the most lines allowed (10000) at --parallel 256, option configuration:
-//     the peak memory of the process.
+//  4. a fleet file of the most lines allowed (10000, 1000 configurations) at --parallel 256,
+//     option configuration: the peak memory of the process, beside one of 256 lines;
+//  5. (only when asked for) the same with a configuration of its own for every line.
 // Each figure is the median of the pairs' ratios, with the middle half and the extremes.
 #include "support/GatewayPeers.h"
 #include "support/RunProgram.h"
@@ -27,10 +32,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <queue>
 #include <regex>
 #include <set>
 #include <spawn.h>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -103,7 +112,7 @@ Measured measure(const fs::path& program, const std::vector<std::string>& args,
 // tessaron-gateway-sim, spoken to through its standard input and output.
 class Simulator {
 public:
-    Simulator(int count, std::uint16_t port) {
+    Simulator(int count, std::uint16_t port, int threads, const std::string& program) {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) {
             return;
@@ -114,13 +123,13 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> args = {TESSARON_GATEWAY_SIM_PATH,
+        std::vector<std::string> args = {program,
                                          "127.0.1.1",
                                          std::to_string(count),
                                          std::to_string(port),
                                          std::to_string(kRoundTripUs),
                                          std::to_string(kCommitUs),
-                                         "4"};
+                                         std::to_string(threads)};
         std::vector<char*> argv = argvOf(args);
         if (posix_spawn(&m_pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) {
             m_pid = -1;
@@ -144,6 +153,40 @@ public:
         }
     }
     bool ready() const { return m_ready; }
+
+    // The mean lateness of the gateways' answers and the mean turnaround of the peers, in ms,
+    // since the last listing.
+    std::pair<double, double> timing() {
+        std::fputs("timing\n", m_in);
+        std::fflush(m_in);
+        long answers = 0, turnarounds = 0;
+        long long late = 0, turnaround = 0;
+        if (std::sscanf(line().c_str(), "%ld %lld %ld %lld", &answers, &late, &turnarounds,
+                        &turnaround) != 4 ||
+            answers == 0 || turnarounds == 0) {
+            return {0, 0};
+        }
+        return {static_cast<double>(late) / 1e6 / static_cast<double>(answers),
+                static_cast<double>(turnaround) / 1e6 / static_cast<double>(turnarounds)};
+    }
+
+    // The simulator's processor time so far (user + system, all its threads), in seconds.
+    double cpu() const {
+        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // After the command's name in brackets: fields 3 on; utime and stime are 14 and 15.
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        unsigned long long user = 0, system = 0;
+        for (int n = 3; n <= 15 && fields >> field; ++n) {
+            if (n == 14) {
+                user = std::stoull(field);
+            } else if (n == 15) {
+                system = std::stoull(field);
+            }
+        }
+        return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
 
     // What every gateway holds: (index, name) -> (size, hash); then forgotten.
     std::map<std::pair<int, std::string>, std::pair<std::size_t, std::uint64_t>> takeListing() {
@@ -210,14 +253,17 @@ public:
         m_addresses = gatewayAddresses("127.0.1.1", kLargestFleet, port);
     }
 
-    // A fleet file of `count` gateways; gateway i takes configuration i modulo those there are.
-    fs::path fleet(int count, const char* option) {
+    // A fleet file of `count` gateways; gateway i takes configuration i modulo `configurations`
+    // (at most those there are).
+    fs::path fleet(int count, const char* option, std::size_t configurations = 1000) {
+        const std::size_t used = std::min(configurations, m_configs.size());
         std::string text = "configuration,address,option\n";
         for (int i = 0; i < count; ++i) {
-            text += m_configs[static_cast<std::size_t>(i) % m_configs.size()].filename().string() +
-                    "," + m_addresses[static_cast<std::size_t>(i)].address + "," + option + "\n";
+            text += m_configs[static_cast<std::size_t>(i) % used].filename().string() + "," +
+                    m_addresses[static_cast<std::size_t>(i)].address + "," + option + "\n";
         }
-        const fs::path file = m_dir / ("fleet-" + std::to_string(count) + option + ".csv");
+        const fs::path file =
+            m_dir / ("fleet-" + std::to_string(count) + option + std::to_string(used) + ".csv");
         writeFile(file, text);
         return file;
     }
@@ -253,6 +299,25 @@ public:
         const std::string report = readFile(m_dir / "report.csv");
         const auto rows = std::count(report.begin(), report.end(), '\n') - 1;
         return ok && held.size() == expected && rows == count;
+    }
+
+    // The seconds column of the last run's report: each gateway's time, its build included.
+    std::vector<double> gatewaySeconds() const {
+        std::vector<double> out;
+        std::istringstream report(readFile(m_dir / "report.csv"));
+        std::string row;
+        std::getline(report, row); // the header
+        while (std::getline(report, row)) {
+            std::size_t at = 0;
+            for (int column = 0; column < 3 && at != std::string::npos; ++column) {
+                at = row.find(',', at);
+                at = at == std::string::npos ? at : at + 1;
+            }
+            if (at != std::string::npos) {
+                out.push_back(std::atof(row.c_str() + at));
+            }
+        }
+        return out;
     }
 
     std::vector<std::pair<std::string, fs::path>> manifestFiles(int i) const {
@@ -301,14 +366,27 @@ void row(const char* what, const Spread& s, const char* target) {
 
 int main(int argc, char** argv) {
     int pairs = 15;
+    int simThreads = 4;
+    std::string only = "1234"; // 5 only when asked: 10000 configurations made on disk
+    std::string simProgram = TESSARON_GATEWAY_SIM_PATH;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--pairs" && i + 1 < argc) {
+        const std::string arg = argv[i];
+        if (arg == "--pairs" && i + 1 < argc) {
             pairs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--sim-threads" && i + 1 < argc) {
+            simThreads = std::clamp(std::atoi(argv[++i]), 1, 64);
+        } else if (arg == "--only" && i + 1 < argc) {
+            only = argv[++i];
+        } else if (arg == "--sim" && i + 1 < argc) {
+            simProgram = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: tessaron-fleet-bench [--pairs N]\n");
+            std::fprintf(stderr,
+                         "usage: tessaron-fleet-bench [--pairs N] [--only LIST] [--sim-threads N] "
+                         "[--sim PROGRAM]\n");
             return 2;
         }
     }
+    const auto wanted = [&only](char n) { return only.find(n) != std::string::npos; };
     // The largest fleet needs a socket per simulated gateway.
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
@@ -316,17 +394,18 @@ int main(int argc, char** argv) {
     ::setrlimit(RLIMIT_NOFILE, &files);
 
     const std::uint16_t port = freeUdpPortEverywhere();
-    Simulator sim(kLargestFleet, port);
+    Simulator sim(kLargestFleet, port, simThreads, simProgram);
     if (!sim.ready()) {
         std::fprintf(stderr, "the simulated gateways could not bind 127.0.1.1 on port %u\n", port);
         return 2;
     }
-    Site site(1000, port);
+    // The fifth measurement gives every line of the largest fleet a configuration of its own.
+    Site site(wanted('5') ? kLargestFleet : 1000, port);
     double load[3] = {};
     ::getloadavg(load, 3);
     std::printf("%u cores, load average %.2f at the start; round trip %ld us, flash write %ld us "
-                "per window\n",
-                std::thread::hardware_concurrency(), load[0], kRoundTripUs, kCommitUs);
+                "per window; the simulator on %d threads\n",
+                std::thread::hardware_concurrency(), load[0], kRoundTripUs, kCommitUs, simThreads);
     bool failed = false;
     const auto check = [&](const Measured& m, int count, bool firmware, const char* what) {
         const std::string expected =
@@ -353,7 +432,7 @@ int main(int argc, char** argv) {
 
     // 1. One alone, 32 at once, the floor.
     std::vector<double> vsOne, vsFloor, cpuVsOne, oneWall, wall32, floorWall;
-    for (int p = 0; p < pairs && !failed; ++p) {
+    for (int p = 0; p < pairs && !failed && wanted('1'); ++p) {
         const Measured s = site.run(one, 1);
         check(s, 1, true, "one gateway");
         const Measured m = site.run(thirtyTwo, 32);
@@ -378,14 +457,54 @@ int main(int argc, char** argv) {
     }
 
     // 2. One alone and 1000 at --parallel 256.
-    std::vector<double> vsIdeal, wall1000;
+    std::vector<double> vsIdeal, wall1000, cpu1000, simBusy1000, oneWall2, gatewayVsOne, slotsIdle,
+        late1000, turnaround1000, lateOne, turnaroundOne, scheduleVsEven, outside1000;
     long peak1000 = 0;
-    for (int p = 0; p < pairs && !failed; ++p) {
+    for (int p = 0; p < pairs && !failed && wanted('2'); ++p) {
         const Measured s = site.run(one, 1);
+        const auto [lateAlone, turnaroundAlone] = sim.timing();
+        lateOne.push_back(lateAlone);
+        turnaroundOne.push_back(turnaroundAlone);
         check(s, 1, true, "one gateway");
+        const double simBefore = sim.cpu();
         const Measured m = site.run(thousand, 256);
+        // The simulator's threads busy, on average, over the run (of simThreads at most).
+        simBusy1000.push_back((sim.cpu() - simBefore) / m.wall);
+        const auto [late, turnaround] = sim.timing();
+        late1000.push_back(late);
+        turnaround1000.push_back(turnaround);
         check(m, 1000, true, "1000 at --parallel 256");
         wall1000.push_back(m.wall);
+        cpu1000.push_back(m.cpu);
+        oneWall2.push_back(s.wall);
+        // The ratio in two factors: each gateway's own time against one alone, and the wall time
+        // against the gateways' times spread evenly over the 256 threads (the start before the
+        // first gateway, the last ones' tail).
+        const std::vector<double> seconds = site.gatewaySeconds();
+        double sum = 0;
+        for (const double g : seconds) {
+            sum += g;
+        }
+        if (seconds.size() == 1000) {
+            gatewayVsOne.push_back(sum / 1000 / s.wall);
+            slotsIdle.push_back(m.wall / (sum / 256));
+            // The same gateways handed to 256 threads in order, each to the first one free: the
+            // wall time if nothing but the gateways took any; the rest is the process's start
+            // (every line checked before anything is sent) and end.
+            std::priority_queue<double, std::vector<double>, std::greater<>> free;
+            for (int t = 0; t < 256; ++t) {
+                free.push(0);
+            }
+            double makespan = 0;
+            for (const double g : seconds) {
+                const double end = free.top() + g;
+                free.pop();
+                free.push(end);
+                makespan = std::max(makespan, end);
+            }
+            scheduleVsEven.push_back(makespan / (sum / 256));
+            outside1000.push_back(m.wall - makespan);
+        }
         vsIdeal.push_back(m.wall / (1000.0 / 256.0 * s.wall));
         peak1000 = std::max(peak1000, m.peakKiB);
     }
@@ -393,7 +512,7 @@ int main(int argc, char** argv) {
     // 3. The processor time of 32 one after another and 32 at once.
     const fs::path thirtyTwoConfig = site.fleet(32, "configuration");
     std::vector<double> cpuParallelVsSequential, cpuSeq, cpuPar;
-    for (int p = 0; p < pairs && !failed; ++p) {
+    for (int p = 0; p < pairs && !failed && wanted('3'); ++p) {
         const Measured q = site.run(thirtyTwoConfig, 1);
         check(q, 32, false, "32 at --parallel 1");
         const Measured m = site.run(thirtyTwoConfig, 32);
@@ -404,12 +523,24 @@ int main(int argc, char** argv) {
     }
 
     // 4. The largest fleet file allowed.
-    std::vector<double> peakMiB, wallLargest;
-    for (int p = 0; p < 3 && !failed; ++p) {
+    // Beside it, a file of 256 lines, as many as run at once: the difference is the lines'.
+    std::vector<double> peakMiB, wallLargest, peak256MiB;
+    for (int p = 0; p < 3 && !failed && wanted('4'); ++p) {
         const Measured m = site.run(site.fleet(kLargestFleet, "configuration"), 256);
         check(m, kLargestFleet, false, "10000 at --parallel 256");
         peakMiB.push_back(static_cast<double>(m.peakKiB) / 1024);
         wallLargest.push_back(m.wall);
+        const Measured q = site.run(site.fleet(256, "configuration"), 256);
+        check(q, 256, false, "256 at --parallel 256");
+        peak256MiB.push_back(static_cast<double>(q.peakKiB) / 1024);
+    }
+
+    // 5. The largest fleet file allowed, every gateway its own configuration, as on a site.
+    std::vector<double> peakDistinctMiB;
+    for (int p = 0; p < 3 && !failed && wanted('5'); ++p) {
+        const Measured m = site.run(site.fleet(kLargestFleet, "configuration", kLargestFleet), 256);
+        check(m, kLargestFleet, false, "10000 configurations at --parallel 256");
+        peakDistinctMiB.push_back(static_cast<double>(m.peakKiB) / 1024);
     }
 
     ::getloadavg(load, 3);
@@ -420,8 +551,10 @@ int main(int argc, char** argv) {
                 spread(wall32).median);
     std::printf("floor, 32 at once                           %7.3f s wall\n",
                 spread(floorWall).median);
-    std::printf("1000 at --parallel 256, all                 %7.3f s wall, peak %ld MiB\n",
-                spread(wall1000).median, peak1000 / 1024);
+    std::printf("1000 at --parallel 256, all                 %7.3f s wall, peak %ld MiB, "
+                "%.1f s CPU; the simulator's threads busy %.2f of %d\n",
+                spread(wall1000).median, peak1000 / 1024, spread(cpu1000).median,
+                spread(simBusy1000).median, simThreads);
     std::printf("CPU per gateway, configuration: --parallel 1 %.4f s, --parallel 32 %.4f s\n",
                 spread(cpuSeq).median, spread(cpuPar).median);
     std::printf("10000 lines at --parallel 256, configuration %7.3f s wall\n",
@@ -430,12 +563,30 @@ int main(int argc, char** argv) {
                  e = spread(cpuParallelVsSequential), f = spread(peakMiB);
     row("32 at --parallel 32 / one alone", a, "target <= 1.1");
     row("1000 at --parallel 256 / (1000/256 x one)", b, "target <= 1.1");
+    std::printf(
+        "  one alone beside it %.3f s; of the ratio, a gateway's own time / one alone %.3f, "
+        "the wall / (the gateways' times / 256) %.3f\n",
+        spread(oneWall2).median, spread(gatewayVsOne).median, spread(slotsIdle).median);
+    std::printf("  of the latter, the gateways' own schedule on 256 threads / even %.3f, and "
+                "%.3f s outside every gateway (the start's checks, the end)\n",
+                spread(scheduleVsEven).median, spread(outside1000).median);
+    std::printf("  the simulator's answers late by %.3f ms (one alone %.3f ms), the fleet's "
+                "turnaround %.3f ms (one alone %.3f ms), means per answer\n",
+                spread(late1000).median, spread(lateOne).median, spread(turnaround1000).median,
+                spread(turnaroundOne).median);
     row("CPU per gateway, 32 / one alone", c, "target <= 1.2");
     row("32 at --parallel 32 / floor", d, "");
     row("CPU, 32 at --parallel 32 / at --parallel 1", e, "");
     std::printf("%-44s %6.1f MiB (all %.1f to %.1f, %zu runs)  target <= 64\n",
                 "peak memory, 10000 lines", f.median, f.low, f.high, f.n);
-    const bool met = a.median <= 1.1 && b.median <= 1.1 && c.median <= 1.2 && f.high <= 64;
+    const Spread g = spread(peakDistinctMiB);
+    std::printf("%-44s %6.1f MiB (all %.1f to %.1f, %zu runs)  target <= 64\n",
+                "peak memory, 10000 lines, 10000 configurations", g.median, g.low, g.high, g.n);
+    std::printf("%-44s %6.1f MiB; the lines beyond it %.2f KiB each\n", "  256 lines",
+                spread(peak256MiB).median,
+                (f.median - spread(peak256MiB).median) * 1024 / (kLargestFleet - 256));
+    const bool met =
+        a.median <= 1.1 && b.median <= 1.1 && c.median <= 1.2 && f.high <= 64 && g.high <= 64;
     std::printf("targets: %s\n", failed ? "NOT MEASURED (a run failed)" : met ? "met" : "MISSED");
     return failed || !met ? 1 : 0;
 }

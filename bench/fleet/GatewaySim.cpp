@@ -8,7 +8,9 @@
 // Prints "ready" once every address is bound ("unbound" and exit 1 when one is not), then
 // takes commands on standard input, one a line:
 //   list    "INDEX NAME SIZE HASH" for every file held, then "end"
-//   clear   forget every file, then "cleared"
+//   timing  "ANSWERS LATE_NS TURNAROUNDS TURNAROUND_NS" since the last clear (SimulatedGateways'
+//           timing(): the answers' lateness against their due moments, the peers' turnaround)
+//   clear   forget every file and the timing, then "cleared"
 // and ends at the end of its input.
 #include "support/SimulatedGateways.h"
 
@@ -44,6 +46,9 @@ int main(int argc, char** argv) {
                 }
             }
             std::printf("end\n");
+        } else if (command == "timing") {
+            const auto t = gateways.timing();
+            std::printf("%ld %lld %ld %lld\n", t.answers, t.lateNs, t.turnarounds, t.turnaroundNs);
         } else if (command == "clear") {
             gateways.clear();
             std::printf("cleared\n");

@@ -1,13 +1,14 @@
 #pragma once
 // Shared by the measured programs and their floors (header only, Qt Widgets only): waits for a
-// window's first painted frame (and, for a dialog, the first idle moment after it), then writes
-// the figures to a report file and ends the process at once. The report holds seven numbers: the
-// CLOCK_MONOTONIC time of the first frame in ns, the time the measured region took in ns (0 when
-// the region is the whole process), the process's peak resident memory (VmHWM) in KiB, the CPU time
-// the process used up to the frame in ns, the CPU time of the region up to the first frame in ns (0
-// when there is no region), and the wall and CPU time of the region up to the first idle moment
-// after the frame. CPU times do not count waiting for a processor, which on a busy machine is most
-// of the variation of the wall times.
+// window's first painted frame and the first idle moment after it, then writes the figures to a
+// report file and ends the process at once. The report holds seven numbers: the CLOCK_MONOTONIC
+// time of the first frame in ns, the time the measured region took in ns (0 when the region is the
+// whole process), the process's peak resident memory (VmHWM) in KiB, the CPU time the process used
+// up to the frame in ns, the CPU time of the region up to the first frame in ns (0 when there is no
+// region), and the wall and CPU time of the region up to the first idle moment after the frame;
+// when the region is the whole process, those two are the CLOCK_MONOTONIC time of that moment and
+// the process's CPU time up to it. CPU times do not count waiting for a processor, which on a busy
+// machine is most of the variation of the wall times.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
@@ -136,20 +137,28 @@ inline void warmUp() {
     waitForFirstFrame(first);
 }
 
-// Writes the report (argument `path`) and ends the process: the measurement ends here. The
-// region, when given, runs from `regionStart` to now; `frame`, when given, is the moment of the
-// first frame inside it (the region then ends at the first idle after it).
-[[noreturn]] inline void reportAndExit(const char* path, const Mark* regionStart = nullptr,
-                                       const Mark* frame = nullptr) {
+// Under callgrind (bench/callgrind.sh): the instructions up to the first frame go to a dump of
+// their own, those after it to the last; the frame's count is the first, the idle moment's both.
+inline Mark frameMark() {
+    const Mark frame;
+    CALLGRIND_DUMP_STATS_AT("first frame");
+    return frame;
+}
+
+// Writes the report (argument `path`) and ends the process: the measurement ends here, at the
+// first idle moment after the first frame `frame`. The region, when given, runs from
+// `regionStart`; otherwise it is the whole process.
+[[noreturn]] inline void reportAndExit(const char* path, const Mark& frame,
+                                       const Mark* regionStart = nullptr) {
     const Mark end;
     CALLGRIND_STOP_INSTRUMENTATION;
     {
-        const Mark& at = frame ? *frame : end;
         std::ofstream out(path);
-        out << at.wall << ' ' << (regionStart ? at.wall - regionStart->wall : 0) << ' ' << peakKiB()
-            << ' ' << at.cpu << ' ' << (regionStart ? at.cpu - regionStart->cpu : 0) << ' '
-            << (regionStart ? end.wall - regionStart->wall : 0) << ' '
-            << (regionStart ? end.cpu - regionStart->cpu : 0) << '\n';
+        out << frame.wall << ' ' << (regionStart ? frame.wall - regionStart->wall : 0) << ' '
+            << peakKiB() << ' ' << frame.cpu << ' '
+            << (regionStart ? frame.cpu - regionStart->cpu : 0) << ' '
+            << (regionStart ? end.wall - regionStart->wall : end.wall) << ' '
+            << (regionStart ? end.cpu - regionStart->cpu : end.cpu) << '\n';
         if (!out) {
             std::_Exit(4);
         }

@@ -72,7 +72,7 @@ int main(int argc, char* argv[]) {
     }
     dialog.show();
     first_frame::waitForFirstFrame(dialog);
-    const first_frame::Mark frame;
+    const first_frame::Mark frame = first_frame::frameMark();
     first_frame::waitForIdle();
-    first_frame::reportAndExit(argv[1], &start, &frame);
+    first_frame::reportAndExit(argv[1], frame, &start);
 }

@@ -86,7 +86,7 @@ int main(int argc, char* argv[]) {
         printLayout(dialog);
         return 0;
     }
-    const first_frame::Mark frame;
+    const first_frame::Mark frame = first_frame::frameMark();
     first_frame::waitForIdle();
-    first_frame::reportAndExit(argv[2], &start, &frame);
+    first_frame::reportAndExit(argv[2], frame, &start);
 }

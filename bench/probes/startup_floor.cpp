@@ -1,5 +1,5 @@
 // The floor of the start-up benchmark: a program with nothing but Qt Widgets that shows one
-// label. Usage: bench-startup-floor REPORT
+// label, to its first frame and on to the first idle moment. Usage: bench-startup-floor REPORT
 #include "FirstFrame.h"
 
 #include <QLabel>
@@ -12,5 +12,7 @@ int main(int argc, char* argv[]) {
     QLabel label(QStringLiteral("Hello"));
     label.show();
     first_frame::waitForFirstFrame(label);
-    first_frame::reportAndExit(argv[1]);
+    const first_frame::Mark frame = first_frame::frameMark();
+    first_frame::waitForIdle();
+    first_frame::reportAndExit(argv[1], frame);
 }

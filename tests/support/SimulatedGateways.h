@@ -26,9 +26,11 @@
 #include <optional>
 #include <queue>
 #include <string>
+#include <string_view>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -108,13 +110,31 @@ public:
 
     std::size_t gateways() const { return m_held.size(); }
 
-    // Forgets every file held.
+    // Where a transfer's time went beyond the devices' delays, since the last clear(): how
+    // late the gateways' answers left against the moment they were due (the simulator's own
+    // queue), and how long the peers took from an answer to their next packet (their turnaround,
+    // loopback included).
+    struct Timing {
+        long answers = 0;
+        long long lateNs = 0;
+        long turnarounds = 0;
+        long long turnaroundNs = 0;
+    };
+    Timing timing() const {
+        return {m_answers.load(), m_lateNs.load(), m_turnarounds.load(), m_turnaroundNs.load()};
+    }
+
+    // Forgets every file held, and the timing.
     void clear() {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto& files : m_held) {
             files.clear();
         }
         m_store.clear();
+        m_answers = 0;
+        m_lateNs = 0;
+        m_turnarounds = 0;
+        m_turnaroundNs = 0;
     }
 
     // Write and read requests taken so far, over all gateways.
@@ -127,8 +147,9 @@ private:
     static constexpr std::size_t kMaxFile = 64u << 20;
 
     // Files of equal bytes held once, however many gateways hold them (a fleet's firmware).
-    std::shared_ptr<const std::string> intern(std::string bytes) {
-        auto& same = m_store[contentHash(bytes)];
+    // Runs under m_mutex; `key` is the bytes' hash, taken before the lock.
+    std::shared_ptr<const std::string> intern(std::string bytes, std::size_t key) {
+        auto& same = m_store[key];
         for (const auto& kept : same) {
             if (*kept == bytes) {
                 return kept;
@@ -139,8 +160,12 @@ private:
     }
 
     void keep(std::size_t gateway, const std::string& name, std::string bytes) {
+        // The hash outside the lock, and a quick one: a file of a MiB kept by one serving thread
+        // must not hold up every other thread's requests, nor its own gateways' answers, for the
+        // milliseconds a byte-at-a-time hash takes.
+        const std::size_t key = std::hash<std::string_view>{}(bytes);
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_held[gateway][name] = intern(std::move(bytes));
+        m_held[gateway][name] = intern(std::move(bytes), key);
     }
 
     std::shared_ptr<const std::string> find(std::size_t gateway, const std::string& name) {
@@ -184,6 +209,7 @@ private:
         int generation = 0; // of the time-out armed last
         int idleRounds = 0;
         Clock::time_point busyUntil{}; // the end of the flash write under way
+        Clock::time_point answered{};  // the last answer sent, until the peer's next packet
         std::chrono::milliseconds timeout{1000};
         Bytes lastSent;          // sent again on a time-out
         std::vector<Bytes> sent; // a read's window, sent again on a time-out
@@ -324,6 +350,36 @@ private:
             }
         }
 
+        // A window in one system call: sent one packet at a time, a read's windows for hundreds
+        // of peers made the thread's other answers late.
+        void sendAll(const std::shared_ptr<Session>& s, const std::vector<Bytes>& packets) {
+            if (s->closed || packets.empty()) {
+                return;
+            }
+            if (packets.size() == 1) {
+                send(s, packets.front());
+                return;
+            }
+            std::vector<iovec> parts(packets.size());
+            std::vector<mmsghdr> messages(packets.size());
+            for (std::size_t i = 0; i < packets.size(); ++i) {
+                parts[i] = {const_cast<unsigned char*>(packets[i].data()), packets[i].size()};
+                messages[i] = {};
+                messages[i].msg_hdr.msg_name = &s->peer;
+                messages[i].msg_hdr.msg_namelen = sizeof s->peer;
+                messages[i].msg_hdr.msg_iov = &parts[i];
+                messages[i].msg_hdr.msg_iovlen = 1;
+            }
+            for (std::size_t sent = 0; sent < messages.size();) {
+                const int n = ::sendmmsg(s->fd, messages.data() + sent,
+                                         static_cast<unsigned>(messages.size() - sent), 0);
+                if (n <= 0) {
+                    return; // as a lost packet: the peer's time-out sends for it again
+                }
+                sent += static_cast<std::size_t>(n);
+            }
+        }
+
         // Answers leave a round trip (and, for an acknowledged window, a flash write) after
         // the packet came, never before a flash write under way has ended; the time-out is
         // counted from then. `before` runs first (a file kept once its commit is over).
@@ -334,13 +390,16 @@ private:
                 when += m_owner.m_delays.commit;
                 s->busyUntil = when;
             }
-            at(when, [this, s, packets = std::move(packets), before = std::move(before)] {
+            at(when, [this, s, when, packets = std::move(packets), before = std::move(before)] {
+                const auto now = Clock::now();
+                ++m_owner.m_answers;
+                m_owner.m_lateNs +=
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(now - when).count();
+                s->answered = now;
                 if (before) {
                     before();
                 }
-                for (const Bytes& p : packets) {
-                    send(s, p);
-                }
+                sendAll(s, packets);
                 s->sent = packets;
                 armTimeout(s);
             });
@@ -356,9 +415,7 @@ private:
                     close(s);
                     return;
                 }
-                for (const Bytes& p : s->sent) {
-                    send(s, p);
-                }
+                sendAll(s, s->sent);
                 armTimeout(s);
             });
         }
@@ -523,6 +580,13 @@ private:
                 if (from.sin_port != s->peer.sin_port || n < 4) {
                     continue;
                 }
+                if (s->answered != Clock::time_point{}) {
+                    ++m_owner.m_turnarounds;
+                    m_owner.m_turnaroundNs += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                  Clock::now() - s->answered)
+                                                  .count();
+                    s->answered = {};
+                }
                 s->idleRounds = 0;
                 const unsigned op = get16(buf);
                 if (op == 5) {
@@ -615,9 +679,13 @@ private:
     bool m_bound = false;
     mutable std::mutex m_mutex;
     std::vector<std::map<std::string, std::shared_ptr<const std::string>>> m_held;
-    std::unordered_map<std::uint64_t, std::vector<std::shared_ptr<const std::string>>> m_store;
+    std::unordered_map<std::size_t, std::vector<std::shared_ptr<const std::string>>> m_store;
     std::atomic<long> m_writes{0};
     std::atomic<long> m_reads{0};
+    std::atomic<long> m_answers{0};
+    std::atomic<long long> m_lateNs{0};
+    std::atomic<long> m_turnarounds{0};
+    std::atomic<long long> m_turnaroundNs{0};
 };
 
 // `count` addresses from `first` on, the last part counted on past 1 to 254 (127.0.1.1,

@@ -12,6 +12,7 @@
 #include "platform/LocalTime.h"
 #include "platform/OpenFiles.h"
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -88,19 +89,25 @@ std::optional<util::Failure> reportRefusal(const std::filesystem::path& report) 
 }
 
 // What the fleet keeps of a checked line: no job (it is made again on the gateway's thread),
-// and the set of its configuration, shared by every line that names it.
+// and no documents, only the digest of the set that was checked. A fleet of ten thousand
+// configurations would otherwise hold all their documents until the last gateway is done; the
+// gateway's thread reads its set again and builds only from the very set that was checked.
 struct CheckedLine {
     std::vector<std::string> problems;
     fleet::Gateway gateway;
     platform::Ipv4Address device{};
-    std::shared_ptr<const image::ConfigurationSnapshot> snapshot;
+    std::string setDigest;
 };
 
-// The set of each configuration, read once however many lines name it: its checks, address,
-// job and images all come from those bytes.
+// The set of each configuration, read once however many lines name it: their checks and
+// addresses come from those bytes, and its digest tells the set again when the images are
+// built. It is let go once its last line is checked, so that the check of a fleet holds the
+// documents of the configurations being checked, not of every configuration.
 struct SetOnce {
     std::once_flag flag;
     image::SnapshotRead read;
+    std::string digest;
+    std::atomic<int> linesToCheck{0};
 };
 
 // Every line checked, as many at a time as there are processors (the checks only read and
@@ -114,23 +121,41 @@ std::vector<CheckedLine> checkAll(const lang::StringTable& table,
     for (const fleet::FleetLine& line : lines) {
         std::error_code ec;
         setOf.push_back(&sets[std::filesystem::weakly_canonical(line.configDir, ec)]);
+        ++setOf.back()->linesToCheck;
     }
+    // The lines of one configuration are checked one after another, so that its set is let go
+    // as soon as it can be, wherever its lines stand in the file.
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return setOf[a] < setOf[b]; });
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        for (std::size_t i; (i = next++) < lines.size();) {
+        for (std::size_t k; (k = next++) < order.size();) {
+            const std::size_t i = order[k];
             const fleet::FleetLine& line = lines[i];
             SetOnce& set = *setOf[i];
-            std::call_once(set.flag, [&] { set.read = image::readConfiguration(line.configDir); });
+            std::call_once(set.flag, [&] {
+                set.read = image::readConfiguration(line.configDir);
+                if (set.read.snapshot) {
+                    set.digest = set.read.snapshot->digest();
+                }
+            });
             if (!set.read.snapshot) {
                 out[i].gateway.configDir = line.configDir;
                 out[i].problems.push_back(set.read.message(table));
-                continue;
+            } else {
+                CheckedGateway checked =
+                    checkGateway(table, {line.configDir, line.address, line.option, line.readBack},
+                                 workspace, set.read.snapshot);
+                out[i] = {std::move(checked.problems), std::move(checked.gateway), checked.device,
+                          set.digest};
             }
-            CheckedGateway checked =
-                checkGateway(table, {line.configDir, line.address, line.option, line.readBack},
-                             workspace, set.read.snapshot);
-            out[i] = {std::move(checked.problems), std::move(checked.gateway), checked.device,
-                      std::move(checked.snapshot)};
+            if (--set.linesToCheck == 0) {
+                set.read.snapshot.reset(); // every line of the set is checked
+            }
         }
     };
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -143,6 +168,22 @@ std::vector<CheckedLine> checkAll(const lang::StringTable& table,
         t.join();
     }
     return out;
+}
+
+// The images of the configuration in `dir`, built from its set read again under the folder's
+// lock, when that is the set that was checked (its digest `checked`).
+std::optional<util::Failure> writeCheckedImages(const lang::StringTable& table,
+                                                const std::filesystem::path& dir,
+                                                const std::string& checked) {
+    const image::SnapshotRead read = image::readConfiguration(dir);
+    if (!read.snapshot) {
+        return util::Failure{read.message(table)};
+    }
+    if (read.snapshot->digest() != checked) {
+        return util::Failure{"its documents changed after the fleet was checked; nothing was "
+                             "sent to this gateway (run the fleet again to check them)"};
+    }
+    return writeImages(table, dir, read.snapshot.get());
 }
 
 struct ImagesOnce {
@@ -241,10 +282,10 @@ int fleetCommand(const std::vector<std::string>& args) {
         const std::filesystem::path& dir = file.lines[i].configDir;
         std::error_code ec;
         ImagesOnce& once = images[std::filesystem::weakly_canonical(dir, ec)];
-        const std::shared_ptr<const image::ConfigurationSnapshot> set = checked[i].snapshot;
         gateways[i].prepare = [&table, &once, &workspace, &gateway = checked[i].gateway, &dir,
-                               set](update::UpdateJob& job) {
-            std::call_once(once.flag, [&] { once.problem = writeImages(table, dir, set.get()); });
+                               &digest = checked[i].setDigest](update::UpdateJob& job) {
+            std::call_once(once.flag,
+                           [&] { once.problem = writeCheckedImages(table, dir, digest); });
             if (!once.problem) {
                 job = fleet::gatewayJob(gateway, workspace);
             }

@@ -257,6 +257,7 @@ public:
     // (at most those there are).
     fs::path fleet(int count, const char* option, std::size_t configurations = 1000) {
         const std::size_t used = std::min(configurations, m_configs.size());
+        m_used = used; // the files landed() expects follow the same configurations
         std::string text = "configuration,address,option\n";
         for (int i = 0; i < count; ++i) {
             text += m_configs[static_cast<std::size_t>(i) % used].filename().string() + "," +
@@ -342,7 +343,7 @@ private:
         if (firmware) {
             out = m_firmware;
         }
-        const fs::path bin = m_configs[static_cast<std::size_t>(i) % m_configs.size()] / "bin";
+        const fs::path bin = m_configs[static_cast<std::size_t>(i) % m_used] / "bin";
         out.push_back({"main/0x66000", bin / "bank.bin"});
         out.push_back({"esp32/0x09000", bin / "bank_ESP32_1.bin"});
         out.push_back({"esp32/0x310000", bin / "bank_ESP32_2.bin"});
@@ -351,6 +352,7 @@ private:
 
     TempDir m_dir;
     std::uint16_t m_port;
+    std::size_t m_used = 1; // the configurations the last fleet file took, in order
     std::vector<std::pair<std::string, fs::path>> m_firmware;
     std::vector<fs::path> m_configs;
     std::vector<GatewayEndpoint> m_addresses;

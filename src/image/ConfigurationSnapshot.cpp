@@ -1,9 +1,25 @@
 #include "image/ConfigurationSnapshot.h"
 
+#include "util/Sha256.h"
+
 #include "platform/DocumentSet.h"
 #include "util/Identity.h"
 
 namespace image {
+
+std::string ConfigurationSnapshot::digest() const {
+    std::string all;
+    for (const util::HeldDocuments::Held& h : m_documents.all()) {
+        const std::u8string name = h.path.filename().u8string();
+        all += std::to_string(name.size()) + ':' + std::string(name.begin(), name.end());
+        if (h.bytes) {
+            all += '+' + std::to_string(h.bytes->size()) + ':' + *h.bytes;
+        } else {
+            all += h.error ? "!" : "-";
+        }
+    }
+    return util::sha256Hex(all);
+}
 
 ImageError SnapshotRead::imageError() const {
     if (error) {

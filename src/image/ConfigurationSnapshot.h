@@ -28,6 +28,9 @@ public:
 
     const std::filesystem::path& folder() const { return m_folder; }
     const util::HeldDocuments& documents() const { return m_documents; }
+    // A digest of the whole set (each document's name, whether it is there and its bytes): two
+    // reads of a folder give the same digest only when they read the same set.
+    std::string digest() const;
 
 private:
     std::filesystem::path m_folder;

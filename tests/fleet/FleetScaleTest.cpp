@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 
 using namespace testing_support;
@@ -96,6 +97,48 @@ INSTANTIATE_TEST_SUITE_P(Fleets, FleetScale,
                                                      "configuration"},
                                            ScaleCase{"FortyWithFirmwareAt40", 40, 40, "all"}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The fleet builds a gateway's images from the very set of documents it checked, though it no
+// longer holds them meanwhile: a configuration changed after the check is refused for its
+// gateway, with nothing sent to it.
+TEST(FleetScale, AConfigurationChangedAfterTheCheckIsNotSent) {
+    TempDir tmp;
+    for (const char* name : {"PlantA", "PlantB"}) {
+        fs::copy(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1", tmp / name,
+                 fs::copy_options::recursive);
+        fs::remove_all(tmp / name / "bin");
+    }
+    std::unique_ptr<SimulatedGateways> devices;
+    std::vector<GatewayEndpoint> endpoints;
+    // The first gateway's first request comes after every line was checked and before the
+    // second gateway's images are built (one gateway at a time): PlantB changes then.
+    std::atomic<bool> changed{false};
+    const auto changeB = [&](std::size_t gateway) {
+        if (gateway == 0 && !changed.exchange(true)) {
+            const fs::path parGen = tmp / "PlantB" / "ParGen.xml";
+            writeFile(parGen, readFile(parGen) + "\n");
+        }
+    };
+    for (int attempt = 0; attempt < 5 && !(devices && devices->running()); ++attempt) {
+        endpoints = gatewayAddresses("127.0.41.1", 2, freeUdpPortEverywhere());
+        devices = std::make_unique<SimulatedGateways>(endpoints, GatewayDelays{}, 1, changeB);
+    }
+    ASSERT_TRUE(devices->running());
+    writeFile(tmp / "fleet.csv", "configuration;address\nPlantA;" + endpoints[0].address +
+                                     "\nPlantB;" + endpoints[1].address + "\n");
+    const ProgramRun run = runProgram(TESSARON_CLI_PATH,
+                                      {"fleet", (tmp / "fleet.csv").string(), "--parallel", "1",
+                                       "--report", (tmp / "report.csv").string(), "--port",
+                                       std::to_string(endpoints.front().port)},
+                                      tmp.path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(devices->listing(0).size(), 3u);
+    EXPECT_TRUE(devices->listing(1).empty());
+    EXPECT_FALSE(fs::exists(tmp / "PlantB" / "bin"));
+    EXPECT_THAT(readFile(tmp / "report.csv"),
+                HasSubstr("its documents changed after the fleet was checked"));
+}
 
 // More at a time than the open files allow is refused before anything is read or sent, naming
 // the limit found.

@@ -59,9 +59,12 @@ inline std::uint64_t contentHash(const std::string& bytes) {
 
 class SimulatedGateways {
 public:
+    // `onRequest`, when given, is called with the gateway's index on every request it gets,
+    // before it is answered, on the simulator's own thread: a test's seam between the
+    // gateways of a fleet.
     SimulatedGateways(const std::vector<GatewayEndpoint>& endpoints, GatewayDelays delays,
-                      int threads = 4)
-        : m_delays(delays) {
+                      int threads = 4, std::function<void(std::size_t)> onRequest = nullptr)
+        : m_delays(delays), m_onRequest(std::move(onRequest)) {
         const int count = std::max(1, std::min<int>(threads, static_cast<int>(endpoints.size())));
         for (int t = 0; t < count; ++t) {
             m_workers.push_back(std::make_unique<Worker>(*this));
@@ -449,6 +452,9 @@ private:
             if (n < 4 || (get16(buf) != 1 && get16(buf) != 2)) {
                 return;
             }
+            if (m_owner.m_onRequest) {
+                m_owner.m_onRequest(listener.gateway);
+            }
             auto s = std::make_shared<Session>();
             s->gateway = listener.gateway;
             s->peer = from;
@@ -675,6 +681,7 @@ private:
     };
 
     GatewayDelays m_delays;
+    std::function<void(std::size_t)> m_onRequest;
     std::vector<std::unique_ptr<Worker>> m_workers;
     bool m_bound = false;
     mutable std::mutex m_mutex;

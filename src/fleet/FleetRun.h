@@ -20,7 +20,7 @@ namespace fleet {
 inline constexpr int kDefaultParallel = 8;
 // A gateway at a time costs a thread, its socket and the file it sends; beyond a few hundred
 // the devices' own time (round trips, flash writes) no longer hides the process's work, and
-// the system's limit of open files comes near (see docs/fleet.md).
+// the system's limit of open files comes near (see docs/updating.md, `tessaron-cli fleet`).
 inline constexpr int kMaxParallel = 256;
 
 struct FleetGateway {

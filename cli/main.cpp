@@ -2,13 +2,18 @@
 #include "CommandTable.h"
 #include "Output.h"
 
+#include "platform/Console.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 int main(int argc, char* argv[]) {
     cli::prepareStandardStreams();
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = platform::commandLineArguments(argc, argv);
+    if (!args.empty()) {
+        args.erase(args.begin());
+    }
     const int result = cli::runCommandLine(args);
     if (!cli::finishOutput()) {
         const cli::Invocation inv = cli::parseCommandLine(args);

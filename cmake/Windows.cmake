@@ -3,7 +3,7 @@
 # a zip package. No Qt: the windows wait for a Qt for Windows build.
 target_compile_definitions(tessaron_core PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00
                                                 UNICODE _UNICODE)
-target_link_libraries(tessaron_core PUBLIC ws2_32 iphlpapi)
+target_link_libraries(tessaron_core PUBLIC ws2_32 iphlpapi shell32)
 
 file(GLOB CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp cli/*.h)
 add_executable(tessaron-cli ${CLI_SOURCES})

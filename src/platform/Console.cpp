@@ -76,4 +76,8 @@ void stopOnTermination(std::atomic<bool>* flag) {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+std::vector<std::string> commandLineArguments(int argc, char* argv[]) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -30,5 +31,10 @@ int terminalRows(std::FILE* stream);
 // program: SIGINT and SIGTERM on POSIX, the console's control events on Windows. The flag must
 // live until the program ends.
 void stopOnTermination(std::atomic<bool>* flag);
+
+// The program's arguments in UTF-8, its name first. POSIX passes them on as they came; Windows
+// hands `main` its arguments in the ANSI code page, where a name outside it is lost, so there
+// they are read again from the wide command line.
+std::vector<std::string> commandLineArguments(int argc, char* argv[]);
 
 } // namespace platform

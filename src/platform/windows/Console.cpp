@@ -2,11 +2,14 @@
 #include "platform/Console.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/windows/SystemText.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 namespace platform {
 
@@ -88,6 +91,21 @@ int terminalRows(std::FILE* stream) {
 void stopOnTermination(std::atomic<bool>* flag) {
     g_stopFlag = flag;
     ::SetConsoleCtrlHandler(onControl, TRUE);
+}
+
+std::vector<std::string> commandLineArguments(int argc, char* argv[]) {
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return std::vector<std::string>(argv, argv + argc);
+    }
+    std::vector<std::string> arguments;
+    arguments.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        arguments.push_back(windows::fromWide(wide[i]));
+    }
+    ::LocalFree(wide);
+    return arguments;
 }
 
 } // namespace platform

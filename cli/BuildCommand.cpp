@@ -7,17 +7,19 @@
 #include "lang/StringTable.h"
 #include "util/HotPath.h"
 #include "util/Printable.h"
+#include "util/Utf8Path.h"
 
 #include <filesystem>
 #include <system_error>
 
 namespace cli {
 
-TESSARON_HOT int buildCommand(const std::string& configDir) {
+TESSARON_HOT int buildCommand(const std::string& configDirName) {
+    const std::filesystem::path configDir = util::pathFromUtf8(configDirName);
     std::error_code ec;
     if (!std::filesystem::is_directory(configDir, ec)) {
         cli::err() << lang::englishTable().text(lang::added::kNotAConfigurationFolder)
-                   << util::printable(configDir, util::kPrintableOutputMax) << '\n';
+                   << util::printable(configDirName, util::kPrintableOutputMax) << '\n';
         return 1;
     }
     // One whole set, read once under the folder's lock: never half of one a writer replaces.

@@ -13,6 +13,7 @@
 #include "lang/StringTable.h"
 #include "util/Identity.h"
 #include "util/Printable.h"
+#include "util/Utf8Path.h"
 
 #include <string>
 
@@ -38,7 +39,7 @@ CheckFinding checkConfiguration(const lang::StringTable& table,
                                 const std::filesystem::path& configDir) {
     std::error_code ec;
     if (!std::filesystem::is_directory(configDir, ec)) {
-        return {2, table.text(lang::added::kConfigurationFolderMissing) + configDir.string()};
+        return {2, table.text(lang::added::kConfigurationFolderMissing) + util::utf8Of(configDir)};
     }
     // Each document's checks in turn; the first that fails or cannot read its document ends
     // the check with its result.

@@ -9,6 +9,7 @@
 #include "util/Convert.h"
 #include "util/HotPath.h"
 #include "util/Identity.h"
+#include "util/Utf8Path.h"
 
 #include <array>
 
@@ -27,7 +28,7 @@ int langCheck(const std::vector<std::string>& a) {
 }
 
 int check(const std::vector<std::string>& a) {
-    return checkCommand(a[0]);
+    return checkCommand(util::pathFromUtf8(a[0]));
 }
 
 TESSARON_HOT int build(const std::vector<std::string>& a) {

@@ -15,6 +15,7 @@
 #include "util/Document.h"
 #include "util/Identity.h"
 #include "util/Printable.h"
+#include "util/Utf8Path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -36,7 +37,7 @@ fs::path languageFolder() {
 }
 
 std::string shown(const fs::path& path) {
-    return util::printable(path.string(), util::kPrintableOutputMax);
+    return util::printable(util::utf8Of(path), util::kPrintableOutputMax);
 }
 
 bool isConfigurationFolder(const fs::path& folder, const lang::StringTable& table) {
@@ -54,7 +55,7 @@ std::optional<platform::OwnerLock> lockFolder(const fs::path& folder, platform::
     platform::LockAttempt attempt = platform::lockConfiguration(folder, mode);
     if (attempt.refusal) {
         cli::err() << lang::lockRefusalText(table, *attempt.refusal,
-                                            lang::added::kConfigurationInUse, folder.string())
+                                            lang::added::kConfigurationInUse, util::utf8Of(folder))
                    << '\n';
         return std::nullopt;
     }
@@ -100,8 +101,8 @@ int exportCommand(const std::vector<std::string>& args) {
         cli::err() << kExportUsage;
         return 2;
     }
-    const fs::path configDir = positional[0];
-    const fs::path outDir = positional[1];
+    const fs::path configDir = util::pathFromUtf8(positional[0]);
+    const fs::path outDir = util::pathFromUtf8(positional[1]);
 
     // The headers in the language asked for, English without one.
     lang::StringTable table;
@@ -159,7 +160,7 @@ int importCommand(const std::vector<std::string>& args) {
         cli::err() << kImportUsage;
         return 2;
     }
-    const fs::path configDir = args[0];
+    const fs::path configDir = util::pathFromUtf8(args[0]);
 
     // Messages in the workspace's language, as the configurator shows them; headers in any
     // shipped language.
@@ -204,7 +205,7 @@ int importCommand(const std::vector<std::string>& args) {
     std::vector<dali::csv::ImportFile> files;
     for (std::size_t i = 1; i < args.size(); ++i) {
         dali::csv::ImportFile file{args[i], {}};
-        if (const auto failed = util::readFile(args[i], file.bytes)) {
+        if (const auto failed = util::readFile(util::pathFromUtf8(args[i]), file.bytes)) {
             cli::err() << util::printableLines(lang::fileErrorText(table, *failed)) << '\n';
             return 2;
         }

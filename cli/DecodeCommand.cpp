@@ -7,6 +7,7 @@
 #include "lang/StringTable.h"
 #include "util/Document.h"
 #include "util/Printable.h"
+#include "util/Utf8Path.h"
 
 namespace cli {
 
@@ -14,7 +15,7 @@ int decodeCommand(const std::string& file) {
     lang::StringTable table;
     table.Fill_English_Table();
     std::string data;
-    if (const auto error = util::readFile(file, data)) {
+    if (const auto error = util::readFile(util::pathFromUtf8(file), data)) {
         cli::err() << util::printableLines(lang::fileErrorText(table, *error)) << '\n';
         return 1;
     }

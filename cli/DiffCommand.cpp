@@ -6,6 +6,7 @@
 #include "image/ImageDiff.h"
 #include "lang/StringTable.h"
 #include "util/Printable.h"
+#include "util/Utf8Path.h"
 
 namespace cli {
 
@@ -18,12 +19,14 @@ int diffCommand(const std::vector<std::string>& args) {
     lang::StringTable table;
     table.Fill_English_Table();
     const char separator = dali::Get_Decimal_Separator();
-    const image::ComparableRead a = image::readComparable(args[0], table, separator);
+    const image::ComparableRead a =
+        image::readComparable(util::pathFromUtf8(args[0]), table, separator);
     if (a.error) {
         cli::err() << util::printableLines(a.error->reason) << '\n';
         return 2;
     }
-    const image::ComparableRead b = image::readComparable(args[1], table, separator);
+    const image::ComparableRead b =
+        image::readComparable(util::pathFromUtf8(args[1]), table, separator);
     if (b.error) {
         cli::err() << util::printableLines(b.error->reason) << '\n';
         return 2;
@@ -33,7 +36,7 @@ int diffCommand(const std::vector<std::string>& args) {
     for (const auto* side : {&a, &b}) {
         if (side->configuration) {
             const std::string& path = side == &a ? args[0] : args[1];
-            for (const std::string& line : dali::unlistedValueLines(path)) {
+            for (const std::string& line : dali::unlistedValueLines(util::pathFromUtf8(path))) {
                 cli::err() << "Warning: " << util::printable(path, util::kPrintableOutputMax)
                            << ": " << util::printableLines(line) << '\n';
             }

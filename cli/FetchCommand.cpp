@@ -6,6 +6,7 @@
 #include "update/UpdateJob.h"
 #include "updater/ImageFetch.h"
 #include "updater/UpdateRun.h"
+#include "util/Utf8Path.h"
 
 namespace cli {
 
@@ -32,7 +33,7 @@ int fetchCommand(const std::vector<std::string>& args) {
         cli::err() << "Nothing fetched: " << refused->reason << '\n';
         return 2;
     }
-    const std::string& binDir = positional[1];
+    const std::filesystem::path binDir = util::pathFromUtf8(positional[1]);
     if (const auto refused = updater::imageFolderRefusal(binDir)) {
         cli::err() << refused->reason << '\n';
         return 2;

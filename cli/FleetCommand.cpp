@@ -11,6 +11,7 @@
 #include "platform/Console.h"
 #include "platform/LocalTime.h"
 #include "platform/OpenFiles.h"
+#include "util/Utf8Path.h"
 
 #include <algorithm>
 #include <ctime>
@@ -81,7 +82,7 @@ std::optional<util::Failure> reportRefusal(const std::filesystem::path& report) 
     const std::filesystem::path probe =
         folder / (".fleet-report-check-" + std::to_string(std::random_device{}()));
     if (const auto error = platform::writeFileAtomic(probe, "")) {
-        return util::Failure{"its folder " + folder.string() +
+        return util::Failure{"its folder " + util::utf8Of(folder) +
                              " cannot take a file: " + error->reason};
     }
     std::filesystem::remove(probe, ec);
@@ -213,11 +214,11 @@ int fleetCommand(const std::vector<std::string>& args) {
             }
             parallel = *n;
         } else if (args[i] == "--report" && i + 1 < args.size() && !args[i + 1].empty()) {
-            reportFile = args[++i];
+            reportFile = util::pathFromUtf8(args[++i]);
         } else if (args[i].rfind("--", 0) == 0 || !fleetFile.empty()) {
             return usageProblem("unexpected argument " + util::printable(args[i], 80));
         } else {
-            fleetFile = args[i];
+            fleetFile = util::pathFromUtf8(args[i]);
         }
     }
     if (fleetFile.empty()) {
@@ -243,8 +244,8 @@ int fleetCommand(const std::vector<std::string>& args) {
     const fleet::FleetFile file = fleet::readFleetFile(fleetFile);
     std::vector<fleet::FleetProblem> problems = file.problems;
     if (const auto refused = reportRefusal(reportFile)) {
-        problems.push_back(
-            {0, "the report " + reportFile.string() + " cannot be written: " + refused->reason});
+        problems.push_back({0, "the report " + util::utf8Of(reportFile) +
+                                   " cannot be written: " + refused->reason});
     }
     const std::vector<CheckedLine> checked = checkAll(table, file.lines, workspace);
     std::vector<fleet::FleetGateway> gateways;
@@ -268,7 +269,7 @@ int fleetCommand(const std::vector<std::string>& args) {
         std::stable_sort(problems.begin(), problems.end(),
                          [](const auto& a, const auto& b) { return a.lineNumber < b.lineNumber; });
         for (const fleet::FleetProblem& problem : problems) {
-            cli::err() << fleetFile.string() << ": " << fleet::problemText(problem) << '\n';
+            cli::err() << util::utf8Of(fleetFile) << ": " << fleet::problemText(problem) << '\n';
         }
         cli::err() << "Nothing sent: " << problems.size()
                    << (problems.size() == 1 ? " problem" : " problems") << " in the fleet\n";
@@ -322,11 +323,11 @@ int fleetCommand(const std::vector<std::string>& args) {
     int status = updated == static_cast<int>(gateways.size()) ? kAllUpdated : kNotAllUpdated;
     if (const auto error = platform::writeFileAtomic(
             reportFile, fleet::reportDocument(gateways, reports, file.separator))) {
-        cli::err() << "The report could not be written: " << reportFile.string() << ": "
+        cli::err() << "The report could not be written: " << util::utf8Of(reportFile) << ": "
                    << error->reason << '\n';
         status = kNotAllUpdated;
     } else {
-        cli::err() << "Report: " << reportFile.string() << '\n';
+        cli::err() << "Report: " << util::utf8Of(reportFile) << '\n';
     }
     cli::out() << updated << " of " << gateways.size() << " gateways updated\n";
     return status;

@@ -10,6 +10,7 @@
 #include "platform/Process.h"
 #include "update/DeviceAddress.h"
 #include "update/FirmwareFiles.h"
+#include "util/Utf8Path.h"
 
 #include <atomic>
 
@@ -89,10 +90,10 @@ CheckedGateway checkGateway(const lang::StringTable& table, const GatewayRequest
     if (!missing.empty()) {
         std::string names;
         for (const auto& file : missing) {
-            names += (names.empty() ? "" : ", ") + file.filename().string();
+            names += (names.empty() ? "" : ", ") + util::utf8Of(file.filename());
         }
         out.problems.push_back("the firmware files " + names + " are not in MASTER (" +
-                               workspace.masterDir.string() +
+                               util::utf8Of(workspace.masterDir) +
                                "); the option configuration needs none");
     }
     // Bounded by the whole flash map, whichever option: a firmware must not run into the
@@ -140,7 +141,7 @@ bool sharedOption(const std::vector<std::string>& args, std::size_t& at,
     }
     const std::string& value = args[++at];
     if (name == "--master") {
-        workspace.masterDir = value;
+        workspace.masterDir = util::pathFromUtf8(value);
     } else if (const auto port = update::parsePort(value)) {
         workspace.port = *port;
     } else {

@@ -3,11 +3,12 @@
 
 #include "lang/LanguageCheck.h"
 #include "util/Printable.h"
+#include "util/Utf8Path.h"
 
 namespace cli {
 
 int langCheckCommand(const std::string& file) {
-    const lang::LanguageCheck check = lang::checkLanguageFile(file);
+    const lang::LanguageCheck check = lang::checkLanguageFile(util::pathFromUtf8(file));
     if (check.error) {
         cli::err() << util::printable(file, util::kPrintableOutputMax)
                    << ": cannot be read: " << check.error->reason << "\n";

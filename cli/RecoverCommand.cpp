@@ -5,17 +5,18 @@
 #include "image/ImageRecovery.h"
 #include "lang/StringTable.h"
 #include "util/Printable.h"
+#include "util/Utf8Path.h"
 
 namespace cli {
 
 int recoverCommand(const std::vector<std::string>& args) {
-    std::vector<std::string> folders;
+    std::vector<std::filesystem::path> folders;
     bool force = false;
     for (const std::string& a : args) {
         if (a == "--force") {
             force = true;
         } else {
-            folders.push_back(a);
+            folders.push_back(util::pathFromUtf8(a));
         }
     }
     if (folders.size() != 2) {

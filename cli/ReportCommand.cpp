@@ -17,6 +17,7 @@
 #include "report/pdf/ReportPdf.h"
 #include "util/Convert.h"
 #include "util/Printable.h"
+#include "util/Utf8Path.h"
 
 #include <ctime>
 #include <filesystem>
@@ -67,13 +68,13 @@ std::optional<Arguments> parse(int argc, char* argv[]) {
     if (positional.size() != 2) {
         return std::nullopt;
     }
-    a.configDir = positional[0];
-    a.out = positional[1];
+    a.configDir = util::pathFromUtf8(positional[0]);
+    a.out = util::pathFromUtf8(positional[1]);
     return a;
 }
 
 std::string shown(const fs::path& path) {
-    return util::printable(path.string(), util::kPrintableOutputMax);
+    return util::printable(util::utf8Of(path), util::kPrintableOutputMax);
 }
 
 std::string localTime() {
@@ -87,7 +88,7 @@ std::string localTime() {
 enum class Form { Html, Pdf };
 
 std::optional<Form> formOf(const fs::path& out) {
-    const std::string ext = util::toLowerAscii(out.extension().string());
+    const std::string ext = util::toLowerAscii(util::utf8Of(out.extension()));
     if (ext == ".html" || ext == ".htm") {
         return Form::Html;
     }

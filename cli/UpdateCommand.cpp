@@ -5,6 +5,7 @@
 
 #include "fleet/GatewayTransfer.h"
 #include "lang/StringTable.h"
+#include "util/Utf8Path.h"
 
 #include <mutex>
 
@@ -53,7 +54,7 @@ int updateCommand(const std::vector<std::string>& args) {
     if (positional.empty() || positional.size() > 2) {
         return usageProblem("give the configuration folder and, optionally, the address");
     }
-    request.configDir = positional[0];
+    request.configDir = util::pathFromUtf8(positional[0]);
     if (positional.size() == 2) {
         request.address = positional[1];
         if (request.address.empty()) {

@@ -8,6 +8,7 @@
 #include "update/UpdateJob.h"
 #include "util/Convert.h"
 #include "util/Identity.h"
+#include "util/Utf8Path.h"
 
 #include <atomic>
 #include <cerrno>
@@ -83,10 +84,8 @@ util::Expected<platform::OwnerLock> lockJob(const std::filesystem::path& jobFile
         if (attempt.refusal->kind != platform::LockRefusal::Kind::Held || i + 1 >= kTries) {
             lang::StringTable english;
             english.Fill_English_Table();
-            const std::u8string path = jobFile.u8string();
-            return util::Failure{lang::lockRefusalText(english, *attempt.refusal,
-                                                       lang::added::kJobBeingWritten,
-                                                       std::string(path.begin(), path.end()))};
+            return util::Failure{lang::lockRefusalText(
+                english, *attempt.refusal, lang::added::kJobBeingWritten, util::utf8Of(jobFile))};
         }
         std::this_thread::sleep_for(kPause);
     }
@@ -96,7 +95,7 @@ std::optional<int> parseArguments(int argc, char* argv[], UpdaterArguments& argu
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--job" && i + 1 < argc) {
-            arguments.jobFile = argv[++i];
+            arguments.jobFile = util::pathFromUtf8(argv[++i]);
         } else if (arg == "--list" && i + 1 < argc) {
             const auto choice = parseListChoice(argv[++i]);
             if (!choice) {
@@ -123,7 +122,7 @@ std::filesystem::path jobFileOf(const UpdaterArguments& arguments, const char* a
     std::filesystem::path folder = platform::executableFolder();
     if (folder.empty()) {
         std::error_code ec;
-        folder = std::filesystem::absolute(argv0, ec).parent_path();
+        folder = std::filesystem::absolute(util::pathFromUtf8(argv0), ec).parent_path();
     }
     return folder / update::kJobFileName;
 }

@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "lang/WorkspaceLanguage.h"
 #include "util/Convert.h"
+#include "util/Utf8Path.h"
 
 namespace app {
 
@@ -70,8 +71,8 @@ std::vector<std::filesystem::path> startUp(AppState& state, const std::filesyste
     state.Project_Dir.clear();
     std::error_code ec;
     if (isPlainName(state.Project_Name) &&
-        fs::is_directory(state.Projects_Dir / state.Project_Name, ec)) {
-        state.Project_Dir = state.Projects_Dir / state.Project_Name;
+        fs::is_directory(state.Projects_Dir / util::pathFromUtf8(state.Project_Name), ec)) {
+        state.Project_Dir = state.Projects_Dir / util::pathFromUtf8(state.Project_Name);
     }
     Set_Files(state);
     state.Read_Back = true;

@@ -2,6 +2,7 @@
 
 #include "util/Convert.h"
 #include "util/Identity.h"
+#include "util/Utf8Path.h"
 
 namespace app {
 
@@ -45,7 +46,7 @@ int createConfiguration(AppState& state, const std::string& name) {
     if (nameHasForbiddenCharacter(name)) {
         return kMsgNameInvalid;
     }
-    const fs::path folder = state.Projects_Dir / name;
+    const fs::path folder = state.Projects_Dir / util::pathFromUtf8(name);
     std::error_code ec;
     if (fs::exists(folder, ec) || fs::is_symlink(folder, ec)) {
         return kMsgNameExists;
@@ -69,7 +70,7 @@ std::vector<std::string> Load_Existing_Configuration(const std::filesystem::path
         if (!it->is_directory(tec)) {
             continue;
         }
-        const std::string name = it->path().filename().string();
+        const std::string name = util::utf8Of(it->path().filename());
         if (name.empty() || name[0] == '.') {
             continue;
         }
@@ -92,7 +93,7 @@ std::string currentConfigurationName(const AppState& state) {
         return {};
     }
     const std::filesystem::path rel = state.Project_Dir.lexically_relative(state.Projects_Dir);
-    return rel.string();
+    return util::utf8Of(rel);
 }
 
 void openConfiguration(AppState& state, const std::string& name) {
@@ -100,7 +101,7 @@ void openConfiguration(AppState& state, const std::string& name) {
     if (name.empty()) {
         state.Project_Dir.clear();
     } else {
-        state.Project_Dir = state.Projects_Dir / name;
+        state.Project_Dir = state.Projects_Dir / util::pathFromUtf8(name);
     }
     Set_Files(state);
 }

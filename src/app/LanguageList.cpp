@@ -2,6 +2,7 @@
 
 #include "platform/FileAttributes.h"
 #include "util/Convert.h"
+#include "util/Utf8Path.h"
 
 #include <algorithm>
 
@@ -31,7 +32,7 @@ std::vector<std::string> languageFileNames(const std::filesystem::path& language
         if (ec) {
             break;
         }
-        const std::string name = it->path().filename().string();
+        const std::string name = util::utf8Of(it->path().filename());
         if (name.size() <= kExtension.size() || !name.ends_with(kExtension) ||
             !util::isValidUtf8(name)) {
             continue;

@@ -3,6 +3,7 @@
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
 #include "util/Convert.h"
+#include "util/Utf8Path.h"
 
 #include <climits>
 
@@ -55,7 +56,7 @@ std::optional<lang::Message> Controllo_Dati(const ParGenValues& values) {
 }
 
 std::string saveErrorText(const lang::StringTable& table, const util::FileError& error) {
-    return table.text(lang::added::kParGenNotSaved) + error.path.string() +
+    return table.text(lang::added::kParGenNotSaved) + util::utf8Of(error.path) +
            table.text(lang::added::kReasonSeparator) + error.reason;
 }
 

@@ -9,6 +9,7 @@
 #include "util/Csv.h"
 #include "util/Identity.h"
 #include "util/Printable.h"
+#include "util/Utf8Path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -110,7 +111,7 @@ std::optional<int> trailingNumber(std::string_view label) {
 }
 
 std::string stemOf(const std::string& name) {
-    return util::toLowerAscii(std::filesystem::path(name).filename().string());
+    return util::toLowerAscii(util::utf8Of(util::pathFromUtf8(name).filename()));
 }
 
 // One file read as far as its header: the table it is for and where each column goes.

@@ -9,6 +9,7 @@
 #include "util/Convert.h"
 #include "util/Document.h"
 #include "util/Identity.h"
+#include "util/Utf8Path.h"
 
 #include <algorithm>
 #include <pugixml.hpp>
@@ -299,8 +300,8 @@ WriteReport writeDaliDocuments(const std::filesystem::path& daliAccessFile,
     const std::filesystem::path folder = daliAccessFile.parent_path();
     if (dali2AccessFile.parent_path() == folder) {
         // One set: a stop at any moment leaves both old documents or both new ones.
-        const platform::SetDocument set[] = {{daliAccessFile.filename().string(), devices},
-                                             {dali2AccessFile.filename().string(), tables}};
+        const platform::SetDocument set[] = {{util::utf8Of(daliAccessFile.filename()), devices},
+                                             {util::utf8Of(dali2AccessFile.filename()), tables}};
         report.error = platform::writeDocumentSet(folder.empty() ? "." : folder, set);
         return report;
     }

@@ -3,6 +3,7 @@
 #include "fleet/GatewayTransfer.h"
 #include "util/Convert.h"
 #include "util/Document.h"
+#include "util/Utf8Path.h"
 
 #include <algorithm>
 #include <array>
@@ -202,7 +203,7 @@ FleetFile parseFleet(std::string_view bytes, const std::filesystem::path& folder
             }
             continue;
         }
-        const std::filesystem::path named = entry.configuration;
+        const std::filesystem::path named = util::pathFromUtf8(entry.configuration);
         entry.configDir = named.is_absolute() ? named : folder / named;
         out.lines.push_back(std::move(entry));
     }

@@ -3,6 +3,7 @@
 #include "comm/ParGenDocument.h"
 #include "util/Convert.h"
 #include "util/Identity.h"
+#include "util/Utf8Path.h"
 
 #include <algorithm>
 
@@ -50,7 +51,7 @@ std::optional<bool> parseReadBack(std::string_view text, bool defaultValue) {
 util::Expected<update::AddressFields> parGenAddress(const std::filesystem::path& configDir) {
     const comm::ParGenEntries entries = comm::readParGenEntries(configDir / identity::kParGenFile);
     if (entries.error) {
-        return util::Failure{entries.error->path.string() + ": " + entries.error->reason};
+        return util::Failure{util::utf8Of(entries.error->path) + ": " + entries.error->reason};
     }
     const comm::ParGenValues values = comm::dialogValues(entries);
     const std::string joined = update::joinDeviceAddress(
@@ -88,7 +89,7 @@ std::optional<util::Failure> configurationFolderRefusal(const std::filesystem::p
             return std::nullopt;
         }
     }
-    return util::Failure{configDir.string() +
+    return util::Failure{util::utf8Of(configDir) +
                          " is not a configuration folder: it holds none of ParGen.xml, "
                          "DALI_Access.xml and DALI2_Access.xml"};
 }
@@ -118,7 +119,7 @@ std::vector<std::filesystem::path> missingFirmware(const update::UpdateJob& job)
     for (const auto* list : {&job.Operations, &job.ESP32_Operations}) {
         for (const update::JobOperation& op : *list) {
             std::error_code ec;
-            const std::filesystem::path file = op.Ope_FileName;
+            const std::filesystem::path file = util::pathFromUtf8(op.Ope_FileName);
             if (op.Ope_Bank_Type == kFirmwareBank && !std::filesystem::is_regular_file(file, ec) &&
                 std::find(out.begin(), out.end(), file) == out.end()) {
                 out.push_back(file);

@@ -6,6 +6,7 @@
 #include "platform/FolderSet.h"
 #include "util/HotPath.h"
 #include "util/Identity.h"
+#include "util/Utf8Path.h"
 
 #include <pugixml.hpp>
 #include <string_view>
@@ -99,8 +100,8 @@ ImageError imageErrorOf(const util::FileError& e) {
 } // namespace
 
 std::optional<ImageError> binFolderRefusal(const std::filesystem::path& projectDir) {
-    if (const auto e =
-            platform::folderEntryRefusal(projectDir, binFolder(projectDir).filename().string())) {
+    if (const auto e = platform::folderEntryRefusal(
+            projectDir, util::utf8Of(binFolder(projectDir).filename()))) {
         return imageErrorOf(*e);
     }
     return std::nullopt;
@@ -115,8 +116,8 @@ Write_Configuration_Images(const ConfigurationImages& images,
         {kEsp32FirstFile, bytesOf(images.esp32First)},
         {kEsp32SecondFile, bytesOf(images.esp32Second)},
     };
-    const std::optional<util::FileError> e =
-        platform::replaceFolderFiles(projectDir, binFolder(projectDir).filename().string(), files);
+    const std::optional<util::FileError> e = platform::replaceFolderFiles(
+        projectDir, util::utf8Of(binFolder(projectDir).filename()), files);
     if (!e) {
         return std::nullopt;
     }

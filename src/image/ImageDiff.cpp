@@ -8,6 +8,7 @@
 #include "lang/StringTable.h"
 #include "util/Document.h"
 #include "util/Identity.h"
+#include "util/Utf8Path.h"
 
 #include <algorithm>
 #include <tuple>
@@ -246,7 +247,7 @@ ComparableRead readComparable(const std::filesystem::path& path, const lang::Str
         }
         const std::optional<ImageKind> kind = imageKindOfSize(data.size());
         if (!kind || (expected && kind != expected)) {
-            read.error = util::Failure{table.text(lang::added::kNotAnImage) + file.string()};
+            read.error = util::Failure{table.text(lang::added::kNotAnImage) + util::utf8Of(file)};
             return;
         }
         read.images.of(*kind) = ImageBuffer(data.begin(), data.end());
@@ -278,7 +279,7 @@ ComparableRead readComparable(const std::filesystem::path& path, const lang::Str
         });
     if (!configuration) {
         read.error = util::Failure{
-            path.string() +
+            util::utf8Of(path) +
             " is neither a configuration nor a bin folder: it holds none of ParGen.xml, "
             "DALI_Access.xml, DALI2_Access.xml, bank.bin, bank_ESP32_1.bin and "
             "bank_ESP32_2.bin"};

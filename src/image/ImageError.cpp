@@ -5,12 +5,13 @@
 #include "lang/FileErrorText.h"
 #include "lang/LockText.h"
 #include "lang/StringTable.h"
+#include "util/Utf8Path.h"
 
 namespace image {
 
 std::string ImageError::message(const lang::StringTable& table) const {
     namespace added = lang::added;
-    const std::string where = path.string();
+    const std::string where = util::utf8Of(path);
     const std::string reason = table.text(added::kReasonSeparator) + detail;
     switch (kind) {
     case Kind::Document:

@@ -14,6 +14,7 @@
 #include "util/Convert.h"
 #include "util/Document.h"
 #include "util/Identity.h"
+#include "util/Utf8Path.h"
 
 #include <algorithm>
 #include <charconv>
@@ -428,10 +429,10 @@ BinFolderRead readBinFolder(const fs::path& binDir, const lang::StringTable& tab
             return read;
         }
         if (data.size() != imageSizeOf(kind)) {
-            read.wrongSize =
-                util::Failure{file.string() + ": " + text(static_cast<std::uint32_t>(data.size())) +
-                              " bytes, where " + fileNameOf(kind) + " has " +
-                              text(static_cast<std::uint32_t>(imageSizeOf(kind))) + "."};
+            read.wrongSize = util::Failure{
+                util::utf8Of(file) + ": " + text(static_cast<std::uint32_t>(data.size())) +
+                " bytes, where " + fileNameOf(kind) + " has " +
+                text(static_cast<std::uint32_t>(imageSizeOf(kind))) + "."};
             return read;
         }
         read.images.of(kind) = ImageBuffer(data.begin(), data.end());
@@ -534,13 +535,13 @@ std::optional<util::Failure> recoveryTargetRefusal(const fs::path& configDir, bo
         return std::nullopt; // made when written
     }
     if (status.type() != fs::file_type::directory) {
-        return util::Failure{configDir.string() + " is not a folder."};
+        return util::Failure{util::utf8Of(configDir) + " is not a folder."};
     }
     if (force) {
         return std::nullopt;
     }
     if (!fs::is_empty(configDir, ec) || ec) {
-        return util::Failure{configDir.string() +
+        return util::Failure{util::utf8Of(configDir) +
                              " is not empty: recover into a new or empty folder, or add --force "
                              "to replace its documents."};
     }
@@ -553,7 +554,7 @@ writeRecoveredConfiguration(const RecoveredConfiguration& configuration,
     std::error_code ec;
     fs::create_directories(configDir, ec);
     if (ec) {
-        return util::Failure{configDir.string() +
+        return util::Failure{util::utf8Of(configDir) +
                              ": the folder could not be made: " + ec.message()};
     }
     // No reader sees the folder while its documents change, and no other writer changes them.
@@ -578,7 +579,7 @@ writeRecoveredConfiguration(const RecoveredConfiguration& configuration,
         set.push_back({identity::kParGenFile, std::nullopt});
     }
     if (const auto error = platform::writeDocumentSet(configDir, set)) {
-        return util::Failure{error->path.string() + ": " + error->reason +
+        return util::Failure{util::utf8Of(error->path) + ": " + error->reason +
                              (error->kind == util::FileError::Kind::PartlyWritten
                                   ? " (the set is completed when the folder is next opened)"
                                   : "")};

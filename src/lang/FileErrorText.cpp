@@ -2,12 +2,12 @@
 
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
+#include "util/Utf8Path.h"
 
 namespace lang {
 
 std::string fileErrorText(const StringTable& table, const util::FileError& error) {
-    const std::u8string u8 = error.path.u8string();
-    const std::string path(u8.begin(), u8.end());
+    const std::string path = util::utf8Of(error.path);
     const std::string separator = table.text(added::kReasonSeparator);
     if (error.notWellFormed()) {
         return table.text(added::kDocumentNotWellFormed) + path + separator + "line " +

@@ -3,6 +3,7 @@
 #include "util/Convert.h"
 #include "util/Document.h"
 #include "util/Identity.h"
+#include "util/Utf8Path.h"
 
 #include <pugixml.hpp>
 
@@ -27,7 +28,7 @@ std::optional<std::filesystem::path> languageFile(const std::filesystem::path& l
     if (!util::isPlainName(name)) {
         return std::nullopt;
     }
-    std::filesystem::path file = languageDir / (name + ".lng");
+    std::filesystem::path file = languageDir / util::pathFromUtf8(name + ".lng");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         return std::nullopt;

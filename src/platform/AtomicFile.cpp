@@ -3,6 +3,7 @@
 #include "platform/Temporaries.h"
 #include "platform/WriteSteps.h"
 #include "util/HotPath.h"
+#include "util/Utf8Path.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -92,7 +93,7 @@ bool writeTemporary(const std::filesystem::path& target, std::string_view data,
         return false;
     }
     // Leftovers of a write of the same target that was killed go first.
-    const std::string targetName = target.filename().string();
+    const std::string targetName = util::utf8Of(target.filename());
     removeStaleTemporaryFiles(folderFd, targetName);
     std::string tmpName;
     const int fd = createTemporaryFile(folderFd, targetName, tmpName);

@@ -1,4 +1,5 @@
 #include "platform/FileAttributes.h"
+#include "util/Utf8Path.h"
 
 namespace platform {
 
@@ -16,7 +17,7 @@ FileAttributes fileAttributes(const std::filesystem::path& path) {
     // The permission bits, not access(2): root may write any file, yet a file its owner
     // marked read-only is still read-only.
     a.readOnly = (st.permissions() & fs::perms::owner_write) == fs::perms::none;
-    const std::string name = path.filename().string();
+    const std::string name = util::utf8Of(path.filename());
     a.hidden = !name.empty() && name.front() == '.';
     return a;
 }

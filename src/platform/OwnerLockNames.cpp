@@ -3,6 +3,7 @@
 #include "platform/OwnerLock.h"
 
 #include "util/Sha256.h"
+#include "util/Utf8Path.h"
 
 namespace platform {
 
@@ -63,7 +64,7 @@ std::string pathKey(const std::filesystem::path& path) {
     if (!canonical.has_filename()) {
         canonical = canonical.parent_path(); // "Plant1/" is the folder "Plant1"
     }
-    return util::sha256Hex(canonical.string()).substr(0, 32);
+    return util::sha256Hex(util::utf8Of(canonical)).substr(0, 32);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/Process.h"
+#include "util/Utf8Path.h"
 
 #include <cerrno>
 #include <chrono>
@@ -17,7 +18,7 @@ std::optional<util::Failure> startProgramAndWait(const std::filesystem::path& pr
                                                  const std::function<void()>& whileWaiting,
                                                  std::shared_ptr<std::atomic<bool>> ended) {
     std::vector<std::string> args;
-    args.push_back(program.string());
+    args.push_back(util::utf8Of(program));
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args) {

@@ -1,6 +1,7 @@
 #include "update/FirmwareFiles.h"
 
 #include "util/Convert.h"
+#include "util/Utf8Path.h"
 
 #include <algorithm>
 #include <fstream>
@@ -24,8 +25,8 @@ std::vector<std::string> missingMasterFiles(const JobChoices& choices) {
     std::vector<std::string> missing;
     for (const auto* list : {&job.Operations, &job.ESP32_Operations}) {
         for (const JobOperation& op : *list) {
-            const fs::path file(op.Ope_FileName);
-            const std::string name = file.filename().string();
+            const fs::path file = util::pathFromUtf8(op.Ope_FileName);
+            const std::string name = util::utf8Of(file.filename());
             if (file.parent_path() == master && !readableFile(file) &&
                 std::find(missing.begin(), missing.end(), name) == missing.end()) {
                 missing.push_back(name);
@@ -37,7 +38,7 @@ std::vector<std::string> missingMasterFiles(const JobChoices& choices) {
 
 std::string FileProblem::message() const {
     std::string text = list + " " + std::to_string(number) + " (" + list + "/" + startAddress +
-                       "): " + file.string();
+                       "): " + util::utf8Of(file);
     if (kind == Kind::Empty) {
         text += " is empty (0 bytes); a file that was not copied whole looks like this, and it "
                 "is never written into the device";
@@ -79,7 +80,7 @@ std::vector<FileProblem> fileProblems(const UpdateJob& job, const UpdateJob& lay
         for (const JobOperation& op : ops) {
             ++number;
             std::error_code ec;
-            const std::filesystem::path file(op.Ope_FileName);
+            const std::filesystem::path file = util::pathFromUtf8(op.Ope_FileName);
             if (!std::filesystem::is_regular_file(file, ec)) {
                 continue;
             }

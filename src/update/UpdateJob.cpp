@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "util/Convert.h"
 #include "util/Identity.h"
+#include "util/Utf8Path.h"
 
 #include <BuildSettings.h>
 #include <pugixml.hpp>
@@ -48,9 +49,10 @@ std::vector<JobOperation> operations(const OperationRow (&rows)[N], const JobCho
         }
         JobOperation op;
         const std::filesystem::path file =
-            row.fromMaster ? choices.masterDir / row.fileName
-                           : choices.projectDir / identity::kBinFolder / row.fileName;
-        op.Ope_FileName = file.string();
+            row.fromMaster
+                ? choices.masterDir / util::pathFromUtf8(row.fileName)
+                : choices.projectDir / identity::kBinFolder / util::pathFromUtf8(row.fileName);
+        op.Ope_FileName = util::utf8Of(file);
         op.Ope_Start_Address = row.startAddress;
         op.Ope_Bank_Type = row.bankType;
         op.Ope_Read_Back = choices.readBack ? "1" : "0";

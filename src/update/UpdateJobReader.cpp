@@ -4,6 +4,7 @@
 #include "util/Convert.h"
 #include "util/Document.h"
 #include "util/RegularFile.h"
+#include "util/Utf8Path.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -22,7 +23,7 @@ using Kind = JobFault::Kind;
 std::optional<util::Failure> jobFileProblem(const std::string& path) {
     util::RegularFile file;
     std::size_t size = 0;
-    if (auto refusal = file.open(path, util::kMaxFileSize, size)) {
+    if (auto refusal = file.open(util::pathFromUtf8(path), util::kMaxFileSize, size)) {
         return util::Failure{refusal->folder ? "Not a regular file" : std::move(refusal->reason)};
     }
     return std::nullopt;
@@ -276,15 +277,15 @@ std::optional<JobFault> readUpdateJob(const std::filesystem::path& file, UpdateJ
     options.encoding = pugi::encoding_utf8;
     const util::DocumentRead read = util::readDocument(file, options);
     if (read.missing()) {
-        return JobFault{Kind::NotRead, file.string(), std::strerror(ENOENT)};
+        return JobFault{Kind::NotRead, util::utf8Of(file), std::strerror(ENOENT)};
     }
     if (read.error) {
         if (read.error->notWellFormed()) {
-            return JobFault{Kind::NotWellFormed, file.string(),
+            return JobFault{Kind::NotWellFormed, util::utf8Of(file),
                             "line " + std::to_string(read.error->line) + ", column " +
                                 std::to_string(read.error->column) + ": " + read.error->reason};
         }
-        return JobFault{Kind::NotRead, file.string(), read.error->reason};
+        return JobFault{Kind::NotRead, util::utf8Of(file), read.error->reason};
     }
     return jobFromRoot(read.root(), job, files);
 }

@@ -5,6 +5,7 @@
 #include "image/ImageBuilder.h"
 #include "platform/FolderSet.h"
 #include "updater/UpdateRun.h"
+#include "util/Utf8Path.h"
 
 namespace updater {
 
@@ -18,7 +19,7 @@ std::pair<fs::path, std::string> parentAndName(const fs::path& binDir) {
     if (p.filename().empty()) {
         p = p.parent_path();
     }
-    return {p.parent_path(), p.filename().string()};
+    return {p.parent_path(), util::utf8Of(p.filename())};
 }
 
 std::string portsText(const std::vector<std::uint16_t>& ports) {
@@ -106,10 +107,10 @@ std::optional<util::Failure> imageFolderRefusal(const fs::path& binDir) {
     const auto [parent, name] = parentAndName(binDir);
     std::error_code ec;
     if (!fs::is_directory(parent, ec)) {
-        return util::Failure{parent.string() + ": no such folder."};
+        return util::Failure{util::utf8Of(parent) + ": no such folder."};
     }
     if (const auto e = platform::folderEntryRefusal(parent, name)) {
-        return util::Failure{binDir.string() + ": not a folder" +
+        return util::Failure{util::utf8Of(binDir) + ": not a folder" +
                              (e->reason.empty() ? "" : ": " + e->reason)};
     }
     return std::nullopt;
@@ -124,7 +125,7 @@ std::optional<util::Failure> writeImageSet(const image::ImageSet& images, const 
             {image::fileNameOf(kind), {reinterpret_cast<const char*>(b.data()), b.size()}});
     }
     if (const auto e = platform::replaceFolderFiles(parent, name, files)) {
-        return util::Failure{e->path.string() + ": not written: " + e->reason};
+        return util::Failure{util::utf8Of(e->path) + ": not written: " + e->reason};
     }
     return std::nullopt;
 }

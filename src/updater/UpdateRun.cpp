@@ -8,6 +8,7 @@
 #include "update/UpdateJobReader.h"
 #include "util/Convert.h"
 #include "util/Document.h"
+#include "util/Utf8Path.h"
 
 #include <algorithm>
 #include <chrono>
@@ -138,7 +139,7 @@ std::optional<util::Failure> planJob(const update::UpdateJob& job, ListChoice li
             PlannedOperation p;
             p.list = list;
             p.number = number;
-            p.file = op.Ope_FileName;
+            p.file = util::pathFromUtf8(op.Ope_FileName);
             p.startAddress = op.Ope_Start_Address;
             p.remoteName = remoteName(list, op.Ope_Start_Address);
             const auto own = platform::parseIpv4(op.Ope_IP_Address);
@@ -237,7 +238,7 @@ OperationOutcome runOperation(const PlannedOperation& op, std::size_t index,
         log(o.text);
         return o;
     };
-    const std::string shownFile = util::printable(op.file.string(), std::string::npos);
+    const std::string shownFile = util::printable(util::utf8Of(op.file), std::string::npos);
     OperationOutcome outcome;
     tftp::Bytes data;
     std::string error;
@@ -457,7 +458,7 @@ int runPlan(const std::vector<PlannedOperation>& plan, const tftp::Settings& set
 std::string resultLine(const PlannedOperation& op, const OperationOutcome& outcome) {
     return util::printable(std::string(outcome.ok ? "OK" : "FAILED") + " " + op.list + " " +
                                std::to_string(op.number) + " " + op.remoteName + " " +
-                               op.file.string() + " " + std::to_string(op.size) +
+                               util::utf8Of(op.file) + " " + std::to_string(op.size) +
                                " bytes: " + outcome.text,
                            std::string::npos);
 }

@@ -6,6 +6,7 @@
 #include "platform/WriteSteps.h"
 #include "platform/windows/SystemText.h"
 #include "platform/windows/Temporaries.h"
+#include "util/Utf8Path.h"
 
 #include <algorithm>
 #include <io.h>
@@ -60,7 +61,7 @@ bool writeTemporary(const std::filesystem::path& target, std::string_view data,
             return false;
         }
     }
-    const std::string targetName = target.filename().string();
+    const std::string targetName = util::utf8Of(target.filename());
     windows::removeStaleTemporaries(folder, targetName);
     std::filesystem::path name;
     const HANDLE file = windows::createTemporaryFile(folder, targetName, name);

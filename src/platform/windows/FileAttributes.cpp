@@ -2,6 +2,7 @@
 // followed. Read-only and hidden are the attributes Windows keeps for them; a name starting
 // with "." counts as hidden too, as the language list shows it on every system.
 #include "platform/FileAttributes.h"
+#include "util/Utf8Path.h"
 
 #include <windows.h>
 
@@ -18,7 +19,7 @@ FileAttributes fileAttributes(const std::filesystem::path& path) {
     a.regular =
         !a.symlink && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
     a.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    const std::string name = path.filename().string();
+    const std::string name = util::utf8Of(path.filename());
     a.hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0 || (!name.empty() && name.front() == '.');
     return a;
 }

@@ -6,6 +6,7 @@
 #include "platform/OwnerLock.h"
 
 #include "platform/windows/SystemText.h"
+#include "util/Utf8Path.h"
 
 #include <cstdlib>
 #include <windows.h>
@@ -31,7 +32,7 @@ std::string programOf(HANDLE process) {
     if (!::QueryFullProcessImageNameW(process, 0, path, &size)) {
         return {};
     }
-    return std::filesystem::path(std::wstring(path, size)).stem().string();
+    return util::utf8Of(std::filesystem::path(std::wstring(path, size)).stem());
 }
 
 OVERLAPPED at(DWORD offset) {

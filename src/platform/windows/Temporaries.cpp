@@ -3,6 +3,7 @@
 #include "platform/windows/Temporaries.h"
 
 #include "platform/Temporaries.h"
+#include "util/Utf8Path.h"
 
 #include <random>
 #include <system_error>
@@ -38,7 +39,7 @@ std::string freshName(const std::string& target) {
 HANDLE createTemporaryFile(const std::filesystem::path& folder, const std::string& target,
                            std::filesystem::path& path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder / freshName(target);
+        path = folder / util::pathFromUtf8(freshName(target));
         const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) {
@@ -53,7 +54,7 @@ void removeStaleTemporaries(const std::filesystem::path& folder, const std::stri
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::filesystem::path& entry = it->path();
-        if (isTemporaryName(entry.filename().string(), target) && it->is_regular_file(ec) &&
+        if (isTemporaryName(util::utf8Of(entry.filename()), target) && it->is_regular_file(ec) &&
             !it->is_symlink(ec)) {
             // Fails with a sharing violation while its writer holds it.
             ::DeleteFileW(entry.c_str());

@@ -80,6 +80,34 @@ else
     failed=$((failed + 1)); echo "FAIL report is not HTML"
 fi
 
+# A configuration named outside every single-byte code page (Greek, a Latin-1 letter, the euro
+# sign): the programs take the name in UTF-8 and hand the system those characters.
+named="Κτίριο-Ä€"
+cp -r "$examples/Plant1" "$work/$named"
+step "build in $named" 0 cli build "$work/$named"
+for f in bank.bin bank_ESP32_1.bin bank_ESP32_2.bin; do
+    same "image $f in $named equals the Linux build's" "$work/$named/bin/$f" "$work/linux/bin/$f"
+done
+step "check in $named" 0 cli check "$work/$named"
+mkdir "$work/$named-recovered"
+step "recover into $named-recovered" 0 cli recover "$work/$named/bin" "$work/$named-recovered"
+step "build of $named-recovered" 0 cli build "$work/$named-recovered"
+same "the image recovered in $named equals the original" "$work/$named-recovered/bin/bank.bin" \
+    "$work/win/bin/bank.bin"
+step "report HTML of $named" 0 cli report "$work/$named" "$work/$named/report-€.html"
+if grep -q '<html' "$work/$named/report-€.html" 2>/dev/null; then
+    passed=$((passed + 1)); echo "ok   the report of $named is HTML"
+else
+    failed=$((failed + 1)); echo "FAIL the report of $named is not HTML"
+fi
+step "a message names the file as it is called" 1 cli decode "$work/$named/missing-€.bin"
+if grep -q "$named/missing-€.bin" "$work/err"; then
+    passed=$((passed + 1)); echo "ok   the message names missing-€.bin"
+else
+    failed=$((failed + 1)); echo "FAIL the message does not name missing-€.bin:"
+    sed 's/^/     /' "$work/err" | head -5
+fi
+
 # Two gateways on loopback addresses of their own, one TFTP port.
 if [ -x /usr/sbin/atftpd ]; then
     port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -105,6 +133,19 @@ if [ -x /usr/sbin/atftpd ]; then
     step "fleet" 0 cli fleet "$work/site/fleet.csv" --report "$work/fleet-report.csv" \
         --master "$work/MASTER" --port "$port"
     same "the second device holds the bank" "$work/127.0.33.3/main/0x66000" "$work/win/bin/bank.bin"
+    # The fleet file and the configuration it names, both outside the ASCII range.
+    rm -f "$work/127.0.33.3/main/0x66000"
+    printf 'Configuration;Address;Option;Read_Back\r\n%s;127.0.33.3;;\r\n' "../$named" \
+        >"$work/site/fleet-€.csv"
+    step "fleet of $named" 0 cli fleet "$work/site/fleet-€.csv" --report "$work/site/report-€.csv" \
+        --master "$work/MASTER" --port "$port"
+    same "the device of $named holds its bank" "$work/127.0.33.3/main/0x66000" \
+        "$work/$named/bin/bank.bin"
+    if grep -q "Κτίριο-Ä€" "$work/site/report-€.csv" 2>/dev/null; then
+        passed=$((passed + 1)); echo "ok   the fleet report names $named"
+    else
+        failed=$((failed + 1)); echo "FAIL the fleet report does not name $named"
+    fi
     # The headless updater with a job of its own.
     rm -f "$work/127.0.33.2/main/0x66000"
     cat >"$work/job.xml" <<JOB

@@ -155,6 +155,15 @@ JOB
         wine "$win_bin/Ethernet_Update.exe" --job "$work/job.xml"
     step "Ethernet_Update --headless refuses an unusable job" 2 \
         wine "$win_bin/Ethernet_Update.exe" --headless --job "$work/job.xml"
+    cp "$work/job.xml" "$work/$named/job-€.xml"
+    step "Ethernet_Update --headless reads a job named outside the code page" 2 \
+        wine "$win_bin/Ethernet_Update.exe" --headless --job "$work/$named/job-€.xml"
+    if grep -q "not well-formed XML: .*$named/job-€.xml" "$work/err"; then
+        passed=$((passed + 1)); echo "ok   the job named job-€.xml was read"
+    else
+        failed=$((failed + 1)); echo "FAIL the job named job-€.xml was not read:"
+        sed 's/^/     /' "$work/err" | head -5
+    fi
 else
     echo "atftpd is not installed: update and fleet not walked"
     failed=$((failed + 1))

@@ -90,14 +90,22 @@ std::optional<util::Failure> reportRefusal(const std::filesystem::path& report) 
 }
 
 // What the fleet keeps of a checked line: no job (it is made again on the gateway's thread),
-// and no documents, only the digest of the set that was checked. A fleet of ten thousand
-// configurations would otherwise hold all their documents until the last gateway is done; the
-// gateway's thread reads its set again and builds only from the very set that was checked.
+// no documents and no folder (the line has it), only which set was checked. A fleet of ten
+// thousand configurations would otherwise hold all their documents until the last gateway is
+// done; the gateway's thread reads its set again and builds only from the very set that was
+// checked.
 struct CheckedLine {
     std::vector<std::string> problems;
-    fleet::Gateway gateway;
+    fleet::Gateway gateway; // configDir left empty: the line's
     platform::Ipv4Address device{};
-    std::string setDigest;
+    std::size_t set = 0; // the configuration's, an index into CheckedFleet::setDigests
+};
+
+struct CheckedFleet {
+    std::vector<CheckedLine> lines;
+    // The digest of each configuration's set as it was checked, one per configuration however
+    // many lines name it (empty when it could not be read).
+    std::vector<std::string> setDigests;
 };
 
 // The set of each configuration, read once however many lines name it: their checks and
@@ -107,22 +115,31 @@ struct CheckedLine {
 struct SetOnce {
     std::once_flag flag;
     image::SnapshotRead read;
-    std::string digest;
     std::atomic<int> linesToCheck{0};
 };
 
 // Every line checked, as many at a time as there are processors (the checks only read and
 // compute; more threads would only hold more documents in memory at once).
-std::vector<CheckedLine> checkAll(const lang::StringTable& table,
-                                  const std::vector<fleet::FleetLine>& lines,
-                                  const fleet::Workspace& workspace) {
-    std::vector<CheckedLine> out(lines.size());
-    std::map<std::filesystem::path, SetOnce> sets;
-    std::vector<SetOnce*> setOf;
-    for (const fleet::FleetLine& line : lines) {
-        std::error_code ec;
-        setOf.push_back(&sets[std::filesystem::weakly_canonical(line.configDir, ec)]);
-        ++setOf.back()->linesToCheck;
+CheckedFleet checkAll(const lang::StringTable& table, const std::vector<fleet::FleetLine>& lines,
+                      const fleet::Workspace& workspace) {
+    CheckedFleet out;
+    out.lines.resize(lines.size());
+    // One set per configuration folder, however the lines spell it.
+    std::vector<std::size_t> setOf(lines.size());
+    {
+        std::map<std::filesystem::path, std::size_t> folders;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::error_code ec;
+            setOf[i] = folders
+                           .emplace(std::filesystem::weakly_canonical(lines[i].configDir, ec),
+                                    folders.size())
+                           .first->second;
+        }
+        out.setDigests.resize(folders.size());
+    }
+    std::vector<SetOnce> sets(out.setDigests.size());
+    for (const std::size_t s : setOf) {
+        ++sets[s].linesToCheck;
     }
     // The lines of one configuration are checked one after another, so that its set is let go
     // as soon as it can be, wherever its lines stand in the file.
@@ -137,25 +154,28 @@ std::vector<CheckedLine> checkAll(const lang::StringTable& table,
         for (std::size_t k; (k = next++) < order.size();) {
             const std::size_t i = order[k];
             const fleet::FleetLine& line = lines[i];
-            SetOnce& set = *setOf[i];
+            SetOnce& set = sets[setOf[i]];
             std::call_once(set.flag, [&] {
                 set.read = image::readConfiguration(line.configDir);
                 if (set.read.snapshot) {
-                    set.digest = set.read.snapshot->digest();
+                    out.setDigests[setOf[i]] = set.read.snapshot->digest();
                 }
             });
+            CheckedLine& result = out.lines[i];
+            result.set = setOf[i];
             if (!set.read.snapshot) {
-                out[i].gateway.configDir = line.configDir;
-                out[i].problems.push_back(set.read.message(table));
+                result.problems.push_back(set.read.message(table));
             } else {
                 CheckedGateway checked =
                     checkGateway(table, {line.configDir, line.address, line.option, line.readBack},
                                  workspace, set.read.snapshot);
-                out[i] = {std::move(checked.problems), std::move(checked.gateway), checked.device,
-                          set.digest};
+                result.problems = std::move(checked.problems);
+                result.gateway = std::move(checked.gateway);
+                result.gateway.configDir.clear(); // the line's, taken from it again
+                result.device = checked.device;
             }
             if (--set.linesToCheck == 0) {
-                set.read.snapshot.reset(); // every line of the set is checked
+                set.read = {}; // every line of the set is checked
             }
         }
     };
@@ -190,6 +210,32 @@ std::optional<util::Failure> writeCheckedImages(const lang::StringTable& table,
 struct ImagesOnce {
     std::once_flag flag;
     std::optional<util::Failure> problem;
+};
+
+// What the gateways' threads prepare their jobs from, shared by all: each gateway's prepare
+// names only this and its line, so that a fleet of thousands keeps no captures of its own.
+struct Preparation {
+    const lang::StringTable& table;
+    const fleet::Workspace& workspace;
+    const std::vector<fleet::FleetLine>& lines;
+    const CheckedFleet& checked;
+    std::vector<ImagesOnce> images; // one per configuration, written once
+
+    // Writes the images of line `i`'s configuration (once for all its lines) and makes its job.
+    std::optional<util::Failure> prepare(std::size_t i, update::UpdateJob& job) {
+        const CheckedLine& line = checked.lines[i];
+        const std::filesystem::path& dir = lines[i].configDir;
+        ImagesOnce& once = images[line.set];
+        std::call_once(once.flag, [&] {
+            once.problem = writeCheckedImages(table, dir, checked.setDigests[line.set]);
+        });
+        if (!once.problem) {
+            fleet::Gateway gateway = line.gateway;
+            gateway.configDir = dir;
+            job = fleet::gatewayJob(gateway, workspace);
+        }
+        return once.problem;
+    }
 };
 
 } // namespace
@@ -247,23 +293,25 @@ int fleetCommand(const std::vector<std::string>& args) {
         problems.push_back({0, "the report " + util::utf8Of(reportFile) +
                                    " cannot be written: " + refused->reason});
     }
-    const std::vector<CheckedLine> checked = checkAll(table, file.lines, workspace);
+    const CheckedFleet checked = checkAll(table, file.lines, workspace);
     std::vector<fleet::FleetGateway> gateways;
+    gateways.reserve(checked.lines.size());
     std::map<platform::Ipv4Address, int> lineOfAddress;
-    for (std::size_t i = 0; i < checked.size(); ++i) {
+    for (std::size_t i = 0; i < checked.lines.size(); ++i) {
         const fleet::FleetLine& line = file.lines[i];
-        for (const std::string& problem : checked[i].problems) {
+        const CheckedLine& result = checked.lines[i];
+        for (const std::string& problem : result.problems) {
             problems.push_back({line.lineNumber, line.configuration + ": " + problem});
         }
-        if (!checked[i].gateway.address.empty()) {
-            const auto [seen, fresh] = lineOfAddress.emplace(checked[i].device, line.lineNumber);
+        if (!result.gateway.address.empty()) {
+            const auto [seen, fresh] = lineOfAddress.emplace(result.device, line.lineNumber);
             if (!fresh) {
-                problems.push_back({line.lineNumber, "the address " + checked[i].gateway.address +
+                problems.push_back({line.lineNumber, "the address " + result.gateway.address +
                                                          " is also on line " +
                                                          std::to_string(seen->second)});
             }
         }
-        gateways.push_back({line.configuration, checked[i].gateway.address, {}});
+        gateways.push_back({line.configuration, result.gateway.address, {}});
     }
     if (!problems.empty()) {
         std::stable_sort(problems.begin(), problems.end(),
@@ -278,29 +326,22 @@ int fleetCommand(const std::vector<std::string>& args) {
 
     // Each gateway's thread writes its configuration's images, as "Update Device UDP" does,
     // before its transfer; a configuration named on several lines is written once.
-    std::map<std::filesystem::path, ImagesOnce> images;
+    Preparation preparation{table, workspace, file.lines, checked,
+                            std::vector<ImagesOnce>(checked.setDigests.size())};
     for (std::size_t i = 0; i < gateways.size(); ++i) {
-        const std::filesystem::path& dir = file.lines[i].configDir;
-        std::error_code ec;
-        ImagesOnce& once = images[std::filesystem::weakly_canonical(dir, ec)];
-        gateways[i].prepare = [&table, &once, &workspace, &gateway = checked[i].gateway, &dir,
-                               &digest = checked[i].setDigest](update::UpdateJob& job) {
-            std::call_once(once.flag,
-                           [&] { once.problem = writeCheckedImages(table, dir, digest); });
-            if (!once.problem) {
-                job = fleet::gatewayJob(gateway, workspace);
-            }
-            return once.problem;
+        gateways[i].prepare = [&preparation, i](update::UpdateJob& job) {
+            return preparation.prepare(i, job);
         };
     }
 
     std::vector<std::string> names;
+    names.reserve(gateways.size());
     for (const fleet::FleetGateway& gateway : gateways) {
         names.push_back(gateway.configuration + " " + gateway.address);
     }
     std::vector<fleet::GatewayReport> reports;
     {
-        FleetProgress shown(stderr, names, platform::isTerminal(stderr));
+        FleetProgress shown(stderr, std::move(names), platform::isTerminal(stderr));
         fleet::FleetEvents events;
         events.started = [&](std::size_t i) { shown.started(i); };
         events.progress = [&](std::size_t i, std::uint64_t done, std::uint64_t total) {

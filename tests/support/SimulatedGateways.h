@@ -299,15 +299,15 @@ private:
         }
 
         void armTimer() {
-            itimerspec spec{};
+            itimerspec wake{};
             if (!m_due.empty()) {
                 const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                     m_due.top().at.time_since_epoch())
                                     .count();
-                spec.it_value.tv_sec = ns / 1000000000;
-                spec.it_value.tv_nsec = std::max<long long>(ns % 1000000000, 1);
+                wake.it_value.tv_sec = ns / 1000000000;
+                wake.it_value.tv_nsec = std::max<long long>(ns % 1000000000, 1);
             }
-            ::timerfd_settime(m_timer, TFD_TIMER_ABSTIME, &spec, nullptr);
+            ::timerfd_settime(m_timer, TFD_TIMER_ABSTIME, &wake, nullptr);
         }
 
         void run() {

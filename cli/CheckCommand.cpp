@@ -61,7 +61,9 @@ int checkCommand(const std::filesystem::path& configDir) {
     const image::SnapshotRead read = image::readConfiguration(configDir);
     if (!read.snapshot) {
         cli::err() << util::printableLines(read.message(table)) << '\n';
-        return 1;
+        // A writer's leftover that cannot be settled is a folder that cannot be read; a folder
+        // another program holds is not checked, as a check that fails.
+        return read.error ? 2 : 1;
     }
     const util::HeldDocumentsScope held(read.snapshot->documents());
     const CheckFinding found = checkConfiguration(table, configDir);

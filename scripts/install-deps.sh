@@ -100,11 +100,20 @@ fi
 
 if ! have_pugixml_source; then
     echo "Unpacking pugixml's source package into $pugixml_dir"
-    src_list=/etc/apt/sources.list.d/tessaron-deb-src.sources
     if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        # The same mirrors and suites as the binary entries, for sources.
-        sed -n 's/^Types: *deb$/Types: deb-src/p; /^\(URIs\|Suites\|Components\|Signed-By\):/p; /^$/p' \
-            /etc/apt/sources.list.d/debian.sources | "${sudo_cmd[@]}" tee "$src_list" >/dev/null
+        # The same mirrors and suites as the binary entries, for sources: from the deb822 file
+        # of a newer installation, or from the one-line entries of sources.list.
+        if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+            sed -n 's/^Types: *deb$/Types: deb-src/p; /^\(URIs\|Suites\|Components\|Signed-By\):/p; /^$/p' \
+                /etc/apt/sources.list.d/debian.sources |
+                "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/tessaron-deb-src.sources >/dev/null
+        else
+            sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list |
+                "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/tessaron-deb-src.list >/dev/null
+        fi
+    fi
+    # The index of the sources, also where the entry was there but never fetched.
+    if ! apt-cache showsrc pugixml 2>/dev/null | grep -q '^Package: pugixml'; then
         "${sudo_cmd[@]}" apt-get update
     fi
     download="$(mktemp -d)"

@@ -4,6 +4,7 @@
 #include "gui/app/Windows.h"
 #include "gui/parts/Application.h"
 #include "gui/parts/TerminationSignals.h"
+#include "util/Utf8Path.h"
 
 #include <QApplication>
 
@@ -25,7 +26,7 @@ int main(int argc, char* argv[]) {
     });
 
     app::AppState state;
-    state.Exe_Dir = QCoreApplication::applicationDirPath().toStdString();
+    state.Exe_Dir = util::pathFromUtf8(QCoreApplication::applicationDirPath().toStdString());
     Windows windows(state);
     mainWindow = windows.FTessaroneFirmWare.get();
     if (!ending) {

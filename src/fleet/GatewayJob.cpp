@@ -58,7 +58,7 @@ util::Expected<update::AddressFields> parGenAddress(const std::filesystem::path&
         {values.MTCPs_IP1, values.MTCPs_IP2, values.MTCPs_IP3, values.MTCPs_IP4});
     auto fields = update::splitDeviceAddress(joined);
     if (!fields) {
-        return util::Failure{"the address in ParGen.xml, \"" + joined +
+        return util::Failure{"the address in ParGen.xml, \"" + util::printable(joined) +
                              "\", is not four numbers from 0 to 255"};
     }
     return *fields;

@@ -1,18 +1,26 @@
 #include "update/FirmwareFiles.h"
 
 #include "util/Convert.h"
+#include "util/RegularFile.h"
 #include "util/Utf8Path.h"
 
 #include <algorithm>
-#include <fstream>
+#include <limits>
+#include <optional>
 
 namespace update {
 
 namespace {
 
-bool readableFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(file, ec) && std::ifstream(file).is_open();
+// The size of `file` when it is a regular file that can be opened for reading (opened without
+// waiting, so that a pipe or device in its place is refused, never waited on); nothing else.
+std::optional<std::uint64_t> readableSize(const std::filesystem::path& file) {
+    util::RegularFile opened;
+    std::size_t size = 0;
+    if (opened.open(file, std::numeric_limits<std::size_t>::max(), size)) {
+        return std::nullopt;
+    }
+    return size;
 }
 
 } // namespace
@@ -27,7 +35,7 @@ std::vector<std::string> missingMasterFiles(const JobChoices& choices) {
         for (const JobOperation& op : *list) {
             const fs::path file = util::pathFromUtf8(op.Ope_FileName);
             const std::string name = util::utf8Of(file.filename());
-            if (file.parent_path() == master && !readableFile(file) &&
+            if (file.parent_path() == master && !readableSize(file) &&
                 std::find(missing.begin(), missing.end(), name) == missing.end()) {
                 missing.push_back(name);
             }
@@ -79,15 +87,12 @@ std::vector<FileProblem> fileProblems(const UpdateJob& job, const UpdateJob& lay
         int number = 0;
         for (const JobOperation& op : ops) {
             ++number;
-            std::error_code ec;
             const std::filesystem::path file = util::pathFromUtf8(op.Ope_FileName);
-            if (!std::filesystem::is_regular_file(file, ec)) {
-                continue;
+            const std::optional<std::uint64_t> readable = readableSize(file);
+            if (!readable) {
+                continue; // missing or unreadable: said by the check of missing files
             }
-            const std::uint64_t size = std::filesystem::file_size(file, ec);
-            if (ec) {
-                continue;
-            }
+            const std::uint64_t size = *readable;
             FileProblem p;
             p.list = list;
             p.number = number;

@@ -6,8 +6,10 @@ namespace util::csv {
 
 namespace {
 
+// A leading =, +, - or @ makes a spreadsheet evaluate the cell, and so does one after a
+// leading tab or carriage return, which spreadsheets drop.
 bool isFormulaStart(char c) {
-    return std::string_view("=+-@").find(c) != std::string_view::npos;
+    return std::string_view("=+-@\t\r").find(c) != std::string_view::npos;
 }
 
 bool isBlank(char c) {

@@ -18,6 +18,10 @@ RegularFile::~RegularFile() {
 
 TESSARON_HOT std::optional<RegularFile::Refusal>
 RegularFile::open(const std::filesystem::path& path, std::size_t maxBytes, std::size_t& size) {
+    if (m_handle >= 0) {
+        ::close(static_cast<int>(m_handle)); // opened again: the file before is let go
+        m_handle = -1;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;

@@ -74,6 +74,13 @@ TEST_F(CheckCommandTest, UnreadableDocumentIsReportedOnStandardError) {
     EXPECT_EQ(check(work / "NoSuchConfiguration"), 2);
     EXPECT_EQ(out, "");
     EXPECT_NE(err.find("NoSuchConfiguration"), std::string::npos) << err;
+
+    // What a stopped writer left, that cannot be put in order, is a folder that cannot be read.
+    parGen("");
+    writeFile(config / ".documents.intent", "not a record of ours\n");
+    EXPECT_EQ(check(config), 2);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find(".documents.intent"), std::string::npos) << err;
 }
 
 } // namespace

@@ -68,9 +68,9 @@ TEST(Csv, RecordsFieldsAndTheLinesTheyStartOn) {
 }
 
 TEST(Csv, FieldsComeBackAsTheyWentThroughTheFile) {
-    const std::string texts[] = {"",       " lead",  "trail ", "a;b",       "a,b",  "say \"hi\"",
-                                 "two\nl", "cr\r\n", "=1+1",   "-5",        "+x",   "@me",
-                                 "'quote", "''",     "'a",     "tab\there", "Küche"};
+    const std::string texts[] = {
+        "",   " lead", "trail ", "a;b", "a,b", "say \"hi\"", "two\nl", "cr\r\n", "=1+1", "-5",
+        "+x", "@me",   "'quote", "''",  "'a",  "tab\there",  "Küche",  "\t=1+1", "\r@me"};
     for (const char separator : {';', ',', '\t'}) {
         std::string file;
         for (const std::string& t : texts) {
@@ -85,6 +85,9 @@ TEST(Csv, FieldsComeBackAsTheyWentThroughTheFile) {
     }
     EXPECT_EQ(util::csv::field("=1+1", ';'), "'=1+1");
     EXPECT_EQ(util::csv::field("=1+1", ';', false), "=1+1");
+    // A spreadsheet drops a leading tab or carriage return and evaluates what follows.
+    EXPECT_EQ(util::csv::field("\t=1+1", ';'), "'\t=1+1");
+    EXPECT_EQ(util::csv::field("\r@me", ','), "\"'\r@me\"");
 }
 
 TEST(Csv, TheSeparatorIsTheOneTheFirstLineUsesMost) {

@@ -118,7 +118,22 @@ if [ -x /usr/sbin/atftpd ]; then
             --bind-address "$address" --logfile /dev/null "$work/$address" &
         servers+=($!)
     done
-    sleep 1
+    # Until both servers hold their port (the port taken on their address), or one has ended.
+    for address in 127.0.33.2 127.0.33.3; do
+        for _ in $(seq 1 600); do
+            python3 -c 'import socket,sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+try:
+    s.bind((sys.argv[1], int(sys.argv[2])))
+except OSError:
+    sys.exit(0)
+sys.exit(1)' "$address" "$port" && break
+            for pid in "${servers[@]}"; do
+                kill -0 "$pid" 2>/dev/null || { echo "atftpd on $address ended" >&2; exit 1; }
+            done
+            sleep 0.05
+        done
+    done
     mkdir -p "$work/MASTER"
     for name in Sim40217.sim web_files_dali.bin Sim40217_ESP32.sim; do
         head -c 70000 /dev/urandom >"$work/MASTER/$name"

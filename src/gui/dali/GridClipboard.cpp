@@ -77,7 +77,7 @@ std::vector<PasteRefusal> pasteCells(Grid& grid, DaliTable table, int top, int l
     std::vector<PasteRefusal> refusals;
     const std::string utf8 = text.toStdString();
     const util::csv::Parsed parsed = util::csv::parse(utf8, '\t', false);
-    std::vector<util::csv::Record> records = parsed.records;
+    const std::vector<util::csv::Record>& records = parsed.records;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const int row = top + static_cast<int>(i);
         for (std::size_t k = 0; k < records[i].fields.size(); ++k) {
@@ -86,6 +86,11 @@ std::vector<PasteRefusal> pasteCells(Grid& grid, DaliTable table, int top, int l
             if (!grid.validCell(row, col)) {
                 if (!value.empty()) {
                     refusals.push_back({row, col, texts.text(lang::added::kCsvNoCell)});
+                }
+                // Past the table's last column or row, the first value that has no cell is
+                // named and the rest of it left: a sheet of any size costs no more.
+                if (col >= grid.colCount() && !value.empty()) {
+                    break;
                 }
                 continue;
             }
@@ -107,6 +112,9 @@ std::vector<PasteRefusal> pasteCells(Grid& grid, DaliTable table, int top, int l
                 refusals.push_back({row, col, texts.text(lang::added::kPasteLocked)});
                 break;
             }
+        }
+        if (row >= grid.rowCount() && !refusals.empty() && refusals.back().row == row) {
+            break;
         }
     }
     if (parsed.unclosedLine > 0) {

@@ -6,6 +6,7 @@
 #include "lang/FileErrorText.h"
 #include "lang/LockText.h"
 #include "platform/DocumentSet.h"
+#include "util/Utf8Path.h"
 
 namespace ui {
 
@@ -16,10 +17,9 @@ std::optional<platform::OwnerLock> lockForSaving(QWidget* parent, const lang::St
     }
     platform::ConfigurationWrite writing = platform::lockConfigurationForWriting(folder);
     if (writing.refusal) {
-        const std::u8string u8 = folder.u8string();
         Messages::error(parent, qs(lang::lockRefusalText(table, *writing.refusal,
                                                          lang::added::kConfigurationInUse,
-                                                         std::string(u8.begin(), u8.end()))));
+                                                         util::utf8Of(folder))));
         return std::nullopt;
     }
     if (writing.error) {

@@ -34,6 +34,10 @@ RegularFile::~RegularFile() {
 
 std::optional<RegularFile::Refusal> RegularFile::open(const std::filesystem::path& path,
                                                       std::size_t maxBytes, std::size_t& size) {
+    if (m_handle != -1) {
+        ::CloseHandle(reinterpret_cast<HANDLE>(m_handle)); // opened again: the file before goes
+        m_handle = -1;
+    }
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return Refusal{"Is a directory", true};

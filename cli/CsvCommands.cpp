@@ -1,3 +1,4 @@
+#include "CommandLanguage.h"
 #include "Commands.h"
 #include "Output.h"
 
@@ -108,13 +109,7 @@ int exportCommand(const std::vector<std::string>& args) {
     lang::StringTable table;
     table.Fill_English_Table();
     std::string name = language.value_or("English");
-    if (language && !lang::languageFile(languageFolder(), name)) {
-        cli::err() << table.text(lang::added::kReportNoLanguage)
-                   << util::printable(name, util::kPrintableOutputMax) << '\n';
-        return 2;
-    }
-    if (const auto unusable = lang::loadLanguage(table, languageFolder(), name)) {
-        cli::err() << util::printableLines(lang::fileErrorText(table, *unusable)) << '\n';
+    if (!loadCommandLanguage(table, languageFolder(), name, language.has_value())) {
         return 2;
     }
     if (!isConfigurationFolder(configDir, table)) {

@@ -1,4 +1,5 @@
 #include "ReportCommand.h"
+#include "CommandLanguage.h"
 #include "Output.h"
 
 #include "dali/DaliChecks.h"
@@ -115,13 +116,7 @@ int reportCommand(int argc, char* argv[]) {
     std::string language = args->language
                                ? *args->language
                                : lang::settingsFileLanguage(workspace / lang::kSettingsFile);
-    if (args->language && !lang::languageFile(languageDir, language)) {
-        cli::err() << table.text(lang::added::kReportNoLanguage)
-                   << util::printable(language, util::kPrintableOutputMax) << '\n';
-        return 2;
-    }
-    if (const auto unusable = lang::loadLanguage(table, languageDir, language)) {
-        cli::err() << util::printableLines(lang::fileErrorText(table, *unusable)) << '\n';
+    if (!loadCommandLanguage(table, languageDir, language, args->language.has_value())) {
         return 2;
     }
 

@@ -178,22 +178,29 @@ int runHeadless(const std::vector<PlannedOperation>& plan) {
     return status;
 }
 
-int headlessMain(const UpdaterArguments& arguments, const char* argv0) {
+PreparedJob prepareJob(const UpdaterArguments& arguments, const char* argv0) {
+    PreparedJob prepared;
     const std::filesystem::path jobFile = jobFileOf(arguments, argv0);
-    // Held until the program ends.
-    const util::Expected<platform::OwnerLock> jobLock = lockJob(jobFile);
-    if (!jobLock) {
+    prepared.lock = lockJob(jobFile);
+    if (!prepared.lock) {
+        prepared.status = kExitInUse;
+        prepared.reason = prepared.lock.failure().reason;
         std::cerr << "Ethernet_Update: nothing sent: "
-                  << util::printable(jobLock.failure().reason, std::string::npos) << '\n';
-        return kExitInUse;
+                  << util::printable(prepared.reason, std::string::npos) << '\n';
+        return prepared;
     }
-    update::UpdateJob job;
-    std::vector<PlannedOperation> plan;
-    if (const auto fault = loadAndPlan(jobFile, arguments.lists, job, plan)) {
-        std::cerr << "Ethernet_Update: nothing sent: " << fault->reason << '\n';
-        return kExitUnusable;
+    // The planner's reasons come escaped already.
+    if (const auto fault = loadAndPlan(jobFile, arguments.lists, prepared.job, prepared.plan)) {
+        prepared.status = kExitUnusable;
+        prepared.reason = fault->reason;
+        std::cerr << "Ethernet_Update: nothing sent: " << prepared.reason << '\n';
     }
-    return runHeadless(plan);
+    return prepared;
+}
+
+int headlessMain(const UpdaterArguments& arguments, const char* argv0) {
+    const PreparedJob prepared = prepareJob(arguments, argv0);
+    return prepared.status != 0 ? prepared.status : runHeadless(prepared.plan);
 }
 
 } // namespace updater

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace updater {
 
@@ -36,7 +37,19 @@ std::filesystem::path jobFileOf(const UpdaterArguments& arguments, const char* a
 // tells the device.
 int runHeadless(const std::vector<PlannedOperation>& plan);
 
-// The whole headless program: the job read and planned, then runHeadless.
+// The job of the arguments, its run lock taken and the job read and planned: `status` 0 when
+// it can run; else kExitInUse or kExitUnusable, with the reason in `reason` (already said on
+// standard error, "Ethernet_Update: nothing sent: ..."). The lock is held while this lives.
+struct PreparedJob {
+    util::Expected<platform::OwnerLock> lock = util::Failure{};
+    update::UpdateJob job;
+    std::vector<PlannedOperation> plan;
+    int status = 0;
+    std::string reason;
+};
+PreparedJob prepareJob(const UpdaterArguments& arguments, const char* argv0);
+
+// The whole headless program: the job prepared, then runHeadless.
 int headlessMain(const UpdaterArguments& arguments, const char* argv0);
 
 } // namespace updater

@@ -29,30 +29,15 @@ int main(int argc, char* argv[]) {
         return updater::headlessMain(arguments, argv[0]);
     }
 
-    const std::filesystem::path jobFile = updater::jobFileOf(arguments, argv[0]);
-    // Held until the program ends.
-    const util::Expected<platform::OwnerLock> jobLock = updater::lockJob(jobFile);
-    update::UpdateJob job;
-    std::vector<updater::PlannedOperation> plan;
-    const auto fault =
-        jobLock ? updater::loadAndPlan(jobFile, arguments.lists, job, plan) : std::nullopt;
+    const updater::PreparedJob prepared = updater::prepareJob(arguments, argv[0]);
     QApplication app(argc, argv);
     ui::setUpApplication();
-    if (!jobLock) {
-        const std::string& held = jobLock.failure().reason;
-        std::cerr << "Ethernet_Update: nothing sent: " << util::printable(held, std::string::npos)
-                  << '\n';
+    if (prepared.status != 0) {
         ui::Messages::error(nullptr, QStringLiteral("Nothing was sent to the device.\n") +
-                                         QString::fromStdString(held));
-        return updater::kExitInUse;
+                                         QString::fromStdString(prepared.reason));
+        return prepared.status;
     }
-    if (fault) {
-        std::cerr << "Ethernet_Update: nothing sent: " << fault->reason << '\n';
-        ui::Messages::error(nullptr, QStringLiteral("Nothing was sent to the device.\n") +
-                                         QString::fromStdString(fault->reason));
-        return updater::kExitUnusable;
-    }
-    updater::UpdateWindow window(job, arguments.lists, updater::defaultTransferSettings());
+    updater::UpdateWindow window(prepared.job, arguments.lists, updater::defaultTransferSettings());
     QObject::connect(&window, &QDialog::finished, &app, &QCoreApplication::quit);
     window.show();
     app.exec();

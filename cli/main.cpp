@@ -2,7 +2,9 @@
 #include "CommandTable.h"
 #include "Output.h"
 
+#include "dali/Numbers.h"
 #include "platform/Console.h"
+#include "platform/Locale.h"
 
 #include <algorithm>
 #include <string>
@@ -10,6 +12,13 @@
 
 int main(int argc, char* argv[]) {
     cli::prepareStandardStreams();
+    // The regional decimal symbol, read once for the command's life: a locale object made for
+    // every number read takes the C library's locale lock, for which the threads of a fleet's
+    // checks and builds would queue.
+    dali::setDecimalSymbolSource([] {
+        static const std::string symbol = platform::regionalDecimalSymbol();
+        return symbol;
+    });
     std::vector<std::string> args = platform::commandLineArguments(argc, argv);
     if (!args.empty()) {
         args.erase(args.begin());

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace fleet {
 
@@ -53,34 +55,97 @@ const char* resultName(GatewayResult result) {
     return "not started";
 }
 
+namespace {
+
+// A gateway's job, made ahead of its start.
+struct Prepared {
+    update::UpdateJob job;
+    std::optional<util::Failure> refused;
+};
+
+} // namespace
+
 std::vector<GatewayReport> runFleet(const std::vector<FleetGateway>& gateways, int parallel,
                                     const FleetEvents& events, const std::atomic<bool>* stop) {
-    std::vector<GatewayReport> reports(gateways.size());
-    std::mutex mutex; // one event at a time, and the reports
-    std::size_t next = 0;
+    const std::size_t n = gateways.size();
+    const std::size_t count =
+        std::min(n, static_cast<std::size_t>(std::clamp(parallel, 1, kMaxParallel)));
+    // The jobs are made ahead, in the fleet's order, while the gateways before them run: the
+    // images written, the files checked, so that a gateway's place among the `parallel` is the
+    // device's time only. As many preparers as processors, at most `count` gateways beyond
+    // those started: what a stop leaves written but not sent is bounded, and so is memory.
+    const std::size_t ahead = count;
+    const std::size_t preparers = std::min(
+        count, static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())));
+
+    std::vector<GatewayReport> reports(n);
+    std::mutex mutex;     // the events, one at a time, the reports and the preparations below
+    std::size_t next = 0; // gateways started
+    std::size_t nextToPrepare = 0; // gateways taken by a preparer
+    std::size_t workersLeft = count;
+    std::condition_variable startedOrDone; // a preparer may go on
+    std::unordered_map<std::size_t, Prepared> ready;
+    std::unordered_map<std::size_t, std::condition_variable*> waiting; // a started gateway's
     const auto stopped = [&] { return stop && stop->load(); };
 
+    const auto prepare = [&] {
+        for (;;) {
+            std::size_t k = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                // A started gateway is always prepared, its worker waits for it; one not yet
+                // started only while the fleet goes on.
+                startedOrDone.wait(lock, [&] {
+                    return workersLeft == 0 || nextToPrepare >= n || nextToPrepare < next ||
+                           (nextToPrepare < next + ahead && !stopped());
+                });
+                if (workersLeft == 0 || nextToPrepare >= n) {
+                    return;
+                }
+                k = nextToPrepare++;
+            }
+            Prepared made;
+            if (gateways[k].prepare) {
+                made.refused = gateways[k].prepare(made.job);
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            ready.emplace(k, std::move(made));
+            if (const auto w = waiting.find(k); w != waiting.end()) {
+                w->second->notify_one();
+            }
+        }
+    };
+
     const auto work = [&] {
+        std::condition_variable preparedCv;
         for (;;) {
             std::size_t i = 0;
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (next >= gateways.size() || stopped()) {
-                    return;
+                if (next >= n || stopped()) {
+                    break;
                 }
                 i = next++;
                 if (events.started) {
                     events.started(i);
                 }
             }
-            const FleetGateway& gateway = gateways[i];
+            startedOrDone.notify_all();
             const auto start = std::chrono::steady_clock::now();
+            Prepared made;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                waiting.emplace(i, &preparedCv);
+                preparedCv.wait(lock, [&] { return ready.count(i) != 0; });
+                waiting.erase(i);
+                const auto it = ready.find(i);
+                made = std::move(it->second);
+                ready.erase(it);
+            }
             GatewayReport report;
-            update::UpdateJob job;
-            const auto refused = gateway.prepare ? gateway.prepare(job) : std::nullopt;
-            if (refused) {
+            if (made.refused) {
                 report.result = GatewayResult::Failed;
-                report.reason = util::printable(refused->reason, 400);
+                report.reason = util::printable(made.refused->reason, 400);
             } else {
                 TransferEvents transfer;
                 transfer.progress = [&](std::uint64_t done, std::uint64_t total) {
@@ -95,7 +160,7 @@ std::vector<GatewayReport> runFleet(const std::vector<FleetGateway>& gateways, i
                         events.log(i, line);
                     }
                 };
-                const TransferOutcome outcome = transferJob(job, transfer, stop);
+                const TransferOutcome outcome = transferJob(made.job, transfer, stop);
                 report.result = outcome.status == TransferOutcome::Status::Done
                                     ? GatewayResult::Updated
                                 : outcome.refused ? GatewayResult::Refused
@@ -111,15 +176,23 @@ std::vector<GatewayReport> runFleet(const std::vector<FleetGateway>& gateways, i
                 events.finished(i, report);
             }
         }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            --workersLeft;
+        }
+        startedOrDone.notify_all();
     };
 
-    const std::size_t count =
-        std::min(gateways.size(), static_cast<std::size_t>(std::clamp(parallel, 1, kMaxParallel)));
     std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < preparers && n > 0; ++t) {
+        threads.emplace_back(prepare);
+    }
     for (std::size_t t = 1; t < count; ++t) {
         threads.emplace_back(work);
     }
-    work();
+    if (n > 0) {
+        work();
+    }
     for (std::thread& t : threads) {
         t.join();
     }

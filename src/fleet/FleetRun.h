@@ -26,9 +26,11 @@ inline constexpr int kMaxParallel = 256;
 struct FleetGateway {
     std::string configuration; // as the fleet file names it
     std::string address;
-    // Run on the gateway's thread before its transfer: writes the images and makes the job
-    // (made here, so that a fleet of thousands holds no job but those running). A failure
-    // fails the gateway with its reason, and nothing is sent to it.
+    // Writes the images and makes the job, ahead of the gateway's start while the gateways
+    // before it run: on a thread of its own, in the fleet's order, at most `parallel` gateways
+    // beyond those started (so that a fleet of thousands holds few jobs). A failure fails the
+    // gateway with its reason, and nothing is sent to it. Called from several threads at once,
+    // for different gateways.
     std::function<std::optional<util::Failure>(update::UpdateJob& job)> prepare;
 };
 
@@ -40,7 +42,7 @@ const char* resultName(GatewayResult result);
 
 struct GatewayReport {
     GatewayResult result = GatewayResult::NotStarted;
-    double seconds = 0;
+    double seconds = 0; // from its start to its end: its place among the `parallel` held
     std::uint64_t bytesWritten = 0;
     std::string reason; // printable
 };

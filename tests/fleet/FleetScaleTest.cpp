@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <regex>
+#include <thread>
 
 using namespace testing_support;
 using ::testing::HasSubstr;
@@ -98,46 +101,96 @@ INSTANTIATE_TEST_SUITE_P(Fleets, FleetScale,
                                            ScaleCase{"FortyWithFirmwareAt40", 40, 40, "all"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Plant configurations without images, named `names`, in `tmp`.
+void copyPlants(const TempDir& tmp, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        fs::copy(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1", tmp / name,
+                 fs::copy_options::recursive);
+        fs::remove_all(tmp / name / "bin");
+    }
+}
+
+// Simulated gateways, one per configuration, with `onRequest` as their seam; one serving thread.
+std::unique_ptr<SimulatedGateways> gatewaysFor(const char* first, int count,
+                                               std::function<void(std::size_t)> onRequest,
+                                               std::vector<GatewayEndpoint>& endpoints) {
+    std::unique_ptr<SimulatedGateways> devices;
+    for (int attempt = 0; attempt < 5 && !(devices && devices->running()); ++attempt) {
+        endpoints = gatewayAddresses(first, count, freeUdpPortEverywhere());
+        devices = std::make_unique<SimulatedGateways>(endpoints, GatewayDelays{}, 1, onRequest);
+    }
+    return devices;
+}
+
+ProgramRun runFleetOneAtATime(const TempDir& tmp, const std::vector<const char*>& names,
+                              const std::vector<GatewayEndpoint>& endpoints) {
+    std::string fleet = "configuration;address\n";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        fleet += std::string(names[i]) + ";" + endpoints[i].address + "\n";
+    }
+    writeFile(tmp / "fleet.csv", fleet);
+    return runProgram(TESSARON_CLI_PATH,
+                      {"fleet", (tmp / "fleet.csv").string(), "--parallel", "1", "--report",
+                       (tmp / "report.csv").string(), "--port",
+                       std::to_string(endpoints.front().port)},
+                      tmp.path());
+}
+
 // The fleet builds a gateway's images from the very set of documents it checked, though it no
 // longer holds them meanwhile: a configuration changed after the check is refused for its
 // gateway, with nothing sent to it.
 TEST(FleetScale, AConfigurationChangedAfterTheCheckIsNotSent) {
     TempDir tmp;
-    for (const char* name : {"PlantA", "PlantB"}) {
-        fs::copy(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1", tmp / name,
-                 fs::copy_options::recursive);
-        fs::remove_all(tmp / name / "bin");
-    }
-    std::unique_ptr<SimulatedGateways> devices;
-    std::vector<GatewayEndpoint> endpoints;
-    // The first gateway's first request comes after every line was checked and before the
-    // second gateway's images are built (one gateway at a time): PlantB changes then.
+    copyPlants(tmp, {"PlantA", "PlantB", "PlantC"});
+    // A job is made at most --parallel gateways ahead of those started: one at a time,
+    // PlantC's images are built once PlantB has started, after the first gateway's first
+    // request, which is when PlantC changes.
     std::atomic<bool> changed{false};
-    const auto changeB = [&](std::size_t gateway) {
+    const auto changeC = [&](std::size_t gateway) {
         if (gateway == 0 && !changed.exchange(true)) {
-            const fs::path parGen = tmp / "PlantB" / "ParGen.xml";
+            const fs::path parGen = tmp / "PlantC" / "ParGen.xml";
             writeFile(parGen, readFile(parGen) + "\n");
         }
     };
-    for (int attempt = 0; attempt < 5 && !(devices && devices->running()); ++attempt) {
-        endpoints = gatewayAddresses("127.0.41.1", 2, freeUdpPortEverywhere());
-        devices = std::make_unique<SimulatedGateways>(endpoints, GatewayDelays{}, 1, changeB);
-    }
+    std::vector<GatewayEndpoint> endpoints;
+    const auto devices = gatewaysFor("127.0.41.1", 3, changeC, endpoints);
     ASSERT_TRUE(devices->running());
-    writeFile(tmp / "fleet.csv", "configuration;address\nPlantA;" + endpoints[0].address +
-                                     "\nPlantB;" + endpoints[1].address + "\n");
-    const ProgramRun run = runProgram(TESSARON_CLI_PATH,
-                                      {"fleet", (tmp / "fleet.csv").string(), "--parallel", "1",
-                                       "--report", (tmp / "report.csv").string(), "--port",
-                                       std::to_string(endpoints.front().port)},
-                                      tmp.path());
+    const ProgramRun run = runFleetOneAtATime(tmp, {"PlantA", "PlantB", "PlantC"}, endpoints);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(changed);
     EXPECT_EQ(devices->listing(0).size(), 3u);
-    EXPECT_TRUE(devices->listing(1).empty());
-    EXPECT_FALSE(fs::exists(tmp / "PlantB" / "bin"));
+    EXPECT_EQ(devices->listing(1).size(), 3u);
+    EXPECT_TRUE(devices->listing(2).empty());
+    EXPECT_FALSE(fs::exists(tmp / "PlantC" / "bin"));
+    EXPECT_THAT(readFile(tmp / "report.csv"),
+                HasSubstr("PlantC;" + endpoints[2].address + ";failed;")); // and its reason, below
     EXPECT_THAT(readFile(tmp / "report.csv"),
                 HasSubstr("its documents changed after the fleet was checked"));
+}
+
+// The next gateway's images are written while the one before it still runs, so that its place
+// among the --parallel is the device's time only: the first gateway's device waits (the seam)
+// until the second configuration's images are there.
+TEST(FleetScale, TheNextGatewaysImagesAreWrittenWhileTheOneBeforeRuns) {
+    TempDir tmp;
+    copyPlants(tmp, {"PlantA", "PlantB"});
+    std::atomic<bool> seenAhead{false};
+    const auto waitForB = [&](std::size_t gateway) {
+        // The bound only keeps a broken build from hanging the suite.
+        for (int i = 0; gateway == 0 && !seenAhead && i < 3000; ++i) {
+            seenAhead = fs::exists(tmp / "PlantB" / "bin" / "bank.bin");
+            if (!seenAhead) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+    };
+    std::vector<GatewayEndpoint> endpoints;
+    const auto devices = gatewaysFor("127.0.42.1", 2, waitForB, endpoints);
+    ASSERT_TRUE(devices->running());
+    const ProgramRun run = runFleetOneAtATime(tmp, {"PlantA", "PlantB"}, endpoints);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(seenAhead);
+    EXPECT_EQ(devices->listing(1).size(), 3u);
 }
 
 // More at a time than the open files allow is refused before anything is read or sent, naming

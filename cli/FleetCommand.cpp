@@ -212,7 +212,7 @@ struct ImagesOnce {
     std::optional<util::Failure> problem;
 };
 
-// What the gateways' threads prepare their jobs from, shared by all: each gateway's prepare
+// What the gateways' jobs are prepared from, shared by all: each gateway's prepare
 // names only this and its line, so that a fleet of thousands keeps no captures of its own.
 struct Preparation {
     const lang::StringTable& table;
@@ -324,8 +324,9 @@ int fleetCommand(const std::vector<std::string>& args) {
         return kNothingSent;
     }
 
-    // Each gateway's thread writes its configuration's images, as "Update Device UDP" does,
-    // before its transfer; a configuration named on several lines is written once.
+    // Each gateway's configuration's images are written, as "Update Device UDP" does, before
+    // its transfer (ahead of it, while the gateways before it run); a configuration named on
+    // several lines is written once.
     Preparation preparation{table, workspace, file.lines, checked,
                             std::vector<ImagesOnce>(checked.setDigests.size())};
     for (std::size_t i = 0; i < gateways.size(); ++i) {

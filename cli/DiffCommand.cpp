@@ -5,6 +5,7 @@
 #include "dali/Numbers.h"
 #include "image/ImageDiff.h"
 #include "lang/StringTable.h"
+#include "util/Document.h"
 #include "util/Printable.h"
 #include "util/Utf8Path.h"
 
@@ -32,9 +33,10 @@ int diffCommand(const std::vector<std::string>& args) {
         return 2;
     }
     // Values of a configuration that reach the device as another list item: said, as check
-    // says them.
+    // says them, of the set its images were compiled from.
     for (const auto* side : {&a, &b}) {
         if (side->configuration) {
+            const util::HeldDocumentsScope held(side->snapshot->documents());
             const std::string& path = side == &a ? args[0] : args[1];
             for (const std::string& line : dali::unlistedValueLines(util::pathFromUtf8(path))) {
                 cli::err() << "Warning: " << util::printable(path, util::kPrintableOutputMax)

@@ -18,7 +18,9 @@ constexpr std::array<const char*, kColumnCount> kColumnNames = {"configuration",
                                                                 "option", "read_back"};
 
 // Splits one line into its fields; nullopt when a quote is not closed or text follows a
-// closing quote.
+// closing quote. Not util::csv::parse, which takes text after a closing quote into the field
+// and keeps blanks around one: here such a line is refused rather than guessed at, and the
+// blanks around a field are padding (trimmed; a quoted field keeps what its quotes hold).
 std::optional<std::vector<std::string>> splitFields(std::string_view line, char separator) {
     std::vector<std::string> fields;
     std::size_t at = 0;

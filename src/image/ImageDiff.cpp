@@ -271,11 +271,20 @@ ComparableRead readComparable(const std::filesystem::path& path, const lang::Str
         read.binFolder = true;
         return read;
     }
+    // One whole set, read once under the folder's lock: never half of one a writer replaces.
+    SnapshotRead set = readConfiguration(path);
+    if (!set.snapshot) {
+        read.error = util::Failure{set.message(table)};
+        return read;
+    }
     // A folder that holds none of the documents is not a configuration of defaults: it is most
-    // likely the wrong folder.
+    // likely the wrong folder. Anything at a document's name counts, a file that cannot be
+    // read too (its build says why).
+    const util::HeldDocuments& documents = set.snapshot->documents();
     const bool configuration =
         std::any_of(std::begin(kDocumentFiles), std::end(kDocumentFiles), [&](const char* name) {
-            return fs::exists(fs::symlink_status(path / name, ec));
+            const util::HeldDocuments::Held* held = documents.find(path / name);
+            return held != nullptr && (held->bytes || held->error);
         });
     if (!configuration) {
         read.error = util::Failure{
@@ -288,11 +297,13 @@ ComparableRead readComparable(const std::filesystem::path& path, const lang::Str
     ImageSources sources = sourcesIn(path);
     sources.decimalSeparator = separator;
     ConfigurationImages built;
+    const util::HeldDocumentsScope held(documents);
     if (const auto error = Build_Configuration_Images(sources, built)) {
         read.error = util::Failure{error->message(table)};
         return read;
     }
     read.configuration = true;
+    read.snapshot = std::move(set.snapshot);
     read.images.bank = std::move(built.bank);
     read.images.esp32First = std::move(built.esp32First);
     read.images.esp32Second = std::move(built.esp32Second);

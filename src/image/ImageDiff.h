@@ -1,11 +1,13 @@
 #pragma once
 
 #include "image/Bytes.h"
+#include "image/ConfigurationSnapshot.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageFields.h"
 #include "util/Failure.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +68,9 @@ struct ComparableRead {
     std::optional<util::Failure> error;
     bool binFolder = false;
     bool configuration = false;
+    // A configuration: the set its images were compiled from, read once under the folder's
+    // lock; whatever else the comparison reads of the folder reads it from here.
+    std::shared_ptr<const ConfigurationSnapshot> snapshot;
 };
 
 // The images a bin folder lacks that the other side holds or should hold (a bin folder or a
@@ -73,6 +78,8 @@ struct ComparableRead {
 // is a difference.
 std::vector<std::string> missingImages(const ComparableRead& a, const std::string& nameA,
                                        const ComparableRead& b, const std::string& nameB);
+// A configuration folder is read as one set (readConfiguration): a folder a writer holds is
+// refused, naming the writer, and what a stopped writer left is settled first.
 ComparableRead readComparable(const std::filesystem::path& path, const lang::StringTable& table,
                               char separator);
 

@@ -116,6 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {5, "no configuration"},
                      {6, "not UTF-8"},
                      {7, "\\x1B[2J"}}},
+        // Text after a closing quote is refused, not taken into the field; blanks are padding.
+        ProblemCase{"TextAfterAClosingQuote",
+                    "configuration,address\n\"A\"x,1\n\"B\"  ,2\n\"C\"\"\",3\n",
+                    {{2, "text follows a closing quote"}}},
         // Bounds of what a fleet holds in memory: the file ends at the first line too many.
         ProblemCase{"OneGatewayLineTooMany",
                     "configuration\n# lines\n" + repeated("A\n", fleet::kMaxGatewayLines + 5),

@@ -4,6 +4,8 @@
 #include "dali/DaliDocuments.h"
 #include "image/ImageBuilder.h"
 #include "image/ParameterBlock.h"
+#include "platform/DocumentSet.h"
+#include "support/HeldProcess.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "util/Identity.h"
@@ -284,4 +286,92 @@ TEST(ImageDiff, ValuesOutsideTheListsAreSaidWithWhatTheDeviceGets) {
                                    "the device gets Function Null."));
     EXPECT_THAT(run.err, HasSubstr("Function 2: Channel \"Kitchen ceiling\" is none of the list's "
                                    "texts: the device gets DALI Channel 0."));
+}
+
+namespace {
+
+// The three documents of a folder, by name, as bytes.
+std::vector<std::pair<std::string, std::string>> documentsOf(const fs::path& dir) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const char* name :
+         {identity::kParGenFile, identity::kDaliAccessFile, identity::kDali2AccessFile}) {
+        out.emplace_back(name, readFile(dir / name));
+    }
+    return out;
+}
+
+} // namespace
+
+// A writer at work on either side, in another process: diff compares nothing and says who holds
+// the folder, as an input it cannot read.
+TEST(ImageDiff, AConfigurationAWriterHoldsIsRefusedNamingIt) {
+    TempDir dir;
+    const fs::path plantDir = dir.path() / "Plant";
+    write(plant(), plantDir);
+    ASSERT_EQ(runProgram(TESSARON_CLI_PATH, {"build", plantDir.string()}).status, 0);
+    const fs::path bin = plantDir / "bin";
+    const auto writer = testing_support::holdConfiguration(plantDir);
+    ASSERT_TRUE(writer->held());
+    for (const auto& [a, b] : {std::pair{plantDir, bin}, std::pair{bin, plantDir}}) {
+        SCOPED_TRACE(a.string() + " " + b.string());
+        const auto run = diff(a, b);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, HasSubstr(plantDir.string()));
+        EXPECT_THAT(run.err, HasSubstr("process " + std::to_string(writer->pid())));
+    }
+    // A bin folder is not the configuration's documents: nobody's lock keeps it from diff.
+    EXPECT_EQ(diff(bin, bin).status, 0);
+}
+
+// A writer of a new set stopped at each of its steps: diff settles what it left and compares
+// one whole set, the old or the new, never a mixture of the two (each of the three documents
+// differs between them). Its warnings come from the same set.
+TEST(ImageDiff, AStoppedWritersLeftoverIsSettledBeforeTheComparison) {
+    TempDir dir;
+    const Values oldValues = plant();
+    Values newValues = plant();
+    newValues.parGen.MTCPs_IP4 = "51";
+    newValues.dali.functions[1].channel = "Kitchen ceiling";
+    newValues.dali.devices[9].enable = "Y";
+    const fs::path oldDir = dir.path() / "old";
+    const fs::path newDir = dir.path() / "new";
+    write(oldValues, oldDir);
+    write(newValues, newDir);
+    for (const fs::path& d : {oldDir, newDir}) {
+        ASSERT_EQ(runProgram(TESSARON_CLI_PATH, {"build", d.string()}).status, 0);
+    }
+    const auto written = documentsOf(newDir);
+    std::vector<platform::SetDocument> set;
+    for (const auto& [name, data] : written) {
+        set.push_back({name, data});
+    }
+    const fs::path plantDir = dir.path() / "Plant";
+    const std::string warning = "Channel \"Kitchen ceiling\" is none of the list's texts";
+    bool sawOld = false;
+    bool sawNew = false;
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE("stopped at step " + std::to_string(step));
+        fs::remove_all(plantDir);
+        write(oldValues, plantDir);
+        testing_support::HeldProcess writer(
+            step, [&] { return !platform::writeDocumentSet(plantDir, set); });
+        if (!writer.held()) {
+            break; // the write has no step left to stop at
+        }
+        ASSERT_TRUE(WIFSIGNALED(writer.kill()));
+        const auto againstOld = diff(plantDir, oldDir / "bin");
+        EXPECT_FALSE(platform::documentSetLeftover(plantDir));
+        const auto againstNew = diff(plantDir, newDir / "bin");
+        const bool isOld = againstOld.status == 0;
+        const bool isNew = againstNew.status == 0;
+        EXPECT_NE(isOld, isNew) << againstOld.out << againstNew.out;
+        EXPECT_EQ(againstOld.err.find(warning) != std::string::npos, isNew) << againstOld.err;
+        EXPECT_TRUE(documentsOf(plantDir) == documentsOf(isNew ? newDir : oldDir))
+            << "the folder holds neither whole set";
+        sawOld = sawOld || isOld;
+        sawNew = sawNew || isNew;
+    }
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawNew);
 }

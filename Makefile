@@ -26,7 +26,7 @@ bench-tftp:
 	./build-release/bin/tessaron-tftp-bench
 
 # The fleet benchmark: simulated gateways from 127.0.1.1 on, with a device's round trip and flash
-# writes (about ten minutes).
+# writes (about five minutes).
 bench-fleet:
 	bash scripts/build.sh release
 	./build-release/bin/tessaron-fleet-bench

@@ -53,20 +53,26 @@ std::optional<int> parseParallel(const std::string& text) {
     return *value;
 }
 
-// Open files a running gateway may hold at once (its socket, the file it sends, the images
-// being written) and those the process keeps besides.
+// Open files a running gateway may hold at once (its socket, the file it sends, its lock), as
+// many as a thread writing a configuration's images ahead of its gateway holds (the folder's
+// lock, the folders, the image being written), and those the process keeps besides.
 constexpr int kFilesPerGateway = 4;
 constexpr int kFilesBesides = 32;
+
+std::uint64_t filesNeeded(int parallel) {
+    const auto gateways = static_cast<std::uint64_t>(parallel);
+    return (gateways + fleet::preparersFor(gateways)) * kFilesPerGateway + kFilesBesides;
+}
 
 // The number of gateways at a time the system's limit of open files allows, the process's own
 // limit raised towards what `parallel` needs; the limit in force in `limit`.
 int parallelTheFilesAllow(int parallel, std::uint64_t& limit) {
-    const auto needed = static_cast<std::uint64_t>(parallel * kFilesPerGateway + kFilesBesides);
-    limit = platform::raiseOpenFilesLimit(needed);
-    if (limit >= needed) {
-        return parallel;
+    limit = platform::raiseOpenFilesLimit(filesNeeded(parallel));
+    int allowed = parallel;
+    while (allowed > 0 && filesNeeded(allowed) > limit) {
+        --allowed;
     }
-    return limit > kFilesBesides ? static_cast<int>((limit - kFilesBesides) / kFilesPerGateway) : 0;
+    return allowed;
 }
 
 // Why the report cannot be written where it is asked for, found before anything is sent: a
@@ -276,7 +282,7 @@ int fleetCommand(const std::vector<std::string>& args) {
     std::uint64_t fileLimit = 0;
     if (const int allowed = parallelTheFilesAllow(parallel, fileLimit); allowed < parallel) {
         return usageProblem("--parallel " + std::to_string(parallel) + " needs " +
-                            std::to_string(parallel * kFilesPerGateway + kFilesBesides) +
+                            std::to_string(filesNeeded(parallel)) +
                             " open files, the system allows this process " +
                             std::to_string(fileLimit) + " (ulimit -n): at most --parallel " +
                             std::to_string(allowed));

@@ -65,6 +65,11 @@ struct Prepared {
 
 } // namespace
 
+std::size_t preparersFor(std::size_t parallel) {
+    return std::min(parallel,
+                    static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())));
+}
+
 std::vector<GatewayReport> runFleet(const std::vector<FleetGateway>& gateways, int parallel,
                                     const FleetEvents& events, const std::atomic<bool>* stop) {
     const std::size_t n = gateways.size();
@@ -75,8 +80,7 @@ std::vector<GatewayReport> runFleet(const std::vector<FleetGateway>& gateways, i
     // device's time only. As many preparers as processors, at most `count` gateways beyond
     // those started: what a stop leaves written but not sent is bounded, and so is memory.
     const std::size_t ahead = count;
-    const std::size_t preparers = std::min(
-        count, static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())));
+    const std::size_t preparers = preparersFor(count);
 
     std::vector<GatewayReport> reports(n);
     std::mutex mutex;     // the events, one at a time, the reports and the preparations below

@@ -55,6 +55,10 @@ struct FleetEvents {
     std::function<void(std::size_t index, const GatewayReport&)> finished;
 };
 
+// The threads that make the jobs ahead of the gateways (FleetGateway::prepare) beside
+// `parallel` running: as many as there are processors, at most `parallel`.
+std::size_t preparersFor(std::size_t parallel);
+
 // Updates the gateways, at most `parallel` at a time, in the order given. Returns one report
 // per gateway, in that order.
 std::vector<GatewayReport> runFleet(const std::vector<FleetGateway>& gateways, int parallel,

@@ -194,17 +194,19 @@ TEST(FleetScale, TheNextGatewaysImagesAreWrittenWhileTheOneBeforeRuns) {
 }
 
 // More at a time than the open files allow is refused before anything is read or sent, naming
-// the limit found.
+// the limit found. Each running gateway may hold four, and so may each thread that writes
+// images ahead (one per processor, at most one per gateway), the process 32 besides: 48 allow
+// two at a time on a machine of two processors or more.
 TEST(FleetScale, ParallelBeyondTheOpenFilesLimitIsRefusedWithTheLimit) {
     TempDir tmp;
     writeFile(tmp / "fleet.csv", "configuration\nPlant1\n");
     const ProgramRun run = runProgram(
         "/bin/sh",
-        {"-c", "ulimit -n 200 && exec \"$0\" fleet fleet.csv --parallel 256", TESSARON_CLI_PATH},
+        {"-c", "ulimit -n 48 && exec \"$0\" fleet fleet.csv --parallel 256", TESSARON_CLI_PATH},
         tmp.path());
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_THAT(run.err, HasSubstr("the system allows this process 200 (ulimit -n): at most "
-                                   "--parallel 42"));
+    EXPECT_THAT(run.err, HasSubstr("the system allows this process 48 (ulimit -n): at most "
+                                   "--parallel 2\n"));
 }
 
 } // namespace

@@ -364,6 +364,9 @@ TEST_F(GatewayUpdate, FleetStoppedBySigtermCancelsTheRunningTransferAndReports) 
                                   "Next2,127.0.21.32,not started,0.00,0,\n"));
     EXPECT_EQ(readFile(tmp / "out"), "0 of 3 gateways updated\n");
     EXPECT_THAT(readFile(tmp / "err"), Not(HasSubstr("Next1 127.0.21.31: started")));
+    // Images are written at most --parallel gateways beyond those started: Next1's may have
+    // been, ahead of it; Next2's never were.
+    EXPECT_FALSE(fs::exists(tmp / "Next2" / "bin"));
 }
 
 } // namespace

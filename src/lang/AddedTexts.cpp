@@ -136,6 +136,14 @@ constexpr EnglishEntry kAdded[] = {
      "written again until that update has ended: "},
     {added::kJobBeingWritten,
      "Error! Another program is writing this update job. Try again when it has finished: "},
+    {added::kSavedElsewhereOne,
+     "Another program has saved or removed this document since this window read it: "},
+    {added::kSavedElsewhereMany,
+     "Another program has saved or removed these documents since this window read them:"},
+    {added::kReplaceSavedOne, "Do you want to replace it with what this window shows? What the "
+                              "other program saved will be lost."},
+    {added::kReplaceSavedMany, "Do you want to replace them with what this window shows? What the "
+                               "other program saved will be lost."},
     {added::kReportRefused,
      "The report was written and says why: this configuration does not pass. Report: "},
     {added::kReportSummary, "Summary"},

@@ -108,6 +108,11 @@ inline constexpr int kFileTooLarge = 1581;
 inline constexpr int kFileSizes = 1582;
 inline constexpr int kJobInUse = 1583;
 inline constexpr int kJobBeingWritten = 1584;
+// block 15, 1590-1594: a dialog's documents saved by another program since the dialog read them
+inline constexpr int kSavedElsewhereOne = 1590;
+inline constexpr int kSavedElsewhereMany = 1591;
+inline constexpr int kReplaceSavedOne = 1592;
+inline constexpr int kReplaceSavedMany = 1593;
 // block 8: update dialog (840-849)
 inline constexpr int kPingNotPermitted = 840;
 inline constexpr int kJobNotWritten = 841;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DocumentSet.h"
 #include "platform/OwnerLock.h"
 #include "platform/WriteSteps.h"
 
@@ -108,6 +109,19 @@ inline std::unique_ptr<HeldProcess> holdConfiguration(const std::filesystem::pat
         attempt = platform::lockConfiguration(folder, platform::LockMode::Exclusive);
         return !attempt.refusal;
     });
+}
+
+// Runs `work` in a second process under the configuration folder's lock, taken exclusively as
+// every writer of the folder takes it, and waits for it to end: another program that saves the
+// folder's documents. True when it took the lock and `work` returned true.
+inline bool writeInAnotherProcess(const std::filesystem::path& folder,
+                                  const std::function<bool()>& work) {
+    HeldProcess other(0, [&folder, &work] {
+        const platform::ConfigurationWrite writing = platform::lockConfigurationForWriting(folder);
+        return writing.ready() && work();
+    });
+    const int status = other.letGo();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace testing_support

@@ -336,7 +336,15 @@ void TFParGen::setValues(const comm::ParGenValues& values) {
 
 void TFParGen::FormShow() {
     platform::settleLeftoverWhenFree(m_state.Project_Dir); // a save stopped half way: its set first
-    const comm::ParGenEntries entries = comm::readParGenEntries(m_state.File_ParGen);
+    // The document is read once, as bytes: what the controls show and what OK compares the file
+    // with are the same bytes.
+    util::HeldDocuments held;
+    held.hold(m_state.File_ParGen);
+    m_asRead.remember(held);
+    const comm::ParGenEntries entries = [&] {
+        const util::HeldDocumentsScope scope(held);
+        return comm::readParGenEntries(m_state.File_ParGen);
+    }();
     setValues(comm::dialogValues(entries));
     Is_Change = false;
     Move_GroupBoxs();
@@ -448,11 +456,16 @@ void TFParGen::Btn_OKClick() {
     if (!lock) {
         return;
     }
+    // What another program saved since this window read the document is not replaced unasked.
+    if (!ui::replacingSavedElsewhereConfirmed(this, m_state.String_Table,
+                                              m_asRead.changedOnDisk())) {
+        return;
+    }
     if (const auto error = comm::writeParGen(m_state.File_ParGen, values())) {
         ui::Messages::error(this, ui::qs(comm::saveErrorText(m_state.String_Table, *error)));
         return;
     }
-    accept();
+    accept(); // the next opening reads the document again
 }
 
 void TFParGen::Btn_CancelClick() {

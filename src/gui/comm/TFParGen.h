@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "comm/ParGenDocument.h"
 #include "gui/parts/Dialog.h"
+#include "util/DocumentsAsRead.h"
 
 #include <QString>
 #include <array>
@@ -105,4 +106,5 @@ private:
 
     QString m_loadError;
     std::optional<std::filesystem::path> m_unreadable; // the document this opening could not read
+    util::DocumentsAsRead m_asRead; // the document on disk as this opening read it
 };

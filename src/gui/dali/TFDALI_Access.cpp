@@ -17,6 +17,7 @@
 #include "lang/FileErrorText.h"
 #include "lang/StringTable.h"
 #include "platform/DocumentSet.h"
+#include "util/Document.h"
 
 #include <QClipboard>
 #include <QFontMetrics>
@@ -367,8 +368,16 @@ void TFDALI_Access::FormShow() {
     // opening allocates next to nothing. It holds nothing between openings that counts.
     dali::DaliAccessValues& read = *m_read;
     platform::settleLeftoverWhenFree(m_state.Project_Dir); // a save stopped half way: its set first
-    const dali::ReadReport report =
-        dali::readDaliDocuments(m_state.File_DALI_Access, m_state.File_DALI2_Access, read);
+    // The two documents are read once, as bytes: what the tables show and what OK compares the
+    // files with are the same bytes.
+    util::HeldDocuments held;
+    held.hold(m_state.File_DALI_Access);
+    held.hold(m_state.File_DALI2_Access);
+    m_asRead.remember(held);
+    const dali::ReadReport report = [&] {
+        const util::HeldDocumentsScope scope(held);
+        return dali::readDaliDocuments(m_state.File_DALI_Access, m_state.File_DALI2_Access, read);
+    }();
     dali::putDevices(read.devices, m_devices);
     dali::putFunctions(read.functions, m_functions);
     dali::putRules(read.rules, m_rules);
@@ -477,8 +486,17 @@ void TFDALI_Access::Btn_OKClick() {
     if (!lock) {
         return;
     }
+    // What another program saved since this window read the documents is not replaced unasked.
+    if (!ui::replacingSavedElsewhereConfirmed(this, m_state.String_Table,
+                                              m_asRead.changedOnDisk())) {
+        return;
+    }
     const dali::WriteReport report =
         dali::writeDaliDocuments(m_state.File_DALI_Access, m_state.File_DALI2_Access, v);
+    if (report.firstWritten) {
+        // The dialog stays open: its own write is not another program's at the next OK.
+        m_asRead.remember(m_state.File_DALI_Access, dali::daliAccessXml(v.devices));
+    }
     if (!report.ok()) {
         // The dialog stays open with every edit, so the user can free the file and retry.
         ui::Messages::error(this, ui::qs(dali::writeErrorText(m_state.String_Table, report)));

@@ -7,6 +7,7 @@
 #include "dali/Grid.h"
 #include "dali/RowClipboard.h"
 #include "gui/parts/Dialog.h"
+#include "util/DocumentsAsRead.h"
 
 #include <QStringList>
 #include <functional>
@@ -153,6 +154,7 @@ private:
     std::unique_ptr<dali::DaliAccessValues> m_read;
     std::vector<std::string> m_compiledFrom;         // the Mnemonics SelFunct was built from
     std::vector<std::filesystem::path> m_unreadable; // documents this opening could not read
+    util::DocumentsAsRead m_asRead; // the two documents on disk as this opening read them
     QString m_copiedText;           // what the last Ctrl+C put on the system clipboard
     bool m_pageTablesBuilt = false; // the Set Access and Functions tables: built when first shown
 };

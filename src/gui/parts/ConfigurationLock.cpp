@@ -5,6 +5,7 @@
 #include "lang/AddedTexts.h"
 #include "lang/FileErrorText.h"
 #include "lang/LockText.h"
+#include "lang/StringTable.h"
 #include "platform/DocumentSet.h"
 #include "util/Utf8Path.h"
 
@@ -27,6 +28,25 @@ std::optional<platform::OwnerLock> lockForSaving(QWidget* parent, const lang::St
         return std::nullopt;
     }
     return std::move(writing.lock);
+}
+
+bool replacingSavedElsewhereConfirmed(QWidget* parent, const lang::StringTable& table,
+                                      const std::vector<std::filesystem::path>& changed) {
+    if (changed.empty()) {
+        return true;
+    }
+    QString question;
+    if (changed.size() == 1) {
+        question = qs(table.text(lang::added::kSavedElsewhereOne)) + qpath(changed.front()) +
+                   QLatin1Char('\n') + qs(table.text(lang::added::kReplaceSavedOne));
+    } else {
+        question = qs(table.text(lang::added::kSavedElsewhereMany));
+        for (const std::filesystem::path& path : changed) {
+            question += QLatin1Char('\n') + qpath(path);
+        }
+        question += QLatin1Char('\n') + qs(table.text(lang::added::kReplaceSavedMany));
+    }
+    return Messages::confirm(parent, question);
 }
 
 } // namespace ui

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -19,5 +20,12 @@ namespace ui {
 // edits, never waits.
 std::optional<platform::OwnerLock> lockForSaving(QWidget* parent, const lang::StringTable& table,
                                                  const std::filesystem::path& folder);
+
+// Asked at OK, under that lock, before anything is written: when another program has saved,
+// created or removed documents of the dialog since it read them (`changed`, from
+// util::DocumentsAsRead), the user is asked, naming them, whether to replace them with what the
+// dialog shows. True to write: nothing changed, or Yes. No, the default, writes nothing.
+bool replacingSavedElsewhereConfirmed(QWidget* parent, const lang::StringTable& table,
+                                      const std::vector<std::filesystem::path>& changed);
 
 } // namespace ui

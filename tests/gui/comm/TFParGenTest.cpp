@@ -6,6 +6,9 @@
 #include "gui/app/TFTessaroneFirmWare.h"
 #include "gui/parts/Text.h"
 #include "lang/AddedTexts.h"
+#include "support/HeldProcess.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <functional>
+#include <optional>
 #include <vector>
 
 using testing_support::readFile;
@@ -569,6 +574,92 @@ TEST_F(TFParGenTest, FailedSaveKeepsTheDialogAndEveryTypedValue) {
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(comm::readParGenEntries(file())[comm::ParGenEntry::MTCPs_IP1], "10");
+}
+
+// The configurator open twice, or a script run while the dialog is open: another program saves
+// the document after the dialog read it. OK names it and asks; No writes nothing and keeps the
+// dialog with its edits, Yes writes what the dialog shows. The same bytes written again are no
+// change.
+TEST_F(TFParGenTest, OkAsksBeforeReplacingWhatAnotherProgramSavedMeanwhile) {
+    namespace fs = std::filesystem;
+    // Images of another configuration (address 10.168.0.10), for tessaron-cli recover.
+    testing_support::TempDir elsewhere;
+    const fs::path other = elsewhere / "Other";
+    fs::create_directories(other);
+    comm::ParGenValues otherValues;
+    otherValues.MTCPs_IP1 = "10";
+    ASSERT_FALSE(comm::writeParGen(other / "ParGen.xml", otherValues));
+    ASSERT_EQ(testing_support::runProgram(TESSARON_CLI_PATH, {"build", other.string()}).status, 0);
+    const auto recover = [this, &other] {
+        const auto run = testing_support::runProgram(
+            TESSARON_CLI_PATH,
+            {"recover", "--force", (other / "bin").string(), state->Project_Dir.string()});
+        EXPECT_EQ(run.status, 0) << run.err;
+    };
+    const auto inAnotherProcess = [this](const std::function<bool()>& work) {
+        EXPECT_TRUE(testing_support::writeInAnotherProcess(state->Project_Dir, work));
+    };
+    struct Case {
+        const char* what;
+        bool thereWhenOpened;
+        std::function<void()> otherProgram;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"changed by tessaron-cli recover --force", true, recover, true},
+        {"created by tessaron-cli recover --force", false, recover, true},
+        {"removed by another program", true,
+         [&] { inAnotherProcess([this] { return fs::remove(file()); }); }, true},
+        {"written again with the same bytes", true,
+         [&] {
+             inAnotherProcess([this] { return !comm::writeParGen(file(), comm::ParGenValues{}); });
+         },
+         false},
+    };
+    comm::ParGenValues edited; // what the dialog shows once the user has chosen 9600 bit/s
+    edited.MODBUS_SLAVE_BAUDRATE = 3;
+    const QString question = text(lang::added::kSavedElsewhereOne) + ui::qpath(file()) + "\n" +
+                             text(lang::added::kReplaceSavedOne);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file());
+        if (c.thereWhenOpened) {
+            ASSERT_FALSE(comm::writeParGen(file(), comm::ParGenValues{}));
+        }
+        open();
+        list("CB_Baud_Modbus_Slave")->setCurrentIndex(3);
+        c.otherProgram();
+        const std::optional<std::string> saved =
+            fs::exists(file()) ? std::optional(readFile(file())) : std::nullopt;
+
+        ui::Messages::clearShown();
+        click("Btn_OK");
+        if (!c.asks) {
+            EXPECT_TRUE(shown().isEmpty());
+            EXPECT_FALSE(dlg->isVisible());
+            EXPECT_EQ(readFile(file()), comm::parGenDocument(edited));
+            continue;
+        }
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_EQ(shown()[0].kind, MessageKind::Confirm);
+        EXPECT_EQ(shown()[0].text, question);
+        // No, the default: the other program's document stays, the dialog keeps the edit.
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(list("CB_Baud_Modbus_Slave")->currentIndex(), 3);
+        EXPECT_EQ(fs::exists(file()), saved.has_value());
+        if (saved) {
+            EXPECT_EQ(readFile(file()), *saved);
+        }
+        // The lock was let go: another program can write the folder again.
+        inAnotherProcess([] { return true; });
+
+        ui::Messages::clearShown();
+        ui::Messages::scriptAnswers({true});
+        click("Btn_OK");
+        EXPECT_EQ(ui::Messages::shownTexts(), QStringList({question}));
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(readFile(file()), comm::parGenDocument(edited));
+    }
 }
 
 TEST_F(TFParGenTest, ActivationKeepsTheTitleBarOnTheScreen) {

@@ -13,6 +13,7 @@
 #include "lang/AddedTexts.h"
 #include "lang/StringTable.h"
 #include "support/HeldProcess.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 #include <QAbstractItemModelTester>
@@ -29,6 +30,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <functional>
+#include <optional>
 
 using testing_support::QtMessages;
 using testing_support::readFile;
@@ -932,6 +934,108 @@ TEST_F(DaliAccessTest, OkWhileAnotherProgramWritesTheFolderIsRefusedNamingIt) {
     EXPECT_TRUE(Messages::shown().isEmpty());
     EXPECT_FALSE(dlg().isVisible());
     EXPECT_NE(testing_support::readFile(state->File_DALI_Access), daliBefore);
+}
+
+// Another program saves the folder's documents after the dialog read them (a script importing a
+// spreadsheet, another configurator): OK names the documents that changed, only those, and asks;
+// No writes nothing and keeps the dialog with its edits, Yes writes both as the dialog shows them.
+TEST_F(DaliAccessTest, OkAsksBeforeReplacingWhatAnotherProgramSavedMeanwhile) {
+    fs::create_directories(state->Project_Dir);
+    const fs::path folder = state->Project_Dir;
+    testing_support::TempDir elsewhere;
+    const fs::path devicesCsv = elsewhere / "devices.csv";
+    writeFile(devicesCsv, "DALI ID Device;Enable;Min-Max Value;Recall Level\r\n"
+                          "DALI ID Device 0;Y;Y;None\r\n");
+    const auto import = [&] {
+        const auto run = testing_support::runProgram(
+            TESSARON_CLI_PATH, {"import", folder.string(), devicesCsv.string()});
+        EXPECT_EQ(run.status, 0) << run.err;
+    };
+    const auto inAnotherProcess = [&](std::optional<std::string> dali2) {
+        EXPECT_TRUE(testing_support::writeInAnotherProcess(folder, [&] {
+            const platform::SetDocument set[] = {{"DALI2_Access.xml", dali2}};
+            return !platform::writeDocumentSet(folder, set);
+        }));
+    };
+    const dali::DaliAccessValues defaults;
+    const std::string defaultTables =
+        dali::dali2AccessXml(defaults.functions, defaults.rules, defaults.moreFunctions);
+    const fs::path first = state->File_DALI_Access;
+    const fs::path second = state->File_DALI2_Access;
+    struct Case {
+        const char* what;
+        bool thereWhenOpened;
+        std::function<void()> otherProgram;
+        std::vector<fs::path> named;
+    };
+    const Case cases[] = {
+        {"DALI_Access.xml changed by tessaron-cli import", true, import, {first}},
+        {"both created by tessaron-cli import", false, import, {first, second}},
+        {"DALI2_Access.xml removed by another program",
+         true,
+         [&] { inAnotherProcess(std::nullopt); },
+         {second}},
+        {"DALI2_Access.xml written again with the same bytes",
+         true,
+         [&] { inAnotherProcess(defaultTables); },
+         {}},
+    };
+    // What the dialog writes once the user has enabled every device.
+    dali::DaliAccessValues edited;
+    for (dali::DeviceRow& device : edited.devices) {
+        device.enable = "Y";
+    }
+    const std::string editedDevices = dali::daliAccessXml(edited.devices);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(first);
+        fs::remove(second);
+        if (c.thereWhenOpened) {
+            ASSERT_TRUE(dali::writeDaliDocuments(first, second, defaults).ok());
+        }
+        open();
+        click("Btn_SelectAll");
+        c.otherProgram();
+        std::vector<std::optional<std::string>> saved;
+        for (const fs::path& path : {first, second}) {
+            saved.push_back(fs::exists(path) ? std::optional(readFile(path)) : std::nullopt);
+        }
+
+        Messages::clearShown();
+        click("Btn_OK");
+        if (!c.named.empty()) {
+            QString question;
+            if (c.named.size() == 1) {
+                question = msg(lang::added::kSavedElsewhereOne) + ui::qpath(c.named[0]) + "\n" +
+                           msg(lang::added::kReplaceSavedOne);
+            } else {
+                question = msg(lang::added::kSavedElsewhereMany) + "\n" + ui::qpath(first) + "\n" +
+                           ui::qpath(second) + "\n" + msg(lang::added::kReplaceSavedMany);
+            }
+            EXPECT_EQ(Messages::shownTexts(), QStringList({question}));
+            ASSERT_EQ(Messages::shown().size(), 1);
+            EXPECT_EQ(Messages::shown()[0].kind, ui::MessageKind::Confirm);
+            // No, the default: both documents are the other program's, the dialog keeps the edits.
+            EXPECT_TRUE(dlg().isVisible());
+            EXPECT_TRUE(ticked(table("ACG_DALI_Device"), 64, dali::dev::kEnable));
+            for (std::size_t i = 0; i < 2; ++i) {
+                const fs::path& path = i == 0 ? first : second;
+                EXPECT_EQ(fs::exists(path), saved[i].has_value()) << path;
+                if (saved[i]) {
+                    EXPECT_EQ(readFile(path), *saved[i]) << path;
+                }
+            }
+            Messages::clearShown();
+            Messages::scriptAnswers({true});
+            click("Btn_OK");
+            EXPECT_EQ(Messages::shownTexts(), QStringList({question}));
+        } else {
+            EXPECT_TRUE(Messages::shown().isEmpty());
+        }
+        EXPECT_FALSE(dlg().isVisible());
+        EXPECT_EQ(readFile(first), editedDevices);
+        EXPECT_EQ(readFile(second), defaultTables);
+    }
 }
 
 TEST_F(DaliAccessTest, MainWindowOpensTheDialogOnceAConfigurationIsOpen) {

@@ -4,6 +4,7 @@
 #include "platform/WriteSteps.h"
 #include "support/HeldProcess.h"
 #include "support/RunProgram.h"
+#include "support/RuntimeFolder.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <optional>
 #include <random>
 #include <thread>
 
@@ -40,15 +40,6 @@ void recordStep(const char* step) {
 class RecoverKillTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The locks in a runtime folder of the test's own, the same for every process it
-        // starts, whatever temporary folder each is given.
-        fs::create_directories(runtime);
-        fs::permissions(runtime, fs::perms::owner_all);
-        const char* before = std::getenv("XDG_RUNTIME_DIR");
-        if (before != nullptr) {
-            runtimeBefore = before;
-        }
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         // The images of the configuration with address 51 are what is recovered; the target
         // holds the one with address 50 and its images.
         useAddress(source, "51");
@@ -59,13 +50,6 @@ protected:
         oldSet = images(target);
         ASSERT_NE(oldSet, newSet);
         fs::create_directories(trialTemp);
-    }
-    void TearDown() override {
-        if (runtimeBefore) {
-            ::setenv("XDG_RUNTIME_DIR", runtimeBefore->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
     }
     void useAddress(const fs::path& config, const std::string& ip) {
         fs::remove_all(config);
@@ -118,8 +102,9 @@ protected:
     fs::path source = dir / "source";
     fs::path target = dir / "target";
     fs::path trialTemp = dir / "temporary";
-    fs::path runtime = dir / "runtime";
-    std::optional<std::string> runtimeBefore;
+    // The locks in a runtime folder of the test's own, the same for every process it starts,
+    // whatever temporary folder each is given.
+    testing_support::RuntimeFolder runtime;
     std::vector<std::string> oldSet;
     std::vector<std::string> newSet;
 };

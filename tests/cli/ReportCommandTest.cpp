@@ -1,5 +1,6 @@
 #include "support/MaximalConfiguration.h"
 #include "support/RunProgram.h"
+#include "support/ScopedVariable.h"
 #include "support/TempDir.h"
 
 #include "app/AppState.h"
@@ -207,13 +208,10 @@ TEST_F(ReportCommandTest, PdfOfAMaximalConfigurationIsA4WithEmbeddedFontsAndEver
     m.write(config);
     const fs::path out = tmp / "report.PDF";
     // Nothing on standard error, also where no runtime folder is set (a service, root's shell).
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string runtimeKept = runtime ? runtime : "";
-    ::unsetenv("XDG_RUNTIME_DIR");
-    const auto run = report({config.string(), out.string()});
-    if (runtime) {
-        ::setenv("XDG_RUNTIME_DIR", runtimeKept.c_str(), 1);
-    }
+    const auto run = [&] {
+        const testing_support::ScopedVariable noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+        return report({config.string(), out.string()});
+    }();
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(readFile(out).substr(0, 5), "%PDF-");

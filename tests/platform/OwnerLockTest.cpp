@@ -1,9 +1,9 @@
 #include "platform/OwnerLock.h"
 
+#include "support/RuntimeFolder.h"
 #include "support/TempDir.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -12,6 +12,7 @@
 
 using platform::LockMode;
 using platform::LockRefusal;
+using testing_support::RuntimeFolder;
 using testing_support::TempDir;
 
 namespace {
@@ -150,33 +151,8 @@ TEST(OwnerLock, ALinkInPlaceOfTheFileIsNotFollowed) {
     EXPECT_EQ(attempt.refusal->kind, LockRefusal::Kind::Failed);
 }
 
-// Sets XDG_RUNTIME_DIR for one test.
-class RuntimeFolder {
-public:
-    explicit RuntimeFolder(const std::filesystem::path& folder) {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) {
-            m_old = old;
-        }
-        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    }
-    ~RuntimeFolder() {
-        if (m_old) {
-            ::setenv("XDG_RUNTIME_DIR", m_old->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
-    }
-    RuntimeFolder(const RuntimeFolder&) = delete;
-    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
-
 TEST(OwnerLock, AConfigurationHasOneLockWhateverItsSpelling) {
-    TempDir runtime;
-    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
-    RuntimeFolder use(runtime.path());
+    RuntimeFolder runtime;
     TempDir dir;
     std::filesystem::create_directories(dir / "PROJECTS" / "Plant1");
     std::filesystem::create_directory_symlink(dir / "PROJECTS" / "Plant1", dir / "link");
@@ -195,9 +171,7 @@ TEST(OwnerLock, AConfigurationHasOneLockWhateverItsSpelling) {
 }
 
 TEST(OwnerLock, DevicesAreToldApartByAddressAndPort) {
-    TempDir runtime;
-    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
-    RuntimeFolder use(runtime.path());
+    RuntimeFolder runtime;
     auto lock = platform::lockDevice("192.168.1.10", 2008);
     ASSERT_FALSE(lock.refusal);
     EXPECT_TRUE(platform::lockDevice("192.168.1.10", 2008).refusal);
@@ -211,11 +185,9 @@ TEST(OwnerLock, DevicesAreToldApartByAddressAndPort) {
 }
 
 TEST(OwnerLock, ALockFolderThatIsALinkIsRefused) {
-    TempDir runtime;
-    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+    RuntimeFolder runtime;
     TempDir elsewhere;
     std::filesystem::create_directory_symlink(elsewhere.path(), runtime / "tessaron");
-    RuntimeFolder use(runtime.path());
     auto attempt = platform::lockDevice("192.168.1.10", 2008);
     ASSERT_TRUE(attempt.refusal);
     EXPECT_EQ(attempt.refusal->kind, LockRefusal::Kind::Failed);

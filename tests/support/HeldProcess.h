@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +15,9 @@ namespace testing_support {
 
 // A second process that runs `work` and stops at its `step`th write step (platform/
 // WriteSteps.h, from 1) until it is let go or killed: a writer caught between two renames,
-// whatever the timing. With `step` 0 it holds once `work` has returned (a lock it took stays
-// taken). Its exit status is 0 when `work` returned true.
+// whatever the timing. With `step` 0 it holds once `work` has returned true (a lock it took
+// stays taken); where `work` fails it ends and is not held. Its exit status is 0 when `work`
+// returned true.
 class HeldProcess {
 public:
     HeldProcess(int step, const std::function<bool()>& work) {
@@ -33,7 +35,7 @@ public:
             s_passed = 0;
             platform::setWriteStepHook(&atStep);
             const bool done = work();
-            if (step == 0) {
+            if (step == 0 && done) {
                 holdHere();
             }
             ::_exit(done ? 0 : 1);
@@ -106,6 +108,16 @@ inline std::unique_ptr<HeldProcess> holdConfiguration(const std::filesystem::pat
     return std::make_unique<HeldProcess>(0, [folder] {
         static platform::LockAttempt attempt;
         attempt = platform::lockConfiguration(folder, platform::LockMode::Exclusive);
+        return !attempt.refusal;
+    });
+}
+
+// Another process holding the lock file `file` in `mode`; not held where it could not take it.
+inline std::unique_ptr<HeldProcess> holdLock(const std::filesystem::path& file,
+                                             platform::LockMode mode) {
+    return std::make_unique<HeldProcess>(0, [file, mode] {
+        static platform::LockAttempt attempt;
+        attempt = platform::tryLock(file, mode);
         return !attempt.refusal;
     });
 }

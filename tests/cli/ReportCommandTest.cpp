@@ -1,3 +1,4 @@
+#include "support/ExamplePlant.h"
 #include "support/MaximalConfiguration.h"
 #include "support/RunProgram.h"
 #include "support/ScopedVariable.h"
@@ -25,8 +26,6 @@ using testing_support::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kImages[] = {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"};
 
 std::string english(int index) {
     lang::StringTable table;
@@ -136,7 +135,7 @@ protected:
     std::vector<std::string> expectedValues(const MaximalConfiguration& m) {
         std::vector<std::string> v{config.filename().string(), "1.400"};
         EXPECT_EQ(runProgram(cli, {"build", config.string()}).status, 0);
-        for (const char* name : kImages) {
+        for (const char* name : testing_support::kImageNames) {
             const std::string bytes = readFile(config / "bin" / name);
             v.push_back(name);
             v.push_back(std::to_string(bytes.size()));

@@ -1,5 +1,6 @@
 #include "support/ExamplePlant.h"
 #include "support/MaximalConfiguration.h"
+#include "support/PdfText.h"
 #include "support/RunProgram.h"
 #include "support/ScopedVariable.h"
 #include "support/TempDir.h"
@@ -18,8 +19,10 @@
 #include <sstream>
 
 using testing_support::MaximalConfiguration;
+using testing_support::pdfText;
 using testing_support::readFile;
 using testing_support::runProgram;
+using testing_support::squeezed;
 using testing_support::TempDir;
 using testing_support::writeFile;
 
@@ -70,21 +73,6 @@ HtmlEvents parseHtml(const fs::path& file) {
         }
     }
     return events;
-}
-
-// Whitespace runs as one blank: a PDF's text breaks lines where the page does.
-std::string squeezed(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            if (!out.empty() && out.back() != ' ') {
-                out += ' ';
-            }
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 // The first of `wanted` that is not found in order in `texts`, each as a whole text node;
@@ -215,7 +203,7 @@ TEST_F(ReportCommandTest, PdfOfAMaximalConfigurationIsA4WithEmbeddedFontsAndEver
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(readFile(out).substr(0, 5), "%PDF-");
 
-    const auto text = runProgram("/usr/bin/pdftotext", {"-raw", out.string(), "-"});
+    const auto text = pdfText(out);
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(firstMissingInOrder(squeezed(text.out), expectedValues(m)), "");
 
@@ -283,7 +271,7 @@ TEST_F(ReportCommandTest, HostileTextsShowAsTextInBothForms) {
 
     const fs::path pdf = tmp / "hostile.pdf";
     ASSERT_EQ(report({config.string(), pdf.string()}).status, 0);
-    const auto text = runProgram("/usr/bin/pdftotext", {"-raw", pdf.string(), "-"});
+    const auto text = pdfText(pdf);
     EXPECT_EQ(firstMissingInOrder(
                   squeezed(text.out),
                   {name, "line one", "line two\\x01tab\\x09end\\u0085next\\uFFFE", mnemonic}),
@@ -309,7 +297,7 @@ TEST_F(ReportCommandTest, AValueTheDeviceTakesOtherwiseIsMarkedWithWhatItGets) {
 
     const fs::path pdf = tmp / "marked.pdf";
     ASSERT_EQ(report({config.string(), pdf.string()}).status, 0);
-    const auto text = runProgram("/usr/bin/pdftotext", {"-raw", pdf.string(), "-"});
+    const auto text = pdfText(pdf);
     EXPECT_EQ(firstMissingInOrder(squeezed(text.out), {"Kitchen ceiling", gets}), "");
 }
 
@@ -354,7 +342,7 @@ TEST_P(ReportRefusalTest, StatesWhyAtTheTopAndExitsWithOne) {
                     firstMissingInOrder(events.texts, {english(lang::added::kReportNoImages)}), "");
             }
         } else {
-            const auto text = runProgram("/usr/bin/pdftotext", {"-raw", out.string(), "-"});
+            const auto text = pdfText(out);
             EXPECT_EQ(firstMissingInOrder(squeezed(text.out), top), "");
         }
     }

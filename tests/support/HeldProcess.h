@@ -103,21 +103,21 @@ private:
     bool m_held = false;
 };
 
-// Another process holding the configuration folder's lock exclusively, as a writer at work.
-inline std::unique_ptr<HeldProcess> holdConfiguration(const std::filesystem::path& folder) {
-    return std::make_unique<HeldProcess>(0, [folder] {
-        static platform::LockAttempt attempt;
-        attempt = platform::lockConfiguration(folder, platform::LockMode::Exclusive);
-        return !attempt.refusal;
-    });
-}
-
 // Another process holding the lock file `file` in `mode`; not held where it could not take it.
 inline std::unique_ptr<HeldProcess> holdLock(const std::filesystem::path& file,
                                              platform::LockMode mode) {
     return std::make_unique<HeldProcess>(0, [file, mode] {
         static platform::LockAttempt attempt;
         attempt = platform::tryLock(file, mode);
+        return !attempt.refusal;
+    });
+}
+
+// Another process holding the configuration folder's lock exclusively, as a writer at work.
+inline std::unique_ptr<HeldProcess> holdConfiguration(const std::filesystem::path& folder) {
+    return std::make_unique<HeldProcess>(0, [folder] {
+        static platform::LockAttempt attempt;
+        attempt = platform::lockConfiguration(folder, platform::LockMode::Exclusive);
         return !attempt.refusal;
     });
 }

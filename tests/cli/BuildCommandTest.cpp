@@ -1,37 +1,34 @@
 #include "image/ImageBuilder.h"
 #include "platform/WriteSteps.h"
+#include "support/ExamplePlant.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/WriteStepsOf.h"
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+using testing_support::copyExamplePlant;
+using testing_support::imagesIn;
+using testing_support::kImageNames;
 using testing_support::readFile;
+using testing_support::waitFor;
+using testing_support::writeExampleAddress;
 using testing_support::writeFile;
 
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace {
 
-const char* const kImages[] = {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"};
-
-// The write steps a build passes, and the one at which it stops itself.
-std::vector<std::string> g_steps;
+// The write steps a build has passed, and the one at which it stops itself.
 int g_stepsPassed = 0;
 int g_stopAt = 0;
-
-void recordStep(const char* step) {
-    g_steps.emplace_back(step);
-}
 
 void stopAtStep(const char*) {
     if (++g_stepsPassed == g_stopAt) {
@@ -54,38 +51,18 @@ class CliKillTest : public ::testing::Test {
 protected:
     // Starts a build of `config`; its output goes nowhere.
     pid_t startBuild(const fs::path& config) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::string cli = TESSARON_CLI_PATH;
-        std::string command = "build";
-        std::string folder = config.string();
-        char* argv[] = {cli.data(), command.data(), folder.data(), nullptr};
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = testing_support::spawnProgram(
+            TESSARON_CLI_PATH, {"build", config.string()}, "/dev/null", "/dev/null");
+        EXPECT_GT(pid, 0);
         return pid;
-    }
-    int wait(pid_t pid) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return status;
     }
     // The images one complete build of a configuration with this IP address gives.
     std::vector<std::string> setFor(const std::string& ip) {
         const fs::path config = tmp / ("reference-" + ip);
-        fs::copy(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1", config, fs::copy_options::recursive);
-        fs::remove_all(config / "bin");
-        useAddress(config, ip);
-        EXPECT_EQ(wait(startBuild(config)), 0);
-        return images(config);
-    }
-    void useAddress(const fs::path& config, const std::string& ip) {
-        std::string parGen = readFile(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1" / "ParGen.xml");
-        const std::string old = "<MTCPs_IP4>50</MTCPs_IP4>";
-        parGen.replace(parGen.find(old), old.size(), "<MTCPs_IP4>" + ip + "</MTCPs_IP4>");
-        writeFile(config / "ParGen.xml", parGen);
+        copyExamplePlant(config);
+        writeExampleAddress(config, ip);
+        EXPECT_EQ(waitFor(startBuild(config)), 0);
+        return imagesIn(config);
     }
     std::vector<std::string> names(const fs::path& folder) {
         std::vector<std::string> result;
@@ -108,35 +85,24 @@ protected:
             const auto error = image::buildAndWriteImages(image::sourcesIn(config), config);
             ::_exit(error ? 1 : 0);
         }
-        return wait(pid);
+        return waitFor(pid);
     }
     // The steps one complete build of `config` passes, by name.
     std::vector<std::string> stepsOfABuild(const fs::path& config, bool exchange = true) {
-        g_steps.clear();
-        platform::setWriteStepHook(&recordStep);
         platform::setFolderExchangeAvailable(exchange);
-        const auto error = image::buildAndWriteImages(image::sourcesIn(config), config);
-        platform::setWriteStepHook(nullptr);
+        const std::vector<std::string> steps = testing_support::writeStepsOf(
+            [&] { EXPECT_FALSE(image::buildAndWriteImages(image::sourcesIn(config), config)); });
         platform::setFolderExchangeAvailable(true);
-        EXPECT_FALSE(error);
-        return g_steps;
-    }
-    std::vector<std::string> images(const fs::path& config) {
-        std::vector<std::string> result;
-        for (const char* name : kImages) {
-            result.push_back(readFile(config / "bin" / name));
-        }
-        return result;
+        return steps;
     }
     // A configuration whose bin holds the images of address 50 and a file of the user's.
     fs::path configuration() {
         const fs::path config = tmp / "Plant1";
-        fs::copy(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1", config, fs::copy_options::recursive);
-        fs::remove_all(config / "bin");
+        copyExamplePlant(config);
         fs::create_directory(config / "bin");
         writeFile(config / "bin" / "notes.txt", "kept");
-        useAddress(config, "50");
-        EXPECT_EQ(wait(startBuild(config)), 0);
+        writeExampleAddress(config, "50");
+        EXPECT_EQ(waitFor(startBuild(config)), 0);
         return config;
     }
     // Stops a build that changes the set from address 50 to 51 at each of its steps in turn.
@@ -145,29 +111,30 @@ protected:
     // the stopped one. Returns what each stop left, step by step.
     std::vector<Left> stopAtEachStep(const fs::path& config, bool exchange) {
         const std::vector<std::string> sets[] = {setFor("50"), setFor("51")};
-        useAddress(config, "51");
+        writeExampleAddress(config, "51");
         const std::vector<std::string> steps = stepsOfABuild(config, exchange);
-        useAddress(config, "50");
+        writeExampleAddress(config, "50");
         EXPECT_EQ(buildStoppedAt(config, 0, exchange), 0);
         EXPECT_GE(steps.size(), 6u);
         std::vector<Left> left;
         for (std::size_t step = 1; step <= steps.size(); ++step) {
             SCOPED_TRACE("stopped at step " + std::to_string(step) + ", " + steps[step - 1]);
-            useAddress(config, "51");
+            writeExampleAddress(config, "51");
             const int status = buildStoppedAt(config, static_cast<int>(step), exchange);
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-            const std::vector<std::string> now = images(config);
+            const std::vector<std::string> now = imagesIn(config);
             for (std::size_t i = 0; i < now.size(); ++i) {
-                EXPECT_TRUE(now[i] == sets[0][i] || now[i] == sets[1][i]) << kImages[i] << " torn";
+                EXPECT_TRUE(now[i] == sets[0][i] || now[i] == sets[1][i])
+                    << kImageNames[i] << " torn";
             }
             left.push_back(now == sets[0]   ? Left::OldSet
                            : now == sets[1] ? Left::NewSet
                                             : Left::Mixed);
             EXPECT_EQ(readFile(config / "bin" / "notes.txt"), "kept");
 
-            useAddress(config, "50");
+            writeExampleAddress(config, "50");
             EXPECT_EQ(buildStoppedAt(config, 0, exchange), 0);
-            EXPECT_EQ(images(config), sets[0]);
+            EXPECT_EQ(imagesIn(config), sets[0]);
             EXPECT_EQ(names(config),
                       (std::vector<std::string>{"DALI2_Access.xml", "DALI_Access.xml", "ParGen.xml",
                                                 "bin"}));
@@ -223,7 +190,7 @@ TEST_F(CliKillTest, AKilledBuildLeavesTheOldSetOrTheNewAndTheNextBuildLeavesNoTe
     // How long one build takes here; the kills fall anywhere within it, or just after.
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 5; ++i) {
-        ASSERT_EQ(wait(startBuild(config)), 0);
+        ASSERT_EQ(waitFor(startBuild(config)), 0);
     }
     const auto buildTime = (std::chrono::steady_clock::now() - t0) / 5;
     std::mt19937 random(12);
@@ -249,17 +216,17 @@ TEST_F(CliKillTest, AKilledBuildLeavesTheOldSetOrTheNewAndTheNextBuildLeavesNoTe
     for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE(trial);
         const int next = trial % 2 == 0 ? 1 : 0; // the set this build writes
-        useAddress(config, next == 1 ? "51" : "50");
+        writeExampleAddress(config, next == 1 ? "51" : "50");
         const pid_t pid = startBuild(config);
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         ::kill(pid, SIGKILL);
-        const int status = wait(pid);
+        const int status = waitFor(pid);
         const bool done = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         ASSERT_TRUE(done || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) << status;
         (done ? completed : killed) += 1;
 
         // Every image is there, all three from the same build.
-        const std::vector<std::string> images = this->images(config);
+        const std::vector<std::string> images = imagesIn(config);
         ASSERT_TRUE(images == sets[0] || images == sets[1]) << "a mixed or torn set";
         if (done) {
             ASSERT_EQ(images, sets[next]);
@@ -272,7 +239,7 @@ TEST_F(CliKillTest, AKilledBuildLeavesTheOldSetOrTheNewAndTheNextBuildLeavesNoTe
             ASSERT_EQ(names(config / "bin"), binNames);
         }
     }
-    ASSERT_EQ(wait(startBuild(config)), 0);
+    ASSERT_EQ(waitFor(startBuild(config)), 0);
     EXPECT_EQ(names(config), expectedTop);
     EXPECT_EQ(names(config / "bin"), binNames);
     // How many kills fell before and after the set changed depends on the machine's timing:

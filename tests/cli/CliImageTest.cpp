@@ -1,5 +1,6 @@
 #include "app/ConfigurationImages.h"
 #include "image/ImageBuilder.h"
+#include "support/ExamplePlant.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -15,11 +16,7 @@ namespace {
 // tessaron-cli run as an integrator's script runs it.
 class CliImageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::filesystem::copy(std::filesystem::path(TESSARON_EXAMPLES_DIR) / "Plant1", config,
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::remove_all(config / "bin"); // images someone built in the example
-    }
+    void SetUp() override { testing_support::copyExamplePlant(config); }
     int run(const std::string& arguments) {
         const std::string command = std::string("\"") + TESSARON_CLI_PATH + "\" " + arguments +
                                     " >\"" + (tmp / "out").string() + "\" 2>\"" +

@@ -1,6 +1,7 @@
 #include "image/ImageBuilder.h"
 #include "platform/OwnerLock.h"
 #include "support/AtftpdServer.h"
+#include "support/ExamplePlant.h"
 #include "support/FixedFilesTftpServer.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedTftpServer.h"
@@ -27,8 +28,7 @@ const image::ImageKind kKinds[] = {image::ImageKind::Bank, image::ImageKind::Esp
 class FetchCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::copy(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1", plant, fs::copy_options::recursive);
-        fs::remove_all(plant / "bin");
+        testing_support::copyExamplePlant(plant);
         ASSERT_EQ(runProgram(TESSARON_CLI_PATH, {"build", plant.string()}).status, 0);
         for (image::ImageKind kind : kKinds) {
             const std::string bytes = readFile(plant / "bin" / image::fileNameOf(kind));

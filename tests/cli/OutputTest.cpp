@@ -1,3 +1,4 @@
+#include "support/ExamplePlant.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -19,8 +20,7 @@ protected:
         if (!fs::exists("/dev/full")) {
             GTEST_SKIP() << "no /dev/full here";
         }
-        fs::copy(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1", config, fs::copy_options::recursive);
-        fs::remove_all(config / "bin");
+        testing_support::copyExamplePlant(config);
     }
     // Runs tessaron-cli with `arguments` and its standard output sent to `redirect`.
     int run(const std::string& arguments, const std::string& redirect) {

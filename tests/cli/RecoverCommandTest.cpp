@@ -1,10 +1,12 @@
 #include "dali/Numbers.h"
 #include "image/ImageRecovery.h"
 #include "lang/StringTable.h"
-#include "platform/WriteSteps.h"
+#include "support/ExamplePlant.h"
 #include "support/HeldProcess.h"
 #include "support/RunProgram.h"
+#include "support/RuntimeFolder.h"
 #include "support/TempDir.h"
+#include "support/WriteStepsOf.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,14 +14,13 @@
 #include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <optional>
 #include <random>
 #include <thread>
 
 using testing::HasSubstr;
-using testing_support::readFile;
+using testing_support::imagesIn;
 using testing_support::runProgram;
-using testing_support::writeFile;
+using testing_support::waitFor;
 
 namespace fs = std::filesystem;
 
@@ -27,64 +28,30 @@ extern char** environ;
 
 namespace {
 
-const char* const kImages[] = {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"};
-
-std::vector<std::string> g_steps;
-void recordStep(const char* step) {
-    g_steps.emplace_back(step);
-}
-
 // `recover --force` replacing a configuration's documents while `build` reads them, as two
 // real processes: the recovery caught at every step of its write, killed there, and killed at
 // random moments.
 class RecoverKillTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The locks in a runtime folder of the test's own, the same for every process it
-        // starts, whatever temporary folder each is given.
-        fs::create_directories(runtime);
-        fs::permissions(runtime, fs::perms::owner_all);
-        const char* before = std::getenv("XDG_RUNTIME_DIR");
-        if (before != nullptr) {
-            runtimeBefore = before;
-        }
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         // The images of the configuration with address 51 are what is recovered; the target
         // holds the one with address 50 and its images.
         useAddress(source, "51");
         ASSERT_EQ(build(source).status, 0);
-        newSet = images(source);
+        newSet = imagesIn(source);
         useAddress(target, "50");
         ASSERT_EQ(build(target).status, 0);
-        oldSet = images(target);
+        oldSet = imagesIn(target);
         ASSERT_NE(oldSet, newSet);
         fs::create_directories(trialTemp);
     }
-    void TearDown() override {
-        if (runtimeBefore) {
-            ::setenv("XDG_RUNTIME_DIR", runtimeBefore->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
-    }
     void useAddress(const fs::path& config, const std::string& ip) {
         fs::remove_all(config);
-        fs::copy(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1", config, fs::copy_options::recursive);
-        fs::remove_all(config / "bin");
-        std::string parGen = readFile(config / "ParGen.xml");
-        const std::string old = "<MTCPs_IP4>50</MTCPs_IP4>";
-        parGen.replace(parGen.find(old), old.size(), "<MTCPs_IP4>" + ip + "</MTCPs_IP4>");
-        writeFile(config / "ParGen.xml", parGen);
+        testing_support::copyExamplePlant(config);
+        testing_support::writeExampleAddress(config, ip);
     }
     testing_support::ProgramRun build(const fs::path& config) {
         return runProgram(TESSARON_CLI_PATH, {"build", config.string()});
-    }
-    std::vector<std::string> images(const fs::path& config) {
-        std::vector<std::string> out;
-        for (const char* name : kImages) {
-            out.push_back(readFile(config / "bin" / name));
-        }
-        return out;
     }
     // What `tessaron-cli recover --force` does, in this process (so that a seam can stop it);
     // its trial build sees `trialTemp` as the temporary folder.
@@ -101,13 +68,11 @@ protected:
         return recovery && !image::writeRecoveredConfiguration(*recovery, target);
     }
     std::vector<std::string> stepsOfARecovery() {
-        g_steps.clear();
-        platform::setWriteStepHook(&recordStep);
-        EXPECT_TRUE(recoverIntoTarget());
-        platform::setWriteStepHook(nullptr);
+        const std::vector<std::string> steps =
+            testing_support::writeStepsOf([&] { EXPECT_TRUE(recoverIntoTarget()); });
         ::unsetenv("TMPDIR");
         useAddress(target, "50");
-        return g_steps;
+        return steps;
     }
     std::size_t entries(const fs::path& folder) {
         return static_cast<std::size_t>(
@@ -118,8 +83,9 @@ protected:
     fs::path source = dir / "source";
     fs::path target = dir / "target";
     fs::path trialTemp = dir / "temporary";
-    fs::path runtime = dir / "runtime";
-    std::optional<std::string> runtimeBefore;
+    // The locks in a runtime folder of the test's own, the same for every process it starts,
+    // whatever temporary folder each is given.
+    testing_support::RuntimeFolder runtime;
     std::vector<std::string> oldSet;
     std::vector<std::string> newSet;
 };
@@ -142,11 +108,11 @@ TEST_F(RecoverKillTest, ABuildWhileRecoveryWritesIsRefusedNamingItsHolder) {
         EXPECT_THAT(run.err, HasSubstr(target.string()));
         EXPECT_THAT(run.err, HasSubstr(" - held by "));
         EXPECT_THAT(run.err, HasSubstr("process " + std::to_string(recovery.pid())));
-        EXPECT_EQ(images(target), oldSet);
+        EXPECT_EQ(imagesIn(target), oldSet);
         const int status = recovery.letGo();
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         ASSERT_EQ(build(target).status, 0);
-        EXPECT_EQ(images(target), newSet);
+        EXPECT_EQ(imagesIn(target), newSet);
     }
 }
 
@@ -166,7 +132,7 @@ TEST_F(RecoverKillTest, AKillAtEachStepLeavesTheOldSetOrTheRecoveredOne) {
         EXPECT_EQ(entries(trialTemp), 0u) << "a trial folder was left";
         const testing_support::ProgramRun run = build(target);
         ASSERT_EQ(run.status, 0) << run.err;
-        const std::vector<std::string> now = images(target);
+        const std::vector<std::string> now = imagesIn(target);
         EXPECT_TRUE(now == oldSet || now == newSet)
             << "images of a configuration that never existed";
         sawNew += now == newSet ? 1 : 0;
@@ -186,33 +152,18 @@ TEST_F(RecoverKillTest, ARandomlyKilledRecoveryLeavesOneWholeSetAndNoTrialFolder
         }
     }
     env.push_back("TMPDIR=" + trialTemp.string());
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
+    const std::vector<char*> envp = testing_support::argvOf(env);
     const auto start = [&] {
-        std::vector<std::string> all{TESSARON_CLI_PATH, "recover", (source / "bin").string(),
-                                     target.string(), "--force"};
-        std::vector<char*> argv = testing_support::argvOf(all);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        EXPECT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = testing_support::spawnProgram(
+            TESSARON_CLI_PATH, {"recover", (source / "bin").string(), target.string(), "--force"},
+            "/dev/null", "/dev/null", envp.data());
+        EXPECT_GT(pid, 0);
         return pid;
-    };
-    const auto wait = [](pid_t pid) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return status;
     };
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i) {
         useAddress(target, "50");
-        ASSERT_EQ(wait(start()), 0);
+        ASSERT_EQ(waitFor(start()), 0);
     }
     const auto runTime = (std::chrono::steady_clock::now() - t0) / 3;
     std::mt19937 random(28);
@@ -229,10 +180,10 @@ TEST_F(RecoverKillTest, ARandomlyKilledRecoveryLeavesOneWholeSetAndNoTrialFolder
         const pid_t pid = start();
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         ::kill(pid, SIGKILL);
-        wait(pid);
+        waitFor(pid);
         const testing_support::ProgramRun run = build(target);
         ASSERT_EQ(run.status, 0) << run.err;
-        const std::vector<std::string> now = images(target);
+        const std::vector<std::string> now = imagesIn(target);
         ASSERT_TRUE(now == oldSet || now == newSet) << "a mixed set";
         ASSERT_EQ(entries(trialTemp), 0u) << "a trial folder was left";
     }

@@ -1,5 +1,8 @@
+#include "support/ExamplePlant.h"
 #include "support/MaximalConfiguration.h"
+#include "support/PdfText.h"
 #include "support/RunProgram.h"
+#include "support/ScopedVariable.h"
 #include "support/TempDir.h"
 
 #include "app/AppState.h"
@@ -16,16 +19,16 @@
 #include <sstream>
 
 using testing_support::MaximalConfiguration;
+using testing_support::pdfText;
 using testing_support::readFile;
 using testing_support::runProgram;
+using testing_support::squeezed;
 using testing_support::TempDir;
 using testing_support::writeFile;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kImages[] = {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"};
 
 std::string english(int index) {
     lang::StringTable table;
@@ -70,21 +73,6 @@ HtmlEvents parseHtml(const fs::path& file) {
         }
     }
     return events;
-}
-
-// Whitespace runs as one blank: a PDF's text breaks lines where the page does.
-std::string squeezed(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            if (!out.empty() && out.back() != ' ') {
-                out += ' ';
-            }
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 // The first of `wanted` that is not found in order in `texts`, each as a whole text node;
@@ -135,7 +123,7 @@ protected:
     std::vector<std::string> expectedValues(const MaximalConfiguration& m) {
         std::vector<std::string> v{config.filename().string(), "1.400"};
         EXPECT_EQ(runProgram(cli, {"build", config.string()}).status, 0);
-        for (const char* name : kImages) {
+        for (const char* name : testing_support::kImageNames) {
             const std::string bytes = readFile(config / "bin" / name);
             v.push_back(name);
             v.push_back(std::to_string(bytes.size()));
@@ -207,18 +195,15 @@ TEST_F(ReportCommandTest, PdfOfAMaximalConfigurationIsA4WithEmbeddedFontsAndEver
     m.write(config);
     const fs::path out = tmp / "report.PDF";
     // Nothing on standard error, also where no runtime folder is set (a service, root's shell).
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string runtimeKept = runtime ? runtime : "";
-    ::unsetenv("XDG_RUNTIME_DIR");
-    const auto run = report({config.string(), out.string()});
-    if (runtime) {
-        ::setenv("XDG_RUNTIME_DIR", runtimeKept.c_str(), 1);
-    }
+    const auto run = [&] {
+        const testing_support::ScopedVariable noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+        return report({config.string(), out.string()});
+    }();
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(readFile(out).substr(0, 5), "%PDF-");
 
-    const auto text = runProgram("/usr/bin/pdftotext", {"-raw", out.string(), "-"});
+    const auto text = pdfText(out);
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(firstMissingInOrder(squeezed(text.out), expectedValues(m)), "");
 
@@ -286,7 +271,7 @@ TEST_F(ReportCommandTest, HostileTextsShowAsTextInBothForms) {
 
     const fs::path pdf = tmp / "hostile.pdf";
     ASSERT_EQ(report({config.string(), pdf.string()}).status, 0);
-    const auto text = runProgram("/usr/bin/pdftotext", {"-raw", pdf.string(), "-"});
+    const auto text = pdfText(pdf);
     EXPECT_EQ(firstMissingInOrder(
                   squeezed(text.out),
                   {name, "line one", "line two\\x01tab\\x09end\\u0085next\\uFFFE", mnemonic}),
@@ -312,7 +297,7 @@ TEST_F(ReportCommandTest, AValueTheDeviceTakesOtherwiseIsMarkedWithWhatItGets) {
 
     const fs::path pdf = tmp / "marked.pdf";
     ASSERT_EQ(report({config.string(), pdf.string()}).status, 0);
-    const auto text = runProgram("/usr/bin/pdftotext", {"-raw", pdf.string(), "-"});
+    const auto text = pdfText(pdf);
     EXPECT_EQ(firstMissingInOrder(squeezed(text.out), {"Kitchen ceiling", gets}), "");
 }
 
@@ -357,7 +342,7 @@ TEST_P(ReportRefusalTest, StatesWhyAtTheTopAndExitsWithOne) {
                     firstMissingInOrder(events.texts, {english(lang::added::kReportNoImages)}), "");
             }
         } else {
-            const auto text = runProgram("/usr/bin/pdftotext", {"-raw", out.string(), "-"});
+            const auto text = pdfText(out);
             EXPECT_EQ(firstMissingInOrder(squeezed(text.out), top), "");
         }
     }

@@ -1,6 +1,7 @@
 // The report's pages as a reader gets them, in every shipped language: the PDF as pdftotext
 // reads it page by page, the HTML as a real browser loads, lays out and prints it.
 #include "support/MaximalConfiguration.h"
+#include "support/PdfText.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -16,8 +17,10 @@
 #include <unistd.h>
 
 using testing_support::MaximalConfiguration;
+using testing_support::pdfText;
 using testing_support::readFile;
 using testing_support::runProgram;
+using testing_support::squeezed;
 using testing_support::TempDir;
 
 namespace fs = std::filesystem;
@@ -26,21 +29,6 @@ namespace {
 
 fs::path shippedLanguages() {
     return fs::path(TESSARON_FIXTURES_DIR).parent_path().parent_path() / "languages";
-}
-
-// Whitespace runs as one blank: a PDF's text breaks lines where the page does.
-std::string squeezed(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            if (!out.empty() && out.back() != ' ') {
-                out += ' ';
-            }
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 // Whether every one of `wanted` (empty ones aside) is found in `text` in order.
@@ -141,7 +129,7 @@ protected:
 TEST_P(ReportPagesTest, PdfKeepsRowsSmallTablesAndHeadingsTogetherWithAFooterOnEveryPage) {
     longTexts().write(config);
     const fs::path pdf = write(tmp.path() / "report.pdf");
-    const auto text = runProgram("/usr/bin/pdftotext", {"-raw", pdf.string(), "-"});
+    const auto text = pdfText(pdf);
     ASSERT_EQ(text.status, 0) << text.err;
     std::vector<std::string> pages;
     std::istringstream in(text.out);
@@ -280,7 +268,7 @@ TEST_P(ReportPagesTest, HtmlLoadsInABrowserRunsNoScriptAndFitsALandscapePage) {
     const auto info = runProgram("/usr/bin/pdfinfo", {printed.string()});
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("841.92 x 594.96 pts (A4)"), std::string::npos) << info.out;
-    const auto text = runProgram("/usr/bin/pdftotext", {"-raw", printed.string(), "-"});
+    const auto text = pdfText(printed);
     EXPECT_NE(squeezed(text.out).find(squeezed(m.functions[3].mnemonic)), std::string::npos);
 }
 

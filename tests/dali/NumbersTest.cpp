@@ -1,12 +1,12 @@
 #include "dali/Numbers.h"
 #include "platform/Locale.h"
+#include "support/ScopedVariable.h"
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -30,15 +30,8 @@ TEST(NumbersTest, DecimalSeparatorOfTheRegionalSymbol) {
 }
 
 TEST(NumbersTest, RegionalSymbolComesFromTheEnvironmentWithoutChangingTheProcessLocale) {
-    const char* old = std::getenv("LC_ALL");
-    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("LC_ALL", "C", 1);
+    const testing_support::ScopedVariable locale("LC_ALL", "C");
     EXPECT_EQ(platform::regionalDecimalSymbol(), ".");
-    if (saved) {
-        setenv("LC_ALL", saved->c_str(), 1);
-    } else {
-        unsetenv("LC_ALL");
-    }
 }
 
 TEST(NumbersTest, TextToFloatTakesEitherSeparatorWhateverTheRegionalOne) {

@@ -1,6 +1,7 @@
 // tessaron-cli fleet against a building's worth of simulated gateways, each with a device's own
 // round trip and flash writes: every gateway ends with byte-identical images, and the report
 // has every row.
+#include "support/ExamplePlant.h"
 #include "support/GatewayPeers.h"
 #include "support/RunProgram.h"
 #include "support/SimulatedGateways.h"
@@ -104,9 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Fleets, FleetScale,
 // Plant configurations without images, named `names`, in `tmp`.
 void copyPlants(const TempDir& tmp, std::initializer_list<const char*> names) {
     for (const char* name : names) {
-        fs::copy(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1", tmp / name,
-                 fs::copy_options::recursive);
-        fs::remove_all(tmp / name / "bin");
+        testing_support::copyExamplePlant(tmp / name);
     }
 }
 

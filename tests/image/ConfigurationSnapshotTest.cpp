@@ -5,6 +5,7 @@
 #include "fleet/GatewayJob.h"
 #include "image/ImageBuilder.h"
 #include "lang/StringTable.h"
+#include "support/ExamplePlant.h"
 #include "support/HeldProcess.h"
 #include "support/TempDir.h"
 
@@ -21,16 +22,8 @@ namespace {
 
 class ConfigurationSnapshotTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fs::copy(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1", config, fs::copy_options::recursive);
-        fs::remove_all(config / "bin");
-    }
-    void useAddress(const std::string& ip) {
-        std::string parGen = readFile(fs::path(TESSARON_EXAMPLES_DIR) / "Plant1" / "ParGen.xml");
-        const std::string old = "<MTCPs_IP4>50</MTCPs_IP4>";
-        parGen.replace(parGen.find(old), old.size(), "<MTCPs_IP4>" + ip + "</MTCPs_IP4>");
-        writeFile(config / "ParGen.xml", parGen);
-    }
+    void SetUp() override { testing_support::copyExamplePlant(config); }
+    void useAddress(const std::string& ip) { testing_support::writeExampleAddress(config, ip); }
     image::ConfigurationImages build() {
         image::ConfigurationImages images;
         EXPECT_FALSE(image::Build_Configuration_Images(image::sourcesIn(config), images));

@@ -1,8 +1,8 @@
 #include "platform/DocumentSet.h"
 
-#include "platform/WriteSteps.h"
 #include "support/HeldProcess.h"
 #include "support/TempDir.h"
+#include "support/WriteStepsOf.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -29,11 +29,6 @@ Documents documentsIn(const fs::path& folder) {
         out[e.path().filename().string()] = readFile(e.path());
     }
     return out;
-}
-
-std::vector<std::string> g_steps;
-void recordStep(const char* step) {
-    g_steps.emplace_back(step);
 }
 
 struct SetCase {
@@ -90,26 +85,26 @@ TEST(DocumentSet, AStopAtEachStepLeavesTheOldSetOrTheNewOnceSettled) {
     for (const SetCase& c : kCases) {
         SCOPED_TRACE(c.what);
         prepare(folder, c);
-        g_steps.clear();
-        platform::setWriteStepHook(&recordStep);
-        ASSERT_TRUE(write(folder, c));
-        platform::setWriteStepHook(nullptr);
+        bool written = false;
+        const std::vector<std::string> steps =
+            testing_support::writeStepsOf([&] { written = write(folder, c); });
+        ASSERT_TRUE(written);
         ASSERT_EQ(documentsIn(folder), c.after());
-        const auto recorded = std::find(g_steps.begin(), g_steps.end(), "intent recorded");
-        ASSERT_NE(recorded, g_steps.end());
+        const auto recorded = std::find(steps.begin(), steps.end(), "intent recorded");
+        ASSERT_NE(recorded, steps.end());
         // The set changes when the record takes its name: the step before "intent recorded".
-        const std::size_t firstNew = static_cast<std::size_t>(recorded - g_steps.begin()) - 1;
-        ASSERT_EQ(g_steps[firstNew], "file renamed into place");
+        const std::size_t firstNew = static_cast<std::size_t>(recorded - steps.begin()) - 1;
+        ASSERT_EQ(steps[firstNew], "file renamed into place");
 
-        for (std::size_t step = 1; step <= g_steps.size(); ++step) {
-            SCOPED_TRACE("stopped at step " + std::to_string(step) + ", " + g_steps[step - 1]);
+        for (std::size_t step = 1; step <= steps.size(); ++step) {
+            SCOPED_TRACE("stopped at step " + std::to_string(step) + ", " + steps[step - 1]);
             prepare(folder, c);
             testing_support::HeldProcess writer(static_cast<int>(step),
                                                 [&] { return write(folder, c); });
             ASSERT_TRUE(writer.held());
             const int status = writer.kill();
             ASSERT_TRUE(WIFSIGNALED(status)) << status;
-            EXPECT_EQ(platform::documentSetLeftover(folder), step < g_steps.size());
+            EXPECT_EQ(platform::documentSetLeftover(folder), step < steps.size());
             ASSERT_FALSE(platform::settleDocumentSet(folder));
             EXPECT_FALSE(platform::documentSetLeftover(folder));
             EXPECT_EQ(documentsIn(folder), step - 1 < firstNew ? c.before : c.after());

@@ -1,17 +1,17 @@
 #include "platform/OwnerLock.h"
 
+#include "support/HeldProcess.h"
+#include "support/RuntimeFolder.h"
 #include "support/TempDir.h"
 
-#include <csignal>
-#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using platform::LockMode;
 using platform::LockRefusal;
+using testing_support::RuntimeFolder;
 using testing_support::TempDir;
 
 namespace {
@@ -22,59 +22,6 @@ std::string ownProgramName() {
     std::getline(comm, name);
     return name;
 }
-
-// A second process that takes a lock and keeps it until it is told to end or is killed.
-class LockingChild {
-public:
-    LockingChild(const std::filesystem::path& file, LockMode mode) {
-        int ready[2];
-        int hold[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        EXPECT_EQ(::pipe(hold), 0);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(ready[0]);
-            ::close(hold[1]);
-            auto attempt = platform::tryLock(file, mode);
-            const char taken = attempt.refusal ? 'n' : 'y';
-            (void)!::write(ready[1], &taken, 1);
-            char c;
-            (void)!::read(hold[0], &c, 1); // until the parent closes its end
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(hold[0]);
-        m_hold = hold[1];
-        char taken = 0;
-        EXPECT_EQ(::read(ready[0], &taken, 1), 1);
-        ::close(ready[0]);
-        m_taken = taken == 'y';
-    }
-    ~LockingChild() { end(); }
-    LockingChild(const LockingChild&) = delete;
-    LockingChild& operator=(const LockingChild&) = delete;
-
-    bool taken() const { return m_taken; }
-    pid_t pid() const { return m_pid; }
-
-    void kill() {
-        ::kill(m_pid, SIGKILL);
-        end();
-    }
-    void end() {
-        if (m_pid > 0) {
-            ::close(m_hold);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-            m_pid = -1;
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_hold = -1;
-    bool m_taken = false;
-};
 
 struct Held {
     LockMode held;
@@ -87,8 +34,8 @@ class OwnerLockAcrossProcesses : public testing::TestWithParam<Held> {};
 TEST_P(OwnerLockAcrossProcesses, RefusesAtOnceNamingTheHolder) {
     TempDir dir;
     const auto file = dir / "a.lock";
-    LockingChild child(file, GetParam().held);
-    ASSERT_TRUE(child.taken());
+    const auto child = testing_support::holdLock(file, GetParam().held);
+    ASSERT_TRUE(child->held());
 
     auto attempt = platform::tryLock(file, GetParam().wanted);
     if (GetParam().taken) {
@@ -101,7 +48,7 @@ TEST_P(OwnerLockAcrossProcesses, RefusesAtOnceNamingTheHolder) {
     EXPECT_EQ(attempt.refusal->kind, LockRefusal::Kind::Held);
     EXPECT_EQ(attempt.refusal->lockFile, file);
     ASSERT_TRUE(attempt.refusal->holder);
-    EXPECT_EQ(attempt.refusal->holder->pid, child.pid());
+    EXPECT_EQ(attempt.refusal->holder->pid, child->pid());
     EXPECT_EQ(attempt.refusal->holder->program, ownProgramName());
 }
 
@@ -114,10 +61,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, OwnerLockAcrossProcesses,
 TEST(OwnerLock, AKilledHolderLeavesNoStaleLock) {
     TempDir dir;
     const auto file = dir / "a.lock";
-    LockingChild child(file, LockMode::Exclusive);
-    ASSERT_TRUE(child.taken());
+    const auto child = testing_support::holdLock(file, LockMode::Exclusive);
+    ASSERT_TRUE(child->held());
     ASSERT_TRUE(platform::tryLock(file, LockMode::Exclusive).refusal);
-    child.kill();
+    child->kill();
     auto attempt = platform::tryLock(file, LockMode::Exclusive);
     EXPECT_FALSE(attempt.refusal);
     EXPECT_TRUE(attempt.lock.held());
@@ -150,33 +97,8 @@ TEST(OwnerLock, ALinkInPlaceOfTheFileIsNotFollowed) {
     EXPECT_EQ(attempt.refusal->kind, LockRefusal::Kind::Failed);
 }
 
-// Sets XDG_RUNTIME_DIR for one test.
-class RuntimeFolder {
-public:
-    explicit RuntimeFolder(const std::filesystem::path& folder) {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) {
-            m_old = old;
-        }
-        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    }
-    ~RuntimeFolder() {
-        if (m_old) {
-            ::setenv("XDG_RUNTIME_DIR", m_old->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
-    }
-    RuntimeFolder(const RuntimeFolder&) = delete;
-    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
-
 TEST(OwnerLock, AConfigurationHasOneLockWhateverItsSpelling) {
-    TempDir runtime;
-    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
-    RuntimeFolder use(runtime.path());
+    RuntimeFolder runtime;
     TempDir dir;
     std::filesystem::create_directories(dir / "PROJECTS" / "Plant1");
     std::filesystem::create_directory_symlink(dir / "PROJECTS" / "Plant1", dir / "link");
@@ -195,9 +117,7 @@ TEST(OwnerLock, AConfigurationHasOneLockWhateverItsSpelling) {
 }
 
 TEST(OwnerLock, DevicesAreToldApartByAddressAndPort) {
-    TempDir runtime;
-    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
-    RuntimeFolder use(runtime.path());
+    RuntimeFolder runtime;
     auto lock = platform::lockDevice("192.168.1.10", 2008);
     ASSERT_FALSE(lock.refusal);
     EXPECT_TRUE(platform::lockDevice("192.168.1.10", 2008).refusal);
@@ -211,11 +131,9 @@ TEST(OwnerLock, DevicesAreToldApartByAddressAndPort) {
 }
 
 TEST(OwnerLock, ALockFolderThatIsALinkIsRefused) {
-    TempDir runtime;
-    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+    RuntimeFolder runtime;
     TempDir elsewhere;
     std::filesystem::create_directory_symlink(elsewhere.path(), runtime / "tessaron");
-    RuntimeFolder use(runtime.path());
     auto attempt = platform::lockDevice("192.168.1.10", 2008);
     ASSERT_TRUE(attempt.refusal);
     EXPECT_EQ(attempt.refusal->kind, LockRefusal::Kind::Failed);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +16,9 @@ namespace testing_support {
 
 // A second process that runs `work` and stops at its `step`th write step (platform/
 // WriteSteps.h, from 1) until it is let go or killed: a writer caught between two renames,
-// whatever the timing. With `step` 0 it holds once `work` has returned (a lock it took stays
-// taken). Its exit status is 0 when `work` returned true.
+// whatever the timing. With `step` 0 it holds once `work` has returned true (a lock it took
+// stays taken); where `work` fails it ends and is not held. Its exit status is 0 when `work`
+// returned true.
 class HeldProcess {
 public:
     HeldProcess(int step, const std::function<bool()>& work) {
@@ -34,7 +36,7 @@ public:
             s_passed = 0;
             platform::setWriteStepHook(&atStep);
             const bool done = work();
-            if (step == 0) {
+            if (step == 0 && done) {
                 holdHere();
             }
             ::_exit(done ? 0 : 1);
@@ -101,6 +103,16 @@ private:
     int m_hold = -1;
     bool m_held = false;
 };
+
+// Another process holding the lock file `file` in `mode`; not held where it could not take it.
+inline std::unique_ptr<HeldProcess> holdLock(const std::filesystem::path& file,
+                                             platform::LockMode mode) {
+    return std::make_unique<HeldProcess>(0, [file, mode] {
+        static platform::LockAttempt attempt;
+        attempt = platform::tryLock(file, mode);
+        return !attempt.refusal;
+    });
+}
 
 // Another process holding the configuration folder's lock exclusively, as a writer at work.
 inline std::unique_ptr<HeldProcess> holdConfiguration(const std::filesystem::path& folder) {

@@ -29,12 +29,13 @@ inline std::vector<char*> argvOf(std::vector<std::string>& all) {
     return argv;
 }
 
-// Starts `program` with `args` (no shell), its standard output and error into the two files;
-// the process id, -1 when it could not be started. The caller waits for it.
+// Starts `program` with `args` (no shell) and the environment `envp`, its standard output and
+// error into the two files; the process id, -1 when it could not be started. The caller waits
+// for it (waitFor).
 inline pid_t spawnProgram(const std::filesystem::path& program,
                           const std::vector<std::string>& args,
                           const std::filesystem::path& outFile,
-                          const std::filesystem::path& errFile) {
+                          const std::filesystem::path& errFile, char* const* envp = environ) {
     std::vector<std::string> all{program.string()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv = argvOf(all);
@@ -45,11 +46,18 @@ inline pid_t spawnProgram(const std::filesystem::path& program,
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     pid_t pid = -1;
-    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp) != 0) {
         pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+// The wait status of the process `pid` once it has ended.
+inline int waitFor(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
 }
 
 // Runs `program` with `args` (no shell) in `cwd`, collecting its standard output and error.

@@ -9,6 +9,7 @@
 #include "platform/OwnerLock.h"
 #include "platform/Ping.h"
 #include "support/NetworkNamespace.h"
+#include "support/RuntimeFolder.h"
 #include "update/DeviceAddress.h"
 #include "update/UpdateJob.h"
 
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <functional>
 #include <gmock/gmock.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,10 +61,6 @@ class TFBootTest : public testing_support::UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        // Locks of this test's own: a device or job held here is no other test's.
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        m_oldRuntime = runtime != nullptr ? std::optional<std::string>(runtime) : std::nullopt;
-        ::setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);
         start();
         ASSERT_EQ(app::createConfiguration(*state, "Plant1"), 0);
         for (const char* name : kFirmwareFiles) {
@@ -75,14 +71,9 @@ protected:
     void TearDown() override {
         release(); // a stand-in updater still waiting ends
         boot->hide();
-        if (m_oldRuntime) {
-            ::setenv("XDG_RUNTIME_DIR", m_oldRuntime->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
     }
-    testing_support::TempDir m_runtime;
-    std::optional<std::string> m_oldRuntime;
+    // Locks of this test's own: a device or job held here is no other test's.
+    testing_support::RuntimeFolder m_runtime;
 
     void installUpdater(const std::string& extra = "") {
         writeFile(updater(), "#!/bin/sh\n"

@@ -11,6 +11,7 @@
 #include "lang/AddedTexts.h"
 #include "platform/OwnerLock.h"
 #include "platform/Ping.h"
+#include "support/ScopedVariable.h"
 #include "support/TempDir.h"
 #include "update/UpdateJob.h"
 
@@ -214,16 +215,10 @@ TEST(TwoConfiguratorsOnX11, TheSecondWritesNoJobWhileTheFirstsUpdaterRuns) {
     // packet is here it holds the lock: whose it is, the kernel says.
     pollfd request{silent1, POLLIN, 0};
     const bool reached = ::poll(&request, 1, 60000) == 1;
-    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string keptRuntime = oldRuntime != nullptr ? oldRuntime : "";
-    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    const platform::LockAttempt probe =
-        platform::lockUpdateJob(job, platform::JobLock::Run, platform::LockMode::Exclusive);
-    if (oldRuntime != nullptr) {
-        ::setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
-    } else {
-        ::unsetenv("XDG_RUNTIME_DIR");
-    }
+    const platform::LockAttempt probe = [&] {
+        const testing_support::ScopedVariable use("XDG_RUNTIME_DIR", runtime.path().string());
+        return platform::lockUpdateJob(job, platform::JobLock::Run, platform::LockMode::Exclusive);
+    }();
     if (!reached || !probe.refusal || !probe.refusal->holder) {
         ::kill(firstConfigurator, SIGKILL);
         waitForEnd(firstConfigurator, 10);

@@ -69,6 +69,8 @@ public:
 
     const Held* find(const std::filesystem::path& path) const;
     const std::vector<Held>& all() const { return m_held; }
+    // Hands over everything held, bytes and all, and holds nothing any more.
+    std::vector<Held> release() { return std::move(m_held); }
 
 private:
     std::vector<Held> m_held;

@@ -1,34 +1,32 @@
 #include "util/DocumentsAsRead.h"
 
-#include "util/Sha256.h"
-
 #include <algorithm>
 
 namespace util {
 
-DocumentsAsRead::Entry DocumentsAsRead::entryOf(const HeldDocuments::Held& held) {
+DocumentsAsRead::Entry DocumentsAsRead::entryOf(HeldDocuments::Held&& held) {
     Entry e;
-    e.path = held.path;
+    e.path = std::move(held.path);
     if (held.bytes) {
         e.state = State::Bytes;
-        e.digest = sha256(*held.bytes);
+        e.bytes = std::move(*held.bytes);
     } else {
         e.state = held.error ? State::Unreadable : State::Missing;
     }
     return e;
 }
 
-void DocumentsAsRead::remember(const HeldDocuments& held) {
+void DocumentsAsRead::remember(HeldDocuments&& held) {
     m_entries.clear();
-    for (const HeldDocuments::Held& h : held.all()) {
-        m_entries.push_back(entryOf(h));
+    for (HeldDocuments::Held& h : held.release()) {
+        m_entries.push_back(entryOf(std::move(h)));
     }
 }
 
 void DocumentsAsRead::remember(const std::filesystem::path& path, std::string_view bytes) {
     HeldDocuments written;
     written.hold(path, std::string(bytes));
-    Entry e = entryOf(written.all().front());
+    Entry e = entryOf(std::move(written.release().front()));
     const auto same = [&e](const Entry& other) { return other.path == e.path; };
     if (auto it = std::find_if(m_entries.begin(), m_entries.end(), same); it != m_entries.end()) {
         *it = std::move(e);
@@ -42,8 +40,8 @@ std::vector<std::filesystem::path> DocumentsAsRead::changedOnDisk() const {
     for (const Entry& was : m_entries) {
         HeldDocuments now;
         now.hold(was.path);
-        const Entry is = entryOf(now.all().front());
-        if (is.state != was.state || (is.state == State::Bytes && is.digest != was.digest)) {
+        const Entry is = entryOf(std::move(now.release().front()));
+        if (is.state != was.state || (is.state == State::Bytes && is.bytes != was.bytes)) {
             changed.push_back(was.path);
         }
     }

@@ -55,7 +55,7 @@ TEST(DocumentsAsRead, AChangeIsWhatTheBytesOrTheirPresenceTell) {
         held.hold(doc);
         held.hold(other);
         util::DocumentsAsRead asRead;
-        asRead.remember(held);
+        asRead.remember(std::move(held));
         fs::remove(doc);
         c.now(doc);
         const std::vector<fs::path> changed = asRead.changedOnDisk();
@@ -74,7 +74,7 @@ TEST(DocumentsAsRead, WhatTheWindowWroteIsRememberedInPlaceOfWhatItRead) {
     held.hold(doc);
     held.holdMissing(other);
     util::DocumentsAsRead asRead;
-    asRead.remember(held);
+    asRead.remember(std::move(held));
     writeFile(doc, "<new/>");
     asRead.remember(doc, "<new/>");
     EXPECT_TRUE(asRead.changedOnDisk().empty());

@@ -340,11 +340,11 @@ void TFParGen::FormShow() {
     // with are the same bytes.
     util::HeldDocuments held;
     held.hold(m_state.File_ParGen);
-    m_asRead.remember(held);
     const comm::ParGenEntries entries = [&] {
         const util::HeldDocumentsScope scope(held);
         return comm::readParGenEntries(m_state.File_ParGen);
     }();
+    m_asRead.remember(std::move(held));
     setValues(comm::dialogValues(entries));
     Is_Change = false;
     Move_GroupBoxs();

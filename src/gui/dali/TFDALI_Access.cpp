@@ -373,11 +373,11 @@ void TFDALI_Access::FormShow() {
     util::HeldDocuments held;
     held.hold(m_state.File_DALI_Access);
     held.hold(m_state.File_DALI2_Access);
-    m_asRead.remember(held);
     const dali::ReadReport report = [&] {
         const util::HeldDocumentsScope scope(held);
         return dali::readDaliDocuments(m_state.File_DALI_Access, m_state.File_DALI2_Access, read);
     }();
+    m_asRead.remember(std::move(held));
     dali::putDevices(read.devices, m_devices);
     dali::putFunctions(read.functions, m_functions);
     dali::putRules(read.rules, m_rules);

@@ -451,14 +451,10 @@ void TFParGen::Btn_OKClick() {
                                          text(lang::added::kParGenReplaceQuestion))) {
         return;
     }
-    // No other program reads or writes the folder's documents while this one is replaced.
-    const auto lock = ui::lockForSaving(this, m_state.String_Table, m_state.Project_Dir);
+    // No other program reads or writes the folder's documents while this one is replaced, and
+    // what another program saved since this window read it is not replaced unasked.
+    const auto lock = ui::lockForSaving(this, m_state.String_Table, m_state.Project_Dir, m_asRead);
     if (!lock) {
-        return;
-    }
-    // What another program saved since this window read the document is not replaced unasked.
-    if (!ui::replacingSavedElsewhereConfirmed(this, m_state.String_Table,
-                                              m_asRead.changedOnDisk())) {
         return;
     }
     if (const auto error = comm::writeParGen(m_state.File_ParGen, values())) {

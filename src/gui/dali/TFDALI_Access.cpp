@@ -481,23 +481,19 @@ void TFDALI_Access::Btn_OKClick() {
             return;
         }
     }
-    // No other program reads or writes the folder's documents while these two are replaced.
-    const auto lock = ui::lockForSaving(this, m_state.String_Table, m_state.Project_Dir);
+    // No other program reads or writes the folder's documents while these two are replaced, and
+    // what another program saved since this window read them is not replaced unasked.
+    const auto lock = ui::lockForSaving(this, m_state.String_Table, m_state.Project_Dir, m_asRead);
     if (!lock) {
-        return;
-    }
-    // What another program saved since this window read the documents is not replaced unasked.
-    if (!ui::replacingSavedElsewhereConfirmed(this, m_state.String_Table,
-                                              m_asRead.changedOnDisk())) {
         return;
     }
     const dali::WriteReport report =
         dali::writeDaliDocuments(m_state.File_DALI_Access, m_state.File_DALI2_Access, v);
-    if (report.firstWritten) {
-        // The dialog stays open: its own write is not another program's at the next OK.
-        m_asRead.remember(m_state.File_DALI_Access, dali::daliAccessXml(v.devices));
-    }
     if (!report.ok()) {
+        if (report.firstWritten) {
+            // Its own write is not another program's at the next OK.
+            m_asRead.remember(m_state.File_DALI_Access, dali::daliAccessXml(v.devices));
+        }
         // The dialog stays open with every edit, so the user can free the file and retry.
         ui::Messages::error(this, ui::qs(dali::writeErrorText(m_state.String_Table, report)));
         return;

@@ -11,25 +11,9 @@
 
 namespace ui {
 
-std::optional<platform::OwnerLock> lockForSaving(QWidget* parent, const lang::StringTable& table,
-                                                 const std::filesystem::path& folder) {
-    if (folder.empty()) {
-        return platform::OwnerLock(); // no configuration: nothing to share
-    }
-    platform::ConfigurationWrite writing = platform::lockConfigurationForWriting(folder);
-    if (writing.refusal) {
-        Messages::error(parent, qs(lang::lockRefusalText(table, *writing.refusal,
-                                                         lang::added::kConfigurationInUse,
-                                                         util::utf8Of(folder))));
-        return std::nullopt;
-    }
-    if (writing.error) {
-        Messages::error(parent, qs(lang::fileErrorText(table, *writing.error)));
-        return std::nullopt;
-    }
-    return std::move(writing.lock);
-}
+namespace {
 
+// True to write: nothing changed, or Yes.
 bool replacingSavedElsewhereConfirmed(QWidget* parent, const lang::StringTable& table,
                                       const std::vector<std::filesystem::path>& changed) {
     if (changed.empty()) {
@@ -47,6 +31,34 @@ bool replacingSavedElsewhereConfirmed(QWidget* parent, const lang::StringTable& 
         question += QLatin1Char('\n') + qs(table.text(lang::added::kReplaceSavedMany));
     }
     return Messages::confirm(parent, question);
+}
+
+} // namespace
+
+std::optional<platform::OwnerLock> lockForSaving(QWidget* parent, const lang::StringTable& table,
+                                                 const std::filesystem::path& folder,
+                                                 const util::DocumentsAsRead& asRead) {
+    std::optional<platform::OwnerLock> lock;
+    if (folder.empty()) {
+        lock.emplace(); // no configuration: nothing to share
+    } else {
+        platform::ConfigurationWrite writing = platform::lockConfigurationForWriting(folder);
+        if (writing.refusal) {
+            Messages::error(parent, qs(lang::lockRefusalText(table, *writing.refusal,
+                                                             lang::added::kConfigurationInUse,
+                                                             util::utf8Of(folder))));
+            return std::nullopt;
+        }
+        if (writing.error) {
+            Messages::error(parent, qs(lang::fileErrorText(table, *writing.error)));
+            return std::nullopt;
+        }
+        lock.emplace(std::move(writing.lock));
+    }
+    if (!replacingSavedElsewhereConfirmed(parent, table, asRead.changedOnDisk())) {
+        return std::nullopt;
+    }
+    return lock;
 }
 
 } // namespace ui
